@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and plays FILE-OR-URL (a generated demo clip when none is given).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+bash "$here/tools/install-deps.sh"
+bash "$here/tools/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -- pelmora-play
+if [[ $# -eq 0 ]]; then
+  demo="$here/build/demo/demo.mp4"
+  if [[ ! -f $demo ]]; then
+    mkdir -p "$(dirname "$demo")"
+    ffmpeg -nostdin -hide_banner -loglevel error -y \
+      -f lavfi -i testsrc2=size=1280x720:rate=30:duration=10 \
+      -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=10" \
+      -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -shortest "$demo"
+  fi
+  set -- "$demo"
+fi
+exec "$here/build/tools/pelmora-play" "$@"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: once normally, once under ASan + UBSan.
+# PELMORA_SKIP_ASAN=1 skips the sanitizer pass (quicker local runs).
+set -euo pipefail
+cd "$(dirname "$0")"
+bash tools/install-deps.sh
+jobs=$(nproc)
+
+bash tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
+
+if [[ ${PELMORA_SKIP_ASAN:-0} != 1 ]]; then
+  bash tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON -DPELMORA_BENCH=OFF
+  # End-to-end scripts drive the release build; the sanitizer pass runs the unit and integration tests.
+  ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600 -LE e2e
+fi
