@@ -3,6 +3,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/tools/install-deps.sh"
+export CCACHE_BASEDIR=$here CCACHE_NOHASHDIR=1
 bash "$here/tools/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -- pelmora-play
 if [[ $# -eq 0 ]]; then
   demo="$here/build/demo/demo.mp4"

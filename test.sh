@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/install-deps.sh
+# Same relative paths in every clone, so ccache hits across fresh CI clones on this machine.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 
 bash tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
