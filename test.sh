@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once normally, once under ASan + UBSan.
-# PELMORA_SKIP_ASAN=1 skips the sanitizer pass (quicker local runs).
+# PELMORA_SKIP_ASAN=1 skips the sanitizer pass, PELMORA_SKIP_FUZZ=1 the brief fuzzing (quicker local runs).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/install-deps.sh
@@ -15,4 +15,9 @@ if [[ ${PELMORA_SKIP_ASAN:-0} != 1 ]]; then
   bash tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON -DPELMORA_BENCH=OFF
   # End-to-end scripts drive the release build; the sanitizer pass runs the unit and integration tests.
   ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600 -LE e2e
+fi
+
+if [[ ${PELMORA_SKIP_FUZZ:-0} != 1 ]] && ls tests/fuzz/*/*_fuzz.cpp >/dev/null 2>&1; then
+  CC=clang CXX=clang++ bash tools/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_FUZZ=ON
+  ctest --test-dir build-fuzz -j"$jobs" --output-on-failure -L fuzz
 fi
