@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+#include <SDL_blendmode.h>
+#include <SDL_render.h>
+#include <SDL_surface.h>
+
+namespace MediaPlayer {
+
+// A decoded picture format that SDL can show as it is, and the texture format that takes it.
+struct PixelFormatEntry {
+    AVPixelFormat av;
+    uint32_t sdl;
+};
+
+// The formats shown without conversion, in the order lists are built from.
+std::span<const PixelFormatEntry> PixelFormatTable();
+
+// SDL_PIXELFORMAT_UNKNOWN when the format needs conversion.
+uint32_t SdlFormatFor(AVPixelFormat format);
+// AV_PIX_FMT_NONE when no decoded format maps to the texture format.
+AVPixelFormat AvFormatFor(uint32_t sdlFormat);
+
+// The renderer's texture formats that have a match in the table, in the renderer's order,
+// terminated by AV_PIX_FMT_NONE (the shape a buffer sink wants).
+std::vector<AVPixelFormat> SinkPixelFormats(const SDL_RendererInfo& info);
+
+// Pictures with an alpha channel are blended; everything else is copied opaque.
+SDL_BlendMode BlendModeFor(AVPixelFormat format);
+
+// The YUV matrix SDL should use for a picture: from its colour range and space, not SDL's guess by height.
+SDL_YUV_CONVERSION_MODE YuvConversionModeFor(AVPixelFormat format, AVColorRange range, AVColorSpace space);
+
+// The user's flip setting (0 to 14) as an SDL flip and a rotation angle in degrees.
+struct FlipAngle {
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    double angle = 0.0;
+};
+// False (and `out` untouched) for values outside 0 to 14.
+bool FlipFromSetting(int value, FlipAngle& out);
+
+}  // namespace MediaPlayer

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+#include <SDL_blendmode.h>
+#include <SDL_rect.h>
+
+#include "media/sws_convert_ctx.h"
+
+struct SDL_Texture;
+
+namespace SDL {
+
+class SDLRenderer;
+
+// Owns one streaming SDL_Texture plus the scaler used for pictures SDL cannot take as they are.
+class SDLTexture {
+public:
+    // Video texture: format and blend mode follow each uploaded picture.
+    SDLTexture() = default;
+    // Fixed format and blend mode (the subtitle texture: ARGB8888 with blending).
+    SDLTexture(uint32_t sdlFormat, SDL_BlendMode blendMode);
+    SDLTexture(const SDLTexture&) = delete;
+    SDLTexture& operator=(const SDLTexture&) = delete;
+    virtual ~SDLTexture();
+
+    // Size wanted at the next (re)allocation.
+    void SetSize(int width, int height) {
+        m_width = width;
+        m_height = height;
+    }
+    bool Realloc(SDLRenderer& renderer, bool clear);
+    // Uploads a decoded picture: formats of the pixel-format table go in unchanged, any other
+    // format is converted to packed BGRA. Returns 0, an SDL error, or -1.
+    int UploadFrame(SDLRenderer& renderer, AVPixelFormat format, const uint8_t* const planes[],
+                    const int linesizes[]);
+    // Scales width x height of `format` into `target` of the texture as packed BGRA.
+    // Returns the lines written, SDL's lock error, or -1.
+    int UploadConverted(AVPixelFormat format, const SDL_Rect* target, int width, int height,
+                        const uint8_t* const planes[], const int linesizes[]);
+    int Clear();
+    void Release();
+
+    SDL_Texture* Get() const { return m_texture; }
+    uint32_t Format() const { return m_format; }
+    SDL_BlendMode BlendMode() const { return m_blendMode; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+private:
+    SDL_Texture* m_texture = nullptr;
+    MediaPlayer::SwsConvertCtx m_sws;
+    int m_swsFlags = 4;  // SWS_BICUBIC
+    uint32_t m_format = 0;
+    int m_access = 1;  // SDL_TEXTUREACCESS_STREAMING
+    int m_width = 0;
+    int m_height = 0;
+    SDL_BlendMode m_blendMode = SDL_BLENDMODE_NONE;
+};
+
+}  // namespace SDL

@@ -1,0 +1,312 @@
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include "media/pixel_format_table.h"
+#include "media/sdl_render_setup.h"
+#include "media/sdl_renderer.h"
+#include "media/sdl_surface.h"
+#include "media/sdl_texture.h"
+#include "media/sdl_window.h"
+
+namespace {
+
+using MediaPlayer::PixelFormatTable;
+
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+constexpr int kW = 64;
+constexpr int kH = 32;
+
+// A picture whose left half is red and right half blue (top half / bottom half when `vertical`),
+// converted from BGRA into `format`.
+FramePtr TwoColourFrame(AVPixelFormat format, bool vertical = false) {
+    FramePtr bgra(av_frame_alloc()), out(av_frame_alloc());
+    bgra->format = AV_PIX_FMT_BGRA;
+    out->format = format;
+    bgra->width = out->width = kW;
+    bgra->height = out->height = kH;
+    if (av_frame_get_buffer(bgra.get(), 0) < 0 || av_frame_get_buffer(out.get(), 0) < 0) return nullptr;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = bgra->data[0] + y * bgra->linesize[0] + x * 4;
+            const bool first = vertical ? y < kH / 2 : x < kW / 2;
+            p[0] = first ? 0 : 255;  // B
+            p[1] = 0;
+            p[2] = first ? 255 : 0;  // R
+            p[3] = 255;
+        }
+    SwsContext* sws = sws_getContext(kW, kH, AV_PIX_FMT_BGRA, kW, kH, format, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!sws) return nullptr;
+    sws_scale(sws, bgra->data, bgra->linesize, 0, kH, out->data, out->linesize);
+    sws_freeContext(sws);
+    return out;
+}
+
+// Software renderer drawing into a BGRA surface: rendering without a display.
+struct Canvas {
+    SDL::SDLSurface surface;
+    SDL::SDLRenderer renderer;
+    Canvas(int w = kW, int h = kH) {
+        EXPECT_TRUE(surface.CreateRGB(0, w, h, 32));
+        EXPECT_TRUE(renderer.CreateSoftware(surface.Get()));
+    }
+    uint32_t Pixel(int x, int y) const {
+        SDL_Surface* s = surface.Get();
+        return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4) &
+               0xFFFFFF;
+    }
+    void Draw(SDL::SDLTexture& tex, SDL_RendererFlip flip = SDL_FLIP_NONE) {
+        renderer.Clear();
+        ASSERT_EQ(renderer.CopyEx(tex, nullptr, nullptr, 0.0, flip), 0) << SDL_GetError();
+        renderer.Present();
+    }
+};
+
+std::string Hex(uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%06X", v);
+    return buf;
+}
+
+// Within `tol` per channel of 0xRRGGBB.
+::testing::AssertionResult Near(uint32_t got, uint32_t want, int tol) {
+    for (int shift : {16, 8, 0}) {
+        const int a = (got >> shift) & 0xFF, b = (want >> shift) & 0xFF;
+        if (std::abs(a - b) > tol)
+            return ::testing::AssertionFailure() << "got " << Hex(got) << " want " << Hex(want);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
+
+class SdlRender : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
+    void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+};
+
+TEST_F(SdlRender, EveryTableFormatUploadsUnconvertedIntoItsTextureFormat) {
+    Canvas canvas;
+    for (const auto& entry : PixelFormatTable()) {
+        SCOPED_TRACE(av_get_pix_fmt_name(entry.av));
+        FramePtr frame = TwoColourFrame(entry.av);
+        ASSERT_TRUE(frame);
+        SDL::SDLTexture tex;
+        tex.SetSize(kW, kH);
+        ASSERT_EQ(tex.UploadFrame(canvas.renderer, entry.av, frame->data, frame->linesize), 0) << SDL_GetError();
+        Uint32 format = 0;
+        ASSERT_EQ(SDL_QueryTexture(tex.Get(), &format, nullptr, nullptr, nullptr), 0);
+        EXPECT_EQ(format, entry.sdl) << SDL_GetPixelFormatName(format);
+        EXPECT_EQ(tex.BlendMode(), MediaPlayer::BlendModeFor(entry.av));
+        canvas.Draw(tex);
+        const int tol = entry.av == AV_PIX_FMT_RGB8 ? 40 : 12;
+        EXPECT_TRUE(Near(canvas.Pixel(4, kH / 2), kRed, tol));
+        EXPECT_TRUE(Near(canvas.Pixel(kW - 4, kH / 2), kBlue, tol));
+    }
+}
+
+TEST_F(SdlRender, OtherFormatsAreConvertedToBgra) {
+    Canvas canvas;
+    for (AVPixelFormat f : {AV_PIX_FMT_YUV444P, AV_PIX_FMT_NV12, AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_YUVJ420P,
+                            AV_PIX_FMT_GBRP, AV_PIX_FMT_RGB48LE}) {
+        SCOPED_TRACE(av_get_pix_fmt_name(f));
+        ASSERT_EQ(MediaPlayer::SdlFormatFor(f), SDL_PIXELFORMAT_UNKNOWN);
+        FramePtr frame = TwoColourFrame(f);
+        ASSERT_TRUE(frame);
+        SDL::SDLTexture tex;
+        tex.SetSize(kW, kH);
+        ASSERT_EQ(tex.UploadFrame(canvas.renderer, f, frame->data, frame->linesize), 0);
+        EXPECT_EQ(tex.Format(), static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888));
+        canvas.Draw(tex);
+        EXPECT_TRUE(Near(canvas.Pixel(4, kH / 2), kRed, 12));
+        EXPECT_TRUE(Near(canvas.Pixel(kW - 4, kH / 2), kBlue, 12));
+    }
+}
+
+TEST_F(SdlRender, BottomUpYuvPictureIsUprightWhenDrawnWithVerticalFlip) {
+    Canvas canvas;
+    FramePtr frame = TwoColourFrame(AV_PIX_FMT_YUV420P, /*vertical=*/true);
+    // Described bottom-up (pointers at the last lines, negative strides), the picture is blue on top.
+    const uint8_t* planes[4] = {frame->data[0] + frame->linesize[0] * (kH - 1),
+                                frame->data[1] + frame->linesize[1] * (kH / 2 - 1),
+                                frame->data[2] + frame->linesize[2] * (kH / 2 - 1), nullptr};
+    const int strides[4] = {-frame->linesize[0], -frame->linesize[1], -frame->linesize[2], 0};
+    SDL::SDLTexture tex;
+    tex.SetSize(kW, kH);
+    ASSERT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_YUV420P, planes, strides), 0);
+    canvas.Draw(tex, SDL_FLIP_VERTICAL);
+    EXPECT_TRUE(Near(canvas.Pixel(kW / 2, 2), kBlue, 12));
+    EXPECT_TRUE(Near(canvas.Pixel(kW / 2, kH - 3), kRed, 12));
+
+    const int mixed[4] = {frame->linesize[0], -frame->linesize[1], frame->linesize[2], 0};
+    EXPECT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_YUV420P, frame->data, mixed), -1);
+}
+
+TEST_F(SdlRender, BottomUpPackedPictureUploadsFromItsLastLine) {
+    Canvas canvas;
+    FramePtr frame = TwoColourFrame(AV_PIX_FMT_BGRA, /*vertical=*/true);
+    const uint8_t* planes[4] = {frame->data[0] + frame->linesize[0] * (kH - 1), nullptr, nullptr, nullptr};
+    const int strides[4] = {-frame->linesize[0], 0, 0, 0};
+    SDL::SDLTexture tex;
+    tex.SetSize(kW, kH);
+    ASSERT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_BGRA, planes, strides), 0);
+    canvas.Draw(tex, SDL_FLIP_VERTICAL);
+    EXPECT_TRUE(Near(canvas.Pixel(kW / 2, 2), kBlue, 0));
+    EXPECT_TRUE(Near(canvas.Pixel(kW / 2, kH - 3), kRed, 0));
+}
+
+TEST_F(SdlRender, TextureIsKeptWhileFormatAndSizeStayAndRecreatedOtherwise) {
+    Canvas canvas;
+    FramePtr frame = TwoColourFrame(AV_PIX_FMT_YUV420P);
+    SDL::SDLTexture tex;
+    tex.SetSize(kW, kH);
+    ASSERT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_YUV420P, frame->data, frame->linesize), 0);
+    SDL_Texture* first = tex.Get();
+    ASSERT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_YUV420P, frame->data, frame->linesize), 0);
+    EXPECT_EQ(tex.Get(), first);
+    tex.SetSize(kW / 2, kH / 2);
+    ASSERT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_YUV420P, frame->data, frame->linesize), 0);
+    int w = 0, h = 0;
+    SDL_QueryTexture(tex.Get(), nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, kW / 2);
+    EXPECT_EQ(h, kH / 2);
+    tex.Release();
+    EXPECT_EQ(tex.Get(), nullptr);
+}
+
+TEST_F(SdlRender, ConvertedUploadFillsOnlyTheTargetRectangleOfABlendedTexture) {
+    Canvas canvas;
+    SDL::SDLTexture subs(SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND);
+    subs.SetSize(kW, kH);
+    ASSERT_TRUE(subs.Realloc(canvas.renderer, /*clear=*/true));
+    FramePtr frame = TwoColourFrame(AV_PIX_FMT_YUV444P);
+    const SDL_Rect target{0, 0, kW, kH};
+    EXPECT_EQ(subs.UploadConverted(AV_PIX_FMT_YUV444P, &target, kW, kH, frame->data, frame->linesize), kH);
+    const SDL_Rect half{0, 0, kW / 2, kH};
+    SDL::SDLTexture small(SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND);
+    small.SetSize(kW, kH);
+    ASSERT_TRUE(small.Realloc(canvas.renderer, true));
+    FramePtr left = TwoColourFrame(AV_PIX_FMT_YUV444P);
+    EXPECT_EQ(small.UploadConverted(AV_PIX_FMT_YUV444P, &half, kW / 2, kH, left->data, left->linesize), kH);
+    canvas.renderer.SetDrawColor(0, 255, 0, 255);  // green shows through the cleared, transparent part
+    canvas.Draw(small);
+    EXPECT_TRUE(Near(canvas.Pixel(4, 4), kRed, 12));
+    EXPECT_TRUE(Near(canvas.Pixel(kW - 4, 4), 0x00FF00, 0));
+}
+
+TEST_F(SdlRender, SinkFormatsFollowTheRendererOrderAndEndWithNone) {
+    Canvas canvas;
+    const SDL_RendererInfo& info = canvas.renderer.Info();
+    ASSERT_GT(info.num_texture_formats, 0u);
+    auto formats = MediaPlayer::SinkPixelFormats(info);
+    ASSERT_FALSE(formats.empty());
+    EXPECT_EQ(formats.back(), AV_PIX_FMT_NONE);
+    size_t next = 0;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        AVPixelFormat f = MediaPlayer::AvFormatFor(info.texture_formats[i]);
+        if (f == AV_PIX_FMT_NONE) continue;
+        ASSERT_LT(next, formats.size());
+        EXPECT_EQ(formats[next++], f);
+    }
+    EXPECT_EQ(next + 1, formats.size());
+
+    SDL_RendererInfo fake{};
+    fake.num_texture_formats = 3;
+    fake.texture_formats[0] = SDL_PIXELFORMAT_NV12;  // not in the table: skipped
+    fake.texture_formats[1] = SDL_PIXELFORMAT_IYUV;
+    fake.texture_formats[2] = SDL_PIXELFORMAT_ARGB8888;
+    EXPECT_EQ(MediaPlayer::SinkPixelFormats(fake),
+              (std::vector<AVPixelFormat>{AV_PIX_FMT_YUV420P, AV_PIX_FMT_BGRA, AV_PIX_FMT_NONE}));
+}
+
+TEST(PixelFormats, YuvConversionModeFollowsRangeAndColourSpace) {
+    struct Row {
+        AVPixelFormat f;
+        AVColorRange r;
+        AVColorSpace s;
+        SDL_YUV_CONVERSION_MODE want;
+    } rows[] = {
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_JPEG, AVCOL_SPC_BT709, SDL_YUV_CONVERSION_JPEG},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_BT709, SDL_YUV_CONVERSION_BT709},
+        {AV_PIX_FMT_YUYV422, AVCOL_RANGE_MPEG, AVCOL_SPC_BT470BG, SDL_YUV_CONVERSION_BT601},
+        {AV_PIX_FMT_UYVY422, AVCOL_RANGE_UNSPECIFIED, AVCOL_SPC_SMPTE170M, SDL_YUV_CONVERSION_BT601},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_SMPTE240M, SDL_YUV_CONVERSION_BT601},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_UNSPECIFIED, SDL_YUV_CONVERSION_AUTOMATIC},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_BT2020_NCL, SDL_YUV_CONVERSION_AUTOMATIC},
+        {AV_PIX_FMT_BGRA, AVCOL_RANGE_JPEG, AVCOL_SPC_BT709, SDL_YUV_CONVERSION_AUTOMATIC},
+        {AV_PIX_FMT_NV12, AVCOL_RANGE_MPEG, AVCOL_SPC_BT709, SDL_YUV_CONVERSION_AUTOMATIC},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(MediaPlayer::YuvConversionModeFor(r.f, r.r, r.s), r.want) << av_get_pix_fmt_name(r.f);
+}
+
+TEST(PixelFormats, FlipSettingGivesFlipAndAngle) {
+    struct Row {
+        int value;
+        bool valid;
+        SDL_RendererFlip flip;
+        double angle;
+    } rows[] = {{0, true, SDL_FLIP_NONE, 0},       {1, true, SDL_FLIP_HORIZONTAL, 45},
+                {4, true, SDL_FLIP_HORIZONTAL, 180}, {7, true, SDL_FLIP_HORIZONTAL, 315},
+                {8, true, SDL_FLIP_VERTICAL, 45},    {9, true, SDL_FLIP_VERTICAL, 90},
+                {14, true, SDL_FLIP_VERTICAL, 315},  {15, false, SDL_FLIP_NONE, 0},
+                {-1, false, SDL_FLIP_NONE, 0}};
+    for (const Row& r : rows) {
+        MediaPlayer::FlipAngle fa{SDL_FLIP_NONE, 0.0};
+        EXPECT_EQ(MediaPlayer::FlipFromSetting(r.value, fa), r.valid) << r.value;
+        EXPECT_EQ(fa.flip, r.flip) << r.value;
+        EXPECT_DOUBLE_EQ(fa.angle, r.angle) << r.value;
+    }
+}
+
+TEST(PixelFormats, AlphaFormatsBlendOthersDoNot) {
+    for (AVPixelFormat f : {AV_PIX_FMT_ARGB, AV_PIX_FMT_RGBA, AV_PIX_FMT_ABGR, AV_PIX_FMT_BGRA})
+        EXPECT_EQ(MediaPlayer::BlendModeFor(f), SDL_BLENDMODE_BLEND);
+    for (AVPixelFormat f : {AV_PIX_FMT_BGR0, AV_PIX_FMT_YUV420P, AV_PIX_FMT_RGB24})
+        EXPECT_EQ(MediaPlayer::BlendModeFor(f), SDL_BLENDMODE_NONE);
+}
+
+TEST_F(SdlRender, EngineRendererIsCreatedOnAWindowAndFailsWithout) {
+    SDL::SDLWindow window;
+    ASSERT_TRUE(window.Create("t", 64, 48, SDL_WINDOW_HIDDEN)) << SDL_GetError();
+    SDL::SDLRenderer renderer;
+    bool disabled = false;
+    EXPECT_TRUE(SDL::CreateEngineRenderer(renderer, window.Get(), {}, disabled));
+    EXPECT_FALSE(disabled);
+    EXPECT_GT(renderer.Info().num_texture_formats, 0u);
+    renderer.Destroy();
+
+    SDL::SDLRenderer none;
+    EXPECT_FALSE(SDL::CreateEngineRenderer(none, nullptr, {}, disabled));
+    EXPECT_TRUE(disabled);
+}
+
+TEST(RenderHints, SoftwareRasterisersAreRecognisedAndScaleQualityNamed) {
+    EXPECT_TRUE(SDL::IsSoftwareGlRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(SDL::IsSoftwareGlRenderer("Gallium 0.4 on softpipe"));
+    EXPECT_FALSE(SDL::IsSoftwareGlRenderer("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"));
+    EXPECT_FALSE(SDL::IsSoftwareGlRenderer(nullptr));
+    const char* names[] = {"nearest", "linear", "best"};
+    for (int mode = 0; mode < 3; ++mode) {
+        SDL::SetScaleQualityHint(mode);
+        EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), names[mode]);
+    }
+    SDL::SetScaleQualityHint(7);
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "best");
+}
+
+}  // namespace
