@@ -1,0 +1,62 @@
+#include "net/curl_wrapper.h"
+
+CURLShareConnection& CURLShareConnection::Instance()
+{
+    static CURLShareConnection instance;
+    return instance;
+}
+
+CURLShareConnection::CURLShareConnection()
+{
+    curl_global_init(CURL_GLOBAL_ALL);
+    m_share = curl_share_init();
+    if (m_share) {
+        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &CURLShareConnection::Lock);
+        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &CURLShareConnection::Unlock);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    }
+}
+
+CURLShareConnection::~CURLShareConnection()
+{
+    if (m_share)
+        curl_share_cleanup(m_share);
+    curl_global_cleanup();
+}
+
+static std::size_t LockIndex(curl_lock_data data, std::size_t count)
+{
+    const auto index = static_cast<std::size_t>(data);
+    return index < count ? index : count - 1;
+}
+
+void CURLShareConnection::Lock(CURL*, curl_lock_data data, curl_lock_access, void* user)
+{
+    auto* self = static_cast<CURLShareConnection*>(user);
+    self->m_locks[LockIndex(data, self->m_locks.size())].lock();
+}
+
+void CURLShareConnection::Unlock(CURL*, curl_lock_data data, void* user)
+{
+    auto* self = static_cast<CURLShareConnection*>(user);
+    self->m_locks[LockIndex(data, self->m_locks.size())].unlock();
+}
+
+CURLWrapper::CURLWrapper(bool shareConnections)
+{
+    // The share object also performs the global initialisation, so it must exist first.
+    CURLShareConnection& share = CURLShareConnection::Instance();
+    m_easy.reset(curl_easy_init());
+    if (m_easy && shareConnections && share.Handle())
+        curl_easy_setopt(m_easy.get(), CURLOPT_SHARE, share.Handle());
+}
+
+void CURLWrapper::AppendHeader(const std::string& line)
+{
+    curl_slist* list = curl_slist_append(m_headers.get(), line.c_str());
+    if (list) {
+        m_headers.release();
+        m_headers.reset(list);
+    }
+}
