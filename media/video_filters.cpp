@@ -1,0 +1,126 @@
+#include "media/video_filters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+#include <SDL_render.h>
+
+#include "media/filter_graph.h"
+#include "media/pixel_format_table.h"
+
+namespace MediaPlayer {
+
+namespace {
+
+bool IsNormalSpeed(float speed) { return std::fabs(speed) <= 0.00001f || std::fabs(speed - 1.0f) <= 0.00001f; }
+
+// Source, hardware frames and sink limited to the renderer's texture formats; head = sink.
+int AddSourceAndSink(AVCodecContext* decoder, FilterGraph& graph, const AVFrame* frame, AVFormatContext* input,
+                     AVStream* stream, const SDL_RendererInfo* renderer, bool hardwareFrames) {
+    if (!frame || !stream || !renderer) return AVERROR(EINVAL);
+    std::vector<AVPixelFormat> formats = SinkPixelFormats(*renderer);
+    av_opt_set(graph.Graph(), "scale_sws_opts", "", 0);
+
+    const AVRational tb = stream->time_base;
+    const AVRational sar = stream->codecpar->sample_aspect_ratio;
+    char args[256];
+    int n = std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
+                          frame->width, frame->height, frame->format, tb.num, tb.den, sar.num, std::max(sar.den, 1));
+    const AVRational fr = av_guess_frame_rate(input, stream, const_cast<AVFrame*>(frame));
+    if (fr.num && fr.den && n > 0 && n < static_cast<int>(sizeof args))
+        std::snprintf(args + n, sizeof args - n, ":frame_rate=%d/%d", fr.num, fr.den);
+    int ret = graph.AddSource("buffer", args);
+    if (ret < 0) return ret;
+    if (hardwareFrames && decoder && decoder->hw_frames_ctx) {
+        ret = graph.SetSourceHardwareFrames(decoder->hw_frames_ctx);
+        if (ret < 0) return ret;
+    }
+    ret = graph.AddSink("buffersink");
+    if (ret < 0) return ret;
+    return av_opt_set_int_list(graph.Sink(), "pix_fmts", formats.data(), AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN);
+}
+
+}  // namespace
+
+std::string HardwareDownloadChain(AVPixelFormat format) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    if (!desc || !(desc->flags & AV_PIX_FMT_FLAG_HWACCEL)) return {};
+    char chain[64];
+    std::snprintf(chain, sizeof chain, "format=%s,hwdownload,format=nv12", desc->name);
+    return chain;
+}
+
+double NormaliseRotation(double degrees) {
+    degrees -= 360 * std::floor(degrees / 360 + 0.0025);
+    if (std::fabs(degrees - 90 * std::round(degrees / 90)) > 2)
+        av_log(nullptr, AV_LOG_WARNING, "Odd rotation angle.\n");
+    return degrees;
+}
+
+double StreamRotation(const AVStream* stream) {
+    double theta = 0;
+    const uint8_t* matrix = stream ? av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr) : nullptr;
+    if (matrix) theta = -av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    if (std::isnan(theta)) theta = 0;
+    return NormaliseRotation(theta);
+}
+
+std::optional<double> VideoSpeedFactor(float speed) {
+    if (IsNormalSpeed(speed)) return std::nullopt;
+    return std::clamp(1.0 / speed, 0.25, 4.0);
+}
+
+int ConfigureVideoFilters(AVCodecContext* decoder, FilterGraph& graph, const char* chain, const AVFrame* frame,
+                          const VideoFilterParams& params) {
+    int ret = AddSourceAndSink(decoder, graph, frame, params.input, params.stream, params.renderer, true);
+    if (ret < 0) return ret;
+    if (params.autoRotate) {
+        ret = graph.AddRotation(StreamRotation(params.stream));
+        if (ret < 0) return ret;
+    }
+    if (!params.hasAudio) {
+        if (const auto factor = VideoSpeedFactor(params.speed)) {
+            av_log(nullptr, AV_LOG_INFO, "changing the video playback speed to : %f(1/%f)\n", params.speed, *factor);
+            char args[64];
+            std::snprintf(args, sizeof args, "%f*N/FRAME_RATE/TB", *factor);
+            ret = graph.InsertFilter("setpts", args);
+            if (ret < 0) return ret;
+        }
+    }
+    if (params.effects) {
+        char args[128];
+        std::snprintf(args, sizeof args, "contrast=%f:brightness=%f:saturation=%f", params.contrast,
+                      params.brightness, params.saturation);
+        ret = graph.InsertFilter("eq", args);
+        if (ret < 0) return ret;
+    }
+    return graph.Configure(decoder, chain, graph.Source(), graph.Head());
+}
+
+int ConfigureThumbnailFilters(AVCodecContext* decoder, FilterGraph& graph, const AVFrame* frame,
+                              const ThumbnailFilterParams& params, int threads) {
+    if (!graph.Reset()) return AVERROR(ENOMEM);
+    graph.Graph()->nb_threads = threads;
+    int ret = AddSourceAndSink(decoder, graph, frame, params.input, params.stream, params.renderer,
+                               params.hardwareDecoding);
+    if (ret < 0) return ret;
+    ret = graph.AddRotation(StreamRotation(params.stream));
+    if (ret < 0) return ret;
+    ret = graph.InsertFilter("scale", "480:-1");
+    if (ret < 0) return ret;
+    const std::string chain = HardwareDownloadChain(static_cast<AVPixelFormat>(frame->format));
+    return graph.Configure(decoder, chain.empty() ? nullptr : chain.c_str(), graph.Source(), graph.Head());
+}
+
+}  // namespace MediaPlayer
