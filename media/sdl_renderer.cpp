@@ -51,6 +51,10 @@ int SDLRenderer::SetLogicalSize(int width, int height) {
     return m_renderer ? SDL_RenderSetLogicalSize(m_renderer, width, height) : -1;
 }
 
+int SDLRenderer::SetViewport(const SDL_Rect* rect) {
+    return m_renderer ? SDL_RenderSetViewport(m_renderer, rect) : -1;
+}
+
 int SDLRenderer::SetDrawColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return m_renderer ? SDL_SetRenderDrawColor(m_renderer, r, g, b, a) : -1;
 }

@@ -24,6 +24,8 @@ public:
     int Clear();
     void Present();
     int SetLogicalSize(int width, int height);
+    // null = the whole output
+    int SetViewport(const SDL_Rect* rect);
     int SetDrawColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
     // dst null = the whole logical area; rotation about the destination's centre.
     int CopyEx(SDLTexture& texture, const SDL_Rect* src, const SDL_FRect* dst, double angle,

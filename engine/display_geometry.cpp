@@ -1,0 +1,73 @@
+#include "engine/display_geometry.h"
+
+#include <cmath>
+
+namespace MediaPlayer {
+
+std::optional<PixelSize> LogicalSizeFor(int aspectMode, PixelSize window, PixelSize picture) {
+    switch (aspectMode) {
+    case 0: return window;
+    case 1: return picture;
+    case 2: return PixelSize{1, 1};
+    case 3: return PixelSize{4, 3};
+    case 4: return PixelSize{16, 9};
+    case 5: return PixelSize{16, 10};
+    case 6: return PixelSize{2, 1};
+    case 7: return PixelSize{5, 4};
+    default: return std::nullopt;
+    }
+}
+
+// Mirrors SDL 2's letterboxing of a logical size (no integer scaling, no overscan).
+LogicalViewport ViewportFor(PixelSize window, PixelSize logical) {
+    LogicalViewport v;
+    if (logical.w <= 0 || logical.h <= 0 || window.w <= 0 || window.h <= 0) {
+        v.w = window.w;
+        v.h = window.h;
+        return v;
+    }
+    const float want = static_cast<float>(logical.w) / logical.h;
+    const float real = static_cast<float>(window.w) / window.h;
+    if (std::fabs(want - real) < 0.0001f) {
+        v.scale = static_cast<float>(window.w) / logical.w;
+        v.w = window.w;
+        v.h = window.h;
+    } else if (want > real) {
+        v.scale = static_cast<float>(window.w) / logical.w;
+        v.w = window.w;
+        v.h = static_cast<int>(std::floor(logical.h * v.scale));
+        v.y = (window.h - v.h) / 2;
+    } else {
+        v.scale = static_cast<float>(window.h) / logical.h;
+        v.h = window.h;
+        v.w = static_cast<int>(std::floor(logical.w * v.scale));
+        v.x = (window.w - v.w) / 2;
+    }
+    return v;
+}
+
+std::optional<FloatRect> ZoomDestination(float zoom, PixelSize picture) {
+    if (zoom == 1.0f) return std::nullopt;
+    const float w = picture.w * zoom, h = picture.h * zoom;
+    return FloatRect{-(w - picture.w) / 2, -(h - picture.h) / 2, w, h};
+}
+
+FloatRect ToViewportPixels(const LogicalViewport& viewport, const FloatRect& r) {
+    return FloatRect{r.x * viewport.scale, r.y * viewport.scale, r.w * viewport.scale, r.h * viewport.scale};
+}
+
+FloatRect DrawnPictureRect(PixelSize window, PixelSize logical, float zoom, PixelSize picture, double angle) {
+    const LogicalViewport v = ViewportFor(window, logical);
+    const FloatRect d = ZoomDestination(zoom, picture)
+                            .value_or(FloatRect{0, 0, static_cast<float>(logical.w), static_cast<float>(logical.h)});
+    // Bounding box of the rotated rectangle, about its centre.
+    const double rad = angle * M_PI / 180.0;
+    const double c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
+    const double bw = d.w * c + d.h * s, bh = d.w * s + d.h * c;
+    const double cx = d.x + d.w / 2.0, cy = d.y + d.h / 2.0;
+    auto round4 = [](double x) { return static_cast<float>(std::round(x * 1e4) / 1e4); };
+    return FloatRect{round4(v.x + (cx - bw / 2) * v.scale), round4(v.y + (cy - bh / 2) * v.scale),
+                     round4(bw * v.scale), round4(bh * v.scale)};
+}
+
+}  // namespace MediaPlayer

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+
+namespace MediaPlayer {
+
+struct PixelSize {
+    int w = 0;
+    int h = 0;
+    bool operator==(const PixelSize&) const = default;
+};
+
+struct FloatRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const FloatRect&) const = default;
+};
+
+// The renderer's logical size for an aspect mode (0 fit to window, 1 picture size, 2 to 7 the
+// ratios 1:1, 4:3, 16:9, 16:10, 2:1, 5:4); none for other modes (the logical size stays as it is).
+std::optional<PixelSize> LogicalSizeFor(int aspectMode, PixelSize window, PixelSize picture);
+
+// Where SDL puts a logical area inside the window: the largest rectangle of the logical size's
+// proportions, centred, and the scale from logical to window pixels.
+struct LogicalViewport {
+    int x = 0, y = 0, w = 0, h = 0;
+    float scale = 1.0f;
+};
+LogicalViewport ViewportFor(PixelSize window, PixelSize logical);
+
+// The picture's destination in logical coordinates: none (the whole logical area) at zoom 1,
+// else the picture's size times zoom centred on the picture's own rectangle.
+std::optional<FloatRect> ZoomDestination(float zoom, PixelSize picture);
+
+// A rectangle in logical coordinates in window pixels relative to the viewport. The picture is
+// drawn this way rather than through SDL's own logical size, whose render scale makes SDL's
+// software renderer misplace rotated copies.
+FloatRect ToViewportPixels(const LogicalViewport& viewport, const FloatRect& logicalRect);
+
+// The window rectangle covered by a destination rotated by `angle` degrees about its centre
+// (flips mirror the content only), before clipping to the viewport.
+FloatRect DrawnPictureRect(PixelSize window, PixelSize logical, float zoom, PixelSize picture, double angle);
+
+}  // namespace MediaPlayer
