@@ -161,6 +161,11 @@ const std::vector<CharsetCase>& Cases()
     return cases;
 }
 
+void PrintTo(const CharsetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CharsetTable : public testing::TestWithParam<CharsetCase> {};
 
 // Each fixture, written in its charset, decodes through FFmpeg with the detected name to the text
