@@ -1,0 +1,288 @@
+#include "playlist/formats/playlist_formats.h"
+
+#include <limits>
+
+#include "playlist/formats/m3u_parser.h"
+#include "playlist/formats/plml_format.h"
+#include "playlist/formats/pls_parser.h"
+#include "playlist/formats/text_codec.h"
+#include "playlist/formats/xml_import_parsers.h"
+#include "playlist/formats/xspf_parser.h"
+
+namespace playlistParser_ {
+
+namespace {
+
+constexpr int64_t kMicro = 1000000;
+
+// The start of a text document in lower case, without byte-order mark and leading blanks.
+std::string Head(std::string_view data, size_t size = 4096)
+{
+    std::string head = ToLowerAscii(DecodeByByteOrderMark(data.substr(0, size)).text);
+    head.erase(0, std::min(head.size(), head.find_first_not_of(" \t\r\n")));
+    return head;
+}
+
+int64_t Scale(int64_t value, int64_t factor)
+{
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    if (value > kMax / factor)
+        return kMax;
+    if (value < -kMax / factor)
+        return -kMax;
+    return value * factor;
+}
+
+ParseResult Failed(std::string error)
+{
+    ParseResult r;
+    r.error = std::move(error);
+    return r;
+}
+
+// --- M3U / M3U8
+bool ProbeM3U(std::string_view data)
+{
+    return Head(data, 64).starts_with("#extm3u");
+}
+
+ParseResult ParseM3U(std::string_view data, std::string_view fileName)
+{
+    playlistParserM3U parser(fileName.empty() ? std::string_view("playlist.m3u") : fileName);
+    if (!parser.Read(data))
+        return Failed(parser.error);
+    ParseResult r;
+    r.ok = true;
+    for (_inf_record& rec : parser.entries) {
+        if (rec.title.empty() || rec.location.empty())
+            continue;
+        PlaylistEntry e;
+        e.location = std::move(rec.location);
+        e.title = std::move(rec.title);
+        e.album = std::move(rec.albumArt);
+        e.duration = rec.duration;
+        r.entries.push_back(std::move(e));
+    }
+    return r;
+}
+
+std::string WriteM3U(const std::vector<PlaylistEntry>& entries)
+{
+    playlistParserM3U parser;
+    parser.playlistType = playlistParserM3U::kVod;
+    parser.version = 3;
+    for (const PlaylistEntry& e : entries)
+        parser.entries.push_back({e.duration / kMicro, e.title, e.location, e.album});
+    return parser.Write();
+}
+
+// --- PLS
+bool ProbePLS(std::string_view data)
+{
+    const std::string head = Head(data, 1024);
+    return head.starts_with("[reference]") || head.starts_with("[playlist]") ||
+           head.find("\n[playlist]") != std::string::npos;
+}
+
+ParseResult ParsePLS(std::string_view data, std::string_view)
+{
+    playlistParserPLS parser;
+    if (!parser.Read(data))
+        return Failed(parser.error);
+    ParseResult r;
+    r.ok = true;
+    for (PLSInfoItem& item : parser.entries) {
+        PlaylistEntry e;
+        e.location = std::move(item.location);
+        e.title = std::move(item.title);
+        e.duration = Scale(item.length, kMicro);
+        r.entries.push_back(std::move(e));
+    }
+    return r;
+}
+
+std::string WritePLS(const std::vector<PlaylistEntry>& entries)
+{
+    playlistParserPLS parser;
+    for (const PlaylistEntry& e : entries)
+        parser.entries.push_back({e.title, e.location, e.duration / kMicro});
+    return parser.Write();
+}
+
+// --- XSPF
+bool ProbeXSPF(std::string_view data)
+{
+    const std::string head = Head(data);
+    return head.find("<playlist") != std::string::npos && head.find("<tracklist") != std::string::npos;
+}
+
+ParseResult ParseXSPF(std::string_view data, std::string_view)
+{
+    playlistParserXSPF parser;
+    if (!parser.Read(data))
+        return Failed(parser.error);
+    ParseResult r;
+    r.ok = true;
+    for (XSPFInfo_& info : parser.entries) {
+        PlaylistEntry e;
+        e.location = std::move(info.location);
+        e.title = std::move(info.title);
+        e.artist = std::move(info.creator);
+        e.album = std::move(info.album);
+        e.duration = info.duration;
+        e.trackNumber = info.trackNumber;
+        r.entries.push_back(std::move(e));
+    }
+    return r;
+}
+
+std::string WriteXSPF(const std::vector<PlaylistEntry>& entries)
+{
+    playlistParserXSPF parser;
+    for (const PlaylistEntry& e : entries)
+        parser.entries.push_back(
+            {LocationToXspf(e.location), e.title, e.artist, e.album, e.duration / 1000, e.trackNumber});
+    return parser.Write();
+}
+
+// --- ASX, WPL, B4S
+bool ProbeASX(std::string_view data)
+{
+    return Head(data).find("<asx") != std::string::npos;
+}
+
+ParseResult ParseASX(std::string_view data, std::string_view)
+{
+    playlistParserASX parser;
+    if (!parser.Read(data))
+        return Failed(parser.error);
+    ParseResult r;
+    r.ok = true;
+    for (ASXInfo_& info : parser.entries) {
+        if (info.location.empty())  // nothing to play
+            continue;
+        PlaylistEntry e;
+        e.location = std::move(info.location);
+        e.title = std::move(info.title);
+        e.artist = std::move(info.artist);
+        e.genre = std::move(info.author);
+        r.entries.push_back(std::move(e));
+    }
+    return r;
+}
+
+bool ProbeWPL(std::string_view data)
+{
+    const std::string head = Head(data);
+    return head.find("<?wpl") != std::string::npos || head.starts_with("<smil");
+}
+
+ParseResult ParseWPL(std::string_view data, std::string_view)
+{
+    playlistParserWPL parser;
+    if (!parser.Read(data))
+        return Failed(parser.error);
+    ParseResult r;
+    r.ok = true;
+    for (WPLInfo_& info : parser.entries) {
+        PlaylistEntry e;
+        e.location = std::move(info.location);
+        e.title = std::move(info.title);
+        r.entries.push_back(std::move(e));
+    }
+    return r;
+}
+
+bool ProbeB4S(std::string_view data)
+{
+    return Head(data).find("<winampxml") != std::string::npos;
+}
+
+ParseResult ParseB4S(std::string_view data, std::string_view)
+{
+    playlistParserB4S parser;
+    if (!parser.Read(data))
+        return Failed(parser.error);
+    ParseResult r;
+    r.ok = true;
+    for (B4SInfo_& info : parser.entries) {
+        PlaylistEntry e;
+        e.location = std::move(info.location);
+        e.title = std::move(info.title);
+        e.duration = info.length;  // kept as it stands, as microseconds
+        r.entries.push_back(std::move(e));
+    }
+    return r;
+}
+
+// --- own format
+bool ProbePLML(std::string_view data)
+{
+    return data.size() >= 19 && data.substr(0, 2) == "\xFF\xFF" && data.substr(4, 2) == std::string_view("\x0D\x00", 2) &&
+           data.substr(6, 13) == kPlmlClassName;
+}
+
+ParseResult ParsePLML(std::string_view data, std::string_view)
+{
+    return ReadPlml(data);
+}
+
+constexpr PlaylistFormat kFormats[] = {
+    {"M3U", "m3u", ProbeM3U, ParseM3U, WriteM3U},
+    {"M3U8", "m3u8", ProbeM3U, ParseM3U, WriteM3U},
+    {"PLS", "pls", ProbePLS, ParsePLS, WritePLS},
+    {"XSPF", "xspf", ProbeXSPF, ParseXSPF, WriteXSPF},
+    {"ASX", "asx", ProbeASX, ParseASX, nullptr},
+    {"WPL", "wpl", ProbeWPL, ParseWPL, nullptr},
+    {"B4S", "b4s", ProbeB4S, ParseB4S, nullptr},
+    {"PLML", "plml", ProbePLML, ParsePLML, WritePlml},
+};
+
+}  // namespace
+
+std::span<const PlaylistFormat> PlaylistFormats()
+{
+    return kFormats;
+}
+
+const PlaylistFormat* FormatForPath(std::string_view path)
+{
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return nullptr;
+    const std::string_view ext = path.substr(dot + 1);
+    for (const PlaylistFormat& f : kFormats) {
+        if (EqualsNoCase(ext, f.extension))
+            return &f;
+    }
+    return nullptr;
+}
+
+const PlaylistFormat* FormatByContent(std::string_view data)
+{
+    for (const PlaylistFormat& f : kFormats) {
+        if (f.probe(data))
+            return &f;
+    }
+    return nullptr;
+}
+
+ParseResult ParsePlaylist(std::string_view data, std::string_view fileName)
+{
+    const PlaylistFormat* format = FormatForPath(fileName);
+    if (!format)
+        return Failed("not a playlist file extension");
+    ParseResult result = format->parse(data, fileName);
+    if (result.ok)
+        return result;
+    const PlaylistFormat* actual = FormatByContent(data);
+    if (actual && actual->parse != format->parse) {
+        ParseResult other = actual->parse(data, fileName);
+        if (other.ok)
+            return other;
+    }
+    return result;
+}
+
+}  // namespace playlistParser_

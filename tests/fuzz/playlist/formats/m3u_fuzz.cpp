@@ -1,0 +1,6 @@
+#include "fuzz_format.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return FuzzPlaylistFormat("fuzz.m3u", data, size);
+}
