@@ -16,17 +16,6 @@ std::string_view SkipChars(std::string_view s, std::string_view chars)
     return pos == std::string_view::npos ? std::string_view{} : s.substr(pos);
 }
 
-// A record field never holds a line break: it would split the entry when written.
-std::string OneLine(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    }
-    return out;
-}
-
 struct Pending {
     std::optional<std::string> title;
     int64_t duration = -1;

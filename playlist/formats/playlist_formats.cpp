@@ -40,6 +40,22 @@ ParseResult Failed(std::string error)
     return r;
 }
 
+// Runs a format's parser and turns each record it kept into an entry; `convert` may refuse a record.
+template <typename Parser, typename Convert>
+ParseResult ParseWith(Parser parser, std::string_view data, Convert convert)
+{
+    if (!parser.Read(data))
+        return Failed(parser.error);
+    ParseResult r;
+    r.ok = true;
+    for (auto& record : parser.entries) {
+        PlaylistEntry e;
+        if (convert(record, e))
+            r.entries.push_back(std::move(e));
+    }
+    return r;
+}
+
 // --- M3U / M3U8
 bool ProbeM3U(std::string_view data)
 {
@@ -48,22 +64,14 @@ bool ProbeM3U(std::string_view data)
 
 ParseResult ParseM3U(std::string_view data, std::string_view fileName)
 {
-    playlistParserM3U parser(fileName.empty() ? std::string_view("playlist.m3u") : fileName);
-    if (!parser.Read(data))
-        return Failed(parser.error);
-    ParseResult r;
-    r.ok = true;
-    for (_inf_record& rec : parser.entries) {
-        if (rec.title.empty() || rec.location.empty())
-            continue;
-        PlaylistEntry e;
-        e.location = std::move(rec.location);
-        e.title = std::move(rec.title);
-        e.album = std::move(rec.albumArt);
-        e.duration = rec.duration;
-        r.entries.push_back(std::move(e));
-    }
-    return r;
+    return ParseWith(playlistParserM3U(fileName.empty() ? std::string_view("playlist.m3u") : fileName), data,
+                     [](_inf_record& rec, PlaylistEntry& e) {
+                         e.location = std::move(rec.location);
+                         e.title = std::move(rec.title);
+                         e.album = std::move(rec.albumArt);
+                         e.duration = rec.duration;
+                         return !e.title.empty() && !e.location.empty();
+                     });
 }
 
 std::string WriteM3U(const std::vector<PlaylistEntry>& entries)
@@ -86,19 +94,12 @@ bool ProbePLS(std::string_view data)
 
 ParseResult ParsePLS(std::string_view data, std::string_view)
 {
-    playlistParserPLS parser;
-    if (!parser.Read(data))
-        return Failed(parser.error);
-    ParseResult r;
-    r.ok = true;
-    for (PLSInfoItem& item : parser.entries) {
-        PlaylistEntry e;
+    return ParseWith(playlistParserPLS(), data, [](PLSInfoItem& item, PlaylistEntry& e) {
         e.location = std::move(item.location);
         e.title = std::move(item.title);
         e.duration = Scale(item.length, kMicro);
-        r.entries.push_back(std::move(e));
-    }
-    return r;
+        return true;
+    });
 }
 
 std::string WritePLS(const std::vector<PlaylistEntry>& entries)
@@ -118,22 +119,15 @@ bool ProbeXSPF(std::string_view data)
 
 ParseResult ParseXSPF(std::string_view data, std::string_view)
 {
-    playlistParserXSPF parser;
-    if (!parser.Read(data))
-        return Failed(parser.error);
-    ParseResult r;
-    r.ok = true;
-    for (XSPFInfo_& info : parser.entries) {
-        PlaylistEntry e;
+    return ParseWith(playlistParserXSPF(), data, [](XSPFInfo_& info, PlaylistEntry& e) {
         e.location = std::move(info.location);
         e.title = std::move(info.title);
         e.artist = std::move(info.creator);
         e.album = std::move(info.album);
         e.duration = info.duration;
         e.trackNumber = info.trackNumber;
-        r.entries.push_back(std::move(e));
-    }
-    return r;
+        return true;
+    });
 }
 
 std::string WriteXSPF(const std::vector<PlaylistEntry>& entries)
@@ -153,22 +147,13 @@ bool ProbeASX(std::string_view data)
 
 ParseResult ParseASX(std::string_view data, std::string_view)
 {
-    playlistParserASX parser;
-    if (!parser.Read(data))
-        return Failed(parser.error);
-    ParseResult r;
-    r.ok = true;
-    for (ASXInfo_& info : parser.entries) {
-        if (info.location.empty())  // nothing to play
-            continue;
-        PlaylistEntry e;
+    return ParseWith(playlistParserASX(), data, [](ASXInfo_& info, PlaylistEntry& e) {
         e.location = std::move(info.location);
         e.title = std::move(info.title);
         e.artist = std::move(info.artist);
         e.genre = std::move(info.author);
-        r.entries.push_back(std::move(e));
-    }
-    return r;
+        return !e.location.empty();  // nothing to play otherwise
+    });
 }
 
 bool ProbeWPL(std::string_view data)
@@ -179,18 +164,11 @@ bool ProbeWPL(std::string_view data)
 
 ParseResult ParseWPL(std::string_view data, std::string_view)
 {
-    playlistParserWPL parser;
-    if (!parser.Read(data))
-        return Failed(parser.error);
-    ParseResult r;
-    r.ok = true;
-    for (WPLInfo_& info : parser.entries) {
-        PlaylistEntry e;
+    return ParseWith(playlistParserWPL(), data, [](WPLInfo_& info, PlaylistEntry& e) {
         e.location = std::move(info.location);
         e.title = std::move(info.title);
-        r.entries.push_back(std::move(e));
-    }
-    return r;
+        return true;
+    });
 }
 
 bool ProbeB4S(std::string_view data)
@@ -200,19 +178,12 @@ bool ProbeB4S(std::string_view data)
 
 ParseResult ParseB4S(std::string_view data, std::string_view)
 {
-    playlistParserB4S parser;
-    if (!parser.Read(data))
-        return Failed(parser.error);
-    ParseResult r;
-    r.ok = true;
-    for (B4SInfo_& info : parser.entries) {
-        PlaylistEntry e;
+    return ParseWith(playlistParserB4S(), data, [](B4SInfo_& info, PlaylistEntry& e) {
         e.location = std::move(info.location);
         e.title = std::move(info.title);
         e.duration = info.length;  // kept as it stands, as microseconds
-        r.entries.push_back(std::move(e));
-    }
-    return r;
+        return true;
+    });
 }
 
 // --- own format

@@ -9,16 +9,6 @@ namespace playlistParser_ {
 
 namespace {
 
-std::string OneLine(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    }
-    return out;
-}
-
 bool HasHighByte(std::string_view s)
 {
     for (char c : s) {

@@ -211,6 +211,16 @@ std::string ToLowerAscii(std::string_view text)
     return out;
 }
 
+std::string OneLine(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    return out;
+}
+
 std::string ToCrLf(std::string_view text)
 {
     std::string out;

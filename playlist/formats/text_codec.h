@@ -41,6 +41,9 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string ToLowerAscii(std::string_view text);
 
+// Line breaks become blanks: a field holding one would split its entry in a line-based file.
+std::string OneLine(std::string_view text);
+
 // Lines written with CR LF, as the exports have always been.
 std::string ToCrLf(std::string_view text);
 

@@ -57,20 +57,26 @@ std::string AfterLastSeparator(std::string_view path)
     return pos == std::string_view::npos ? std::string() : std::string(path.substr(pos + 1));
 }
 
+// Parses the document and gives its first element; nullptr (and the reason in `error`) when there is none.
+const XMLElement* Root(std::string_view data, std::unique_ptr<tinyxml2::XMLDocument>& doc, std::string& error)
+{
+    error.clear();
+    doc = ParseXml(data, error);
+    const XMLElement* root = doc ? doc->FirstChildElement() : nullptr;
+    if (doc && !root)
+        error = "no root element";
+    return root;
+}
+
 }  // namespace
 
 bool playlistParserASX::Read(std::string_view data)
 {
     entries.clear();
-    error.clear();
-    const auto doc = ParseXml(data, error);
-    if (!doc)
+    std::unique_ptr<tinyxml2::XMLDocument> doc;
+    const XMLElement* root = Root(data, doc, error);
+    if (!root)
         return false;
-    const XMLElement* root = doc->FirstChildElement();
-    if (!root) {
-        error = "no root element";
-        return false;
-    }
     CollectAsxEntries(root, entries);
     if (entries.empty())
         error = "no entry";
@@ -80,15 +86,13 @@ bool playlistParserASX::Read(std::string_view data)
 bool playlistParserWPL::Read(std::string_view data)
 {
     entries.clear();
-    error.clear();
-    const auto doc = ParseXml(data, error);
-    if (!doc)
-        return false;
-    const XMLElement* root = doc->FirstChildElement();
+    std::unique_ptr<tinyxml2::XMLDocument> doc;
+    const XMLElement* root = Root(data, doc, error);
     const XMLElement* body = root ? root->FirstChildElement("body") : nullptr;
     const XMLElement* seq = body ? body->FirstChildElement("seq") : nullptr;
     if (!seq) {
-        error = "no body/seq element";
+        if (root)
+            error = "no body/seq element";
         return false;
     }
     // Media of every seq, not only the first.
@@ -108,15 +112,13 @@ bool playlistParserWPL::Read(std::string_view data)
 bool playlistParserB4S::Read(std::string_view data)
 {
     entries.clear();
-    error.clear();
-    const auto doc = ParseXml(data, error);
-    if (!doc)
-        return false;
-    const XMLElement* root = doc->FirstChildElement();
+    std::unique_ptr<tinyxml2::XMLDocument> doc;
+    const XMLElement* root = Root(data, doc, error);
     const XMLElement* playlist = root ? root->FirstChildElement("playlist") : nullptr;
     const XMLElement* first = playlist ? playlist->FirstChildElement("entry") : nullptr;
     if (!first) {
-        error = "no playlist/entry element";
+        if (root)
+            error = "no playlist/entry element";
         return false;
     }
     for (const XMLElement* entry = first; entry; entry = entry->NextSiblingElement()) {
