@@ -281,6 +281,9 @@ TEST(PixelFormats, AlphaFormatsBlendOthersDoNot) {
 }
 
 TEST_F(SdlRender, EngineRendererIsCreatedOnAWindowAndFailsWithout) {
+    // The software driver keeps the GPU drivers (and their leaks at unload) out of the test.
+    SDL::SetRenderDriverHint("software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL::SDLWindow window;
     ASSERT_TRUE(window.Create("t", 64, 48, SDL_WINDOW_HIDDEN)) << SDL_GetError();
     SDL::SDLRenderer renderer;
@@ -288,6 +291,7 @@ TEST_F(SdlRender, EngineRendererIsCreatedOnAWindowAndFailsWithout) {
     EXPECT_TRUE(SDL::CreateEngineRenderer(renderer, window.Get(), {}, disabled));
     EXPECT_FALSE(disabled);
     EXPECT_GT(renderer.Info().num_texture_formats, 0u);
+    EXPECT_STREQ(renderer.Info().name, "software");
     renderer.Destroy();
 
     SDL::SDLRenderer none;
