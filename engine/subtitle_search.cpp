@@ -14,6 +14,7 @@ extern "C" {
 
 #include "engine/language_table.h"
 #include "engine/subtitle_search_patterns.h"
+#include "media/sub_text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -81,9 +82,6 @@ bool Aborted(const std::atomic<bool>* abort)
 
 struct InputCloser {
     void operator()(AVFormatContext* fmt) const { avformat_close_input(&fmt); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* ctx) const { avcodec_free_context(&ctx); }
 };
 
 }  // namespace
@@ -188,30 +186,17 @@ int ScanSubtitleFolders(const SubtitleSearchOptions& options, const std::atomic<
 
 bool ProbeSubtitleFile(const std::string& path, FoundSubtitleFile* found)
 {
-    AVDictionary* opts = nullptr;
-    // A file that only looks like a subtitle (a playlist, say) must not reach out to the network.
-    av_dict_set(&opts, "protocol_whitelist", "file", 0);
     AVFormatContext* raw = nullptr;
-    const int ret = avformat_open_input(&raw, path.c_str(), nullptr, &opts);
-    av_dict_free(&opts);
-    if (ret < 0)
+    if (OpenSubtitleInput(path, &raw) < 0)
         return false;
     std::unique_ptr<AVFormatContext, InputCloser> fmt(raw);
-    if (avformat_find_stream_info(fmt.get(), nullptr) < 0)
-        return false;
     const int best = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
     if (best < 0)
         return false;
-    const AVStream* st = fmt->streams[best];
-    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
-    if (!codec)
+    AVCodecContext* decoder = nullptr;
+    if (OpenSubtitleDecoder(fmt->streams[best], std::nullopt, &decoder) < 0)
         return false;
-    std::unique_ptr<AVCodecContext, CodecCloser> ctx(avcodec_alloc_context3(codec));
-    if (!ctx || avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0)
-        return false;
-    ctx->pkt_timebase = st->time_base;
-    if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
-        return false;
+    avcodec_free_context(&decoder);
 
     found->path = path;
     found->streams.clear();
