@@ -2,6 +2,7 @@
 // detected charset, the events into libass, one rendered frame.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = [] {
         av_log_set_level(AV_LOG_QUIET);
+        std::atexit([] { std::remove(path.c_str()); });
         return "/tmp/pelmora-subtitle-fuzz-" + std::to_string(getpid()) + ".srt";
     }();
     FILE* f = std::fopen(path.c_str(), "wb");
