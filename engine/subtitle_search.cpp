@@ -14,6 +14,7 @@ extern "C" {
 
 #include "engine/language_table.h"
 #include "engine/subtitle_search_patterns.h"
+#include "media/sub_input.h"
 #include "media/sub_text_file.h"
 
 namespace fs = std::filesystem;
@@ -80,9 +81,6 @@ bool Aborted(const std::atomic<bool>* abort)
     return abort && abort->load();
 }
 
-struct InputCloser {
-    void operator()(AVFormatContext* fmt) const { avformat_close_input(&fmt); }
-};
 
 }  // namespace
 
@@ -186,11 +184,11 @@ int ScanSubtitleFolders(const SubtitleSearchOptions& options, const std::atomic<
 
 bool ProbeSubtitleFile(const std::string& path, FoundSubtitleFile* found)
 {
-    AVFormatContext* raw = nullptr;
-    if (OpenSubtitleInput(path, &raw) < 0)
+    SubtitleInput input;
+    if (input.Open(path, true) < 0)  // detected, so UTF-16 text without a mark is read too
         return false;
-    std::unique_ptr<AVFormatContext, InputCloser> fmt(raw);
-    const int best = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
+    AVFormatContext* fmt = input.Format();
+    const int best = av_find_best_stream(fmt, AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
     if (best < 0)
         return false;
     AVCodecContext* decoder = nullptr;

@@ -116,20 +116,4 @@ int LoadTextSubtitleStream(AVFormatContext* fmt, int streamIndex, const std::opt
     return 0;
 }
 
-int OpenSubtitleInput(const std::string& path, AVFormatContext** out)
-{
-    *out = nullptr;
-    AVDictionary* opts = nullptr;
-    // A file that only looks like a subtitle (a playlist, say) must not reach out to the network.
-    av_dict_set(&opts, "protocol_whitelist", "file", 0);
-    int ret = avformat_open_input(out, path.c_str(), nullptr, &opts);
-    av_dict_free(&opts);
-    if (ret < 0)
-        return ret;
-    ret = avformat_find_stream_info(*out, nullptr);
-    if (ret < 0)
-        avformat_close_input(out);
-    return ret;
-}
-
 }  // namespace MediaPlayer

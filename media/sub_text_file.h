@@ -33,7 +33,4 @@ int ProcessSubtitle(AssContext& ass, const AVSubtitle& sub);
 int LoadTextSubtitleStream(AVFormatContext* fmt, int streamIndex, const std::optional<std::string>& charset,
                            const SubtitleStyle& style, AssContext& ass);
 
-// Opens a subtitle file as an input limited to local files; 0 or a negative FFmpeg error.
-int OpenSubtitleInput(const std::string& path, AVFormatContext** out);
-
 }  // namespace MediaPlayer

@@ -17,6 +17,7 @@ extern "C" {
 #include <SDL.h>
 
 #include "media/sdl_surface.h"
+#include "media/sub_input.h"
 #include "media/sub_text_file.h"
 #include "media/subtitle_style.h"
 #include "support/test_support.h"
@@ -58,14 +59,12 @@ Drawn Measure(const SDL::SDLSurface& surface)
 // Loads a subtitle file into a fresh context, as an external text file is loaded.
 int Load(AssContext& ass, const std::string& path, const SubtitleStyle& style = {})
 {
-    AVFormatContext* fmt = nullptr;
-    int ret = OpenSubtitleInput(path, &fmt);
+    SubtitleInput input;
+    int ret = input.Open(path, true);
     if (ret < 0)
         return ret;
-    const int si = av_find_best_stream(fmt, AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
-    ret = si < 0 ? si : LoadTextSubtitleStream(fmt, si, std::nullopt, style, ass);
-    avformat_close_input(&fmt);
-    return ret;
+    const int si = av_find_best_stream(input.Format(), AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
+    return si < 0 ? si : LoadTextSubtitleStream(input.Format(), si, input.Charset(), style, ass);
 }
 
 Drawn Render(AssContext& ass, int64_t ms, int w = 320, int h = 240)
@@ -190,7 +189,7 @@ void CaptureLog(void*, int level, const char* fmt, va_list args)
     char line[512];
     vsnprintf(line, sizeof line, fmt, args);
     std::lock_guard lock(g_logMutex);
-    g_log.emplace_back(line);
+    g_log.push_back(std::string(line, strnlen(line, sizeof line)));
 }
 
 void AddAttachment(AVFormatContext* fmt, const char* mime, const char* filename, const std::string& data)

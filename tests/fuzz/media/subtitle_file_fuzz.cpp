@@ -1,5 +1,5 @@
-// Opening a subtitle file as the player does: charset detection, demuxing, decoding with the
-// detected charset, the events into libass, one rendered frame.
+// Opening a subtitle file as the player does: charset detection (UTF-16 read from memory), demuxing,
+// decoding with the detected charset, the events into libass, one rendered frame.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +12,8 @@ extern "C" {
 }
 
 #include "media/ass_context.h"
-#include "media/charset_detect.h"
 #include "media/sdl_surface.h"
+#include "media/sub_input.h"
 #include "media/sub_text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -29,18 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
-    const auto charset = MediaPlayer::CodePageDetect(path.c_str()).Detect();
-    AVFormatContext* fmt = nullptr;
-    if (MediaPlayer::OpenSubtitleInput(path, &fmt) < 0)
+    MediaPlayer::SubtitleInput input;
+    if (input.Open(path, true) < 0)
         return 0;
+    AVFormatContext* fmt = input.Format();
     const int si = av_find_best_stream(fmt, AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
     MediaPlayer::AssContext ass;
-    if (si >= 0 && MediaPlayer::LoadTextSubtitleStream(fmt, si, charset, MediaPlayer::SubtitleStyle{}, ass) == 0 &&
+    if (si >= 0 && MediaPlayer::LoadTextSubtitleStream(fmt, si, input.Charset(), MediaPlayer::SubtitleStyle{}, ass) == 0 &&
         ass.EventCount() > 0) {
         SDL::SDLSurface surface;
         ass.SetFrameSize(64, 48, 64, 48);
         ass.RenderToSurface(surface, 1000, 64, 48, true);
     }
-    avformat_close_input(&fmt);
     return 0;
 }
