@@ -1,0 +1,338 @@
+#include "playlist/play_list.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <algorithm>
+#include <filesystem>
+
+#include "playlist/formats/playlist_formats.h"
+#include "playlist/formats/plml_format.h"
+#include "playlist/formats/text_codec.h"
+#include "playlist/natural_order.h"
+#include "playlist/playlist_file.h"
+
+using playlistParser_::PlaylistEntry;
+
+namespace {
+
+std::string Trim(const std::string& s)
+{
+    const size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+}  // namespace
+
+CPlayList::CPlayList(IPlaylistHost* host) : m_host(host) {}
+
+CPlayList::~CPlayList()
+{
+    StopMetadataScan();
+}
+
+// ---------------------------------------------------------------- adding
+
+bool CPlayList::AddItem(const CPlayListItem& item)
+{
+    if (ExtensionInList(item.Location(), m_settings.excludeExtList))
+        return false;
+    std::lock_guard lock(m_mutex);
+    m_items.push_back(item);
+    m_items.back().SetCurrent(false);
+    InvalidateShuffle();
+    return true;
+}
+
+void CPlayList::AfterBatch(int displayedBefore)
+{
+    if (m_host && DisplayedCount() != displayedBefore)
+        m_host->DisplayedCountChanged(DisplayedCount());
+    StartMetadataScan();
+}
+
+int CPlayList::AddFiles(const std::vector<std::string>& paths)
+{
+    ClearFilter();
+    StopMetadataScan();
+    const int before = DisplayedCount();
+    for (const std::string& path : paths) {
+        if (IsPlaylistFile(path)) {
+            if (const playlistParser_::ParseResult r = AddPlaylistEntries(path); !r.error.empty())
+                av_log(nullptr, AV_LOG_ERROR, "%s\n", r.error.c_str());
+        } else if (!ExtensionInList(path, m_settings.subtitleSearchFilter)) {
+            // Subtitle files are the main frame's to load, not entries.
+            AddItem(CPlayListItem::ForLocation(path));
+        }
+    }
+    const int added = DisplayedCount() - before;
+    AfterBatch(before);
+    return added;
+}
+
+playlistParser_::ParseResult CPlayList::AddPlaylistEntries(const std::string& path)
+{
+    playlistParser_::ParseResult r = ReadPlaylistFile(path);
+    // Entries of the own format carry their metadata already.
+    const playlistParser_::PlaylistFormat* format = playlistParser_::FormatForPath(path);
+    const bool own = format && format->name == "PLML";
+    for (const PlaylistEntry& e : r.entries) {
+        CPlayListItem item = CPlayListItem::FromEntry(e);
+        item.SetMetadataRead(own);
+        AddItem(item);
+    }
+    return r;
+}
+
+int CPlayList::ImportPlaylist(const std::string& path, std::string* error)
+{
+    if (!IsPlaylistFile(path) || !std::filesystem::exists(path)) {
+        if (error)
+            *error = "cannot open playlist " + path;
+        return -1;
+    }
+    ClearFilter();
+    StopMetadataScan();
+    const int before = DisplayedCount();
+    const playlistParser_::ParseResult r = AddPlaylistEntries(path);
+    const int added = DisplayedCount() - before;
+    AfterBatch(before);
+    if (!r.ok) {
+        if (error)
+            *error = r.error;
+        av_log(nullptr, AV_LOG_ERROR, "%s\n", r.error.c_str());
+        return -1;
+    }
+    if (!r.error.empty())  // an archive error after some entries
+        av_log(nullptr, AV_LOG_ERROR, "%s\n", r.error.c_str());
+    return added;
+}
+
+static void AddFolderFiles(CPlayList& list, const std::filesystem::path& folder, bool recursive,
+                           const std::string& subtitleFilter)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError)) {
+            // Linked folders are not followed: a link back up would recurse for ever.
+            if (recursive && !it->is_symlink(typeError))
+                AddFolderFiles(list, it->path(), recursive, subtitleFilter);
+            continue;
+        }
+        const std::string path = it->path().string();
+        const std::string name = it->path().filename().string();
+        if (name.find('.') != std::string::npos && ExtensionInList(name, subtitleFilter))
+            continue;
+        list.AddItem(CPlayListItem::ForLocation(path));
+    }
+}
+
+int CPlayList::AddFolder(const std::string& folder, bool recursive)
+{
+    ClearFilter();
+    StopMetadataScan();
+    const int before = DisplayedCount();
+    AddFolderFiles(*this, folder, recursive, m_settings.subtitleSearchFilter);
+    const int added = DisplayedCount() - before;
+    AfterBatch(before);
+    return added;
+}
+
+bool CPlayList::AddUrl(const std::string& url)
+{
+    ClearFilter();
+    StopMetadataScan();
+    const int before = DisplayedCount();
+    CPlayListItem item;
+    item.SetLocation(url);
+    item.SetTitle(url);
+    const bool added = AddItem(item);
+    AfterBatch(before);
+    return added;
+}
+
+// ---------------------------------------------------------------- saving
+
+std::vector<PlaylistEntry> CPlayList::Entries(bool displayedOnly) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<PlaylistEntry> entries;
+    if (displayedOnly && m_filterActive) {
+        for (int main : m_filterRows)
+            entries.push_back(m_items[main].ToEntry());
+    } else {
+        for (const CPlayListItem& item : m_items)
+            entries.push_back(item.ToEntry());
+    }
+    return entries;
+}
+
+bool CPlayList::ExportPlaylist(const std::string& path, std::string* error) const
+{
+    return WritePlaylistFile(path, Entries(true), error);
+}
+
+bool CPlayList::SaveWholeList(const std::string& path, std::string* error)
+{
+    ClearFilter();
+    return WritePlaylistFile(path, Entries(false), error);
+}
+
+std::string CPlayList::Serialize() const
+{
+    return playlistParser_::WritePlml(Entries(true));
+}
+
+bool CPlayList::Deserialize(std::string_view archive, std::string* error)
+{
+    ClearFilter();
+    const playlistParser_::ParseResult r = playlistParser_::ReadPlml(archive);
+    for (const PlaylistEntry& e : r.entries) {
+        CPlayListItem item = CPlayListItem::FromEntry(e);
+        item.SetMetadataRead(true);
+        AddItem(item);
+    }
+    if (!r.error.empty()) {
+        av_log(nullptr, AV_LOG_ERROR, "%s\n", r.error.c_str());
+        if (error)
+            *error = r.error;
+    }
+    return r.ok;
+}
+
+// ---------------------------------------------------------------- displayed list
+
+int CPlayList::DisplayedCount() const
+{
+    return static_cast<int>(m_filterActive ? m_filterRows.size() : m_items.size());
+}
+
+int CPlayList::MainCount() const
+{
+    return static_cast<int>(m_items.size());
+}
+
+int CPlayList::MainIndex(int index) const
+{
+    if (index < 0 || index >= DisplayedCount())
+        return -1;
+    return m_filterActive ? m_filterRows[index] : index;
+}
+
+CPlayListItem CPlayList::ItemAt(int index) const
+{
+    const int main = MainIndex(index);
+    if (main < 0)
+        return {};
+    std::lock_guard lock(m_mutex);
+    return m_items[main];
+}
+
+int CPlayList::CurrentIndex() const
+{
+    std::lock_guard lock(m_mutex);
+    const int count = DisplayedCount();
+    for (int row = 0; row < count; ++row) {
+        if (m_items[m_filterActive ? m_filterRows[row] : row].IsCurrent())
+            return row;
+    }
+    return -1;
+}
+
+void CPlayList::SetCurrentMarker(int index, bool on)
+{
+    const int main = MainIndex(index);
+    if (main < 0)
+        return;
+    std::lock_guard lock(m_mutex);
+    m_items[main].SetCurrent(on);
+}
+
+// ---------------------------------------------------------------- filter and editing
+
+void CPlayList::SetFilter(const std::string& text)
+{
+    const std::string trimmed = Trim(text);
+    if (trimmed.empty()) {
+        if (m_filterActive) {
+            m_filterActive = false;
+            m_filterRows.clear();
+            m_filterText.clear();
+            InvalidateShuffle();
+            if (m_host)
+                m_host->DisplayedCountChanged(DisplayedCount());
+        }
+        return;
+    }
+    m_filterText = playlistParser_::ToLowerAscii(trimmed);
+    m_filterActive = true;
+    RebuildFilter();
+    if (m_host)
+        m_host->DisplayedCountChanged(DisplayedCount());
+}
+
+void CPlayList::ClearFilter()
+{
+    if (!m_filterActive)
+        return;
+    SetFilter("");
+    if (m_host)
+        m_host->FilterCleared();
+}
+
+void CPlayList::RebuildFilter()
+{
+    std::lock_guard lock(m_mutex);
+    m_filterRows.clear();
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (playlistParser_::ToLowerAscii(m_items[i].Title()).find(m_filterText) != std::string::npos)
+            m_filterRows.push_back(static_cast<int>(i));
+    }
+    InvalidateShuffle();
+}
+
+void CPlayList::RemoveRows(std::vector<int> rows)
+{
+    StopMetadataScan();
+    const int before = DisplayedCount();
+    std::vector<int> mains;
+    for (int row : rows) {
+        if (const int main = MainIndex(row); main >= 0)
+            mains.push_back(main);
+    }
+    std::sort(mains.begin(), mains.end(), std::greater<>());
+    mains.erase(std::unique(mains.begin(), mains.end()), mains.end());
+    {
+        std::lock_guard lock(m_mutex);
+        for (int main : mains)
+            m_items.erase(m_items.begin() + main);
+    }
+    if (m_filterActive)
+        RebuildFilter();
+    InvalidateShuffle();
+    AfterBatch(before);
+}
+
+void CPlayList::ClearAll()
+{
+    StopMetadataScan();
+    {
+        std::lock_guard lock(m_mutex);
+        m_items.clear();
+    }
+    const bool wasFiltered = m_filterActive;
+    m_filterActive = false;
+    m_filterRows.clear();
+    m_filterText.clear();
+    InvalidateShuffle();
+    if (m_host) {
+        if (wasFiltered)
+            m_host->FilterCleared();
+        m_host->DisplayedCountChanged(0);
+    }
+}

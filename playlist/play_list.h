@@ -1,0 +1,115 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "playlist/formats/playlist_entry.h"
+#include "playlist/play_list_item.h"
+#include "playlist/playlist_host.h"
+#include "playlist/playlist_settings.h"
+
+// The playlist model: the main list in play order, the rows a search filter shows, the current
+// marker, the background metadata scan and the navigation rules of the main frame. Qt-free; the
+// list control shows it and the main frame drives it through IPlaylistHost.
+//
+// Rows ("index") always mean the displayed list: the filtered rows while a search text is set,
+// else the whole list. Each filtered row maps to its entry in the main list, so marking, playing
+// and editing a filtered row acts on the real entry.
+//
+// Threads: everything runs on the user-interface thread except the scan workers, which read
+// locations and write metadata fields only under m_mutex, and only to the entry they read.
+class CPlayList {
+public:
+    explicit CPlayList(IPlaylistHost* host = nullptr);
+    CPlayList(const CPlayList&) = delete;
+    CPlayList& operator=(const CPlayList&) = delete;
+    virtual ~CPlayList();  // stops the scan
+
+    void SetHost(IPlaylistHost* host) { m_host = host; }
+    void SetSettings(const PlaylistSettings& settings) { m_settings = settings; }
+    const PlaylistSettings& Settings() const { return m_settings; }
+    // Fixes the shuffle's random source (tests); otherwise it is seeded from std::random_device.
+    void SeedShuffle(uint64_t seed) { m_random.seed(seed); m_seeded = true; }
+
+    // --- Adding (always to the main list). AddItem neither starts the scan nor updates the count:
+    // the batch operations below do both, after clearing a search filter.
+    bool AddItem(const CPlayListItem& item);  // false when its extension is excluded
+    int AddFiles(const std::vector<std::string>& paths);  // playlist files imported, subtitle files skipped
+    int AddFolder(const std::string& folder, bool recursive);
+    bool AddUrl(const std::string& url);
+    // Imports a playlist file of any supported format; returns the number of entries added, or -1
+    // with `error` set when the file could not be read.
+    int ImportPlaylist(const std::string& path, std::string* error = nullptr);
+
+    // --- Saving: the displayed entries (a search filter exports what it shows), or the whole list.
+    bool ExportPlaylist(const std::string& path, std::string* error = nullptr) const;
+    bool SaveWholeList(const std::string& path, std::string* error = nullptr);
+    std::string Serialize() const;  // the own archive of the displayed list
+    // Appends the entries of an own archive (marked as read); entries before an archive error stay.
+    bool Deserialize(std::string_view archive, std::string* error = nullptr);
+
+    // --- Displayed list
+    int DisplayedCount() const;
+    CPlayListItem ItemAt(int index) const;  // a copy; an empty item out of range
+    int CurrentIndex() const;
+    void SetCurrentMarker(int index, bool on);
+    int MainIndex(int index) const;  // -1 out of range
+    int MainCount() const;
+
+    // --- Search filter: rows whose title contains the trimmed text, ignoring case.
+    void SetFilter(const std::string& text);
+    void ClearFilter();
+    bool IsFiltered() const { return m_filterActive; }
+
+    // --- Editing rows (stop the scan first and restart it afterwards).
+    void RemoveRows(std::vector<int> rows);
+    void ClearAll();
+
+    // --- Metadata scan
+    void StartMetadataScan();
+    void StopMetadataScan();
+    bool IsScanRunning() const { return !m_workers.empty(); }
+
+    // --- Navigation
+    void PlayItemAt(int index);
+    void PlayNext();
+    void PlayPrevious();
+    int RandomIndex();
+    int NextIndexWrapped() const;
+    void OnMediaEnded();
+    bool PlayAdjacentFileInFolder(const std::string& currentPath, bool forward, bool wrap);
+
+private:
+    void ScanWorker();
+    playlistParser_::ParseResult AddPlaylistEntries(const std::string& path);
+    void AfterBatch(int displayedBefore);
+    void RebuildFilter();
+    void InvalidateShuffle() { m_shuffleBag.clear(); }
+    std::vector<playlistParser_::PlaylistEntry> Entries(bool displayedOnly) const;
+
+    IPlaylistHost* m_host;
+    PlaylistSettings m_settings;
+
+    std::vector<CPlayListItem> m_items;  // main list, play order
+    std::vector<int> m_filterRows;       // main-list indexes of the filtered rows
+    bool m_filterActive = false;
+    std::string m_filterText;
+
+    // Guards the fields of m_items's entries and the vector itself while scan workers run.
+    mutable std::mutex m_mutex;
+    std::vector<std::thread> m_workers;
+    std::atomic<bool> m_abort{false};
+    std::atomic<size_t> m_nextScanIndex{0};
+    bool m_scanNetwork = false;  // settings copy for the workers
+
+    std::mt19937_64 m_random;
+    bool m_seeded = false;
+    std::vector<int> m_shuffleBag;  // rows still to play in this shuffle cycle, next at the back
+    int m_shuffleCount = -1;        // displayed count the bag was made for
+};

@@ -1,0 +1,318 @@
+// The playlist model: adding, the search filter's row mapping, the own archive and navigation.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fake_playlist_host.h"
+#include "playlist/natural_order.h"
+#include "playlist/play_list.h"
+#include "playlist/playlist_file.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Touch(const fs::path& path)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+}
+
+CPlayListItem Item(const std::string& location, const std::string& title = "")
+{
+    CPlayListItem item = CPlayListItem::ForLocation(location);
+    if (!title.empty())
+        item.SetTitle(title);
+    return item;
+}
+
+void Fill(CPlayList& list, int count)
+{
+    for (int i = 0; i < count; ++i)
+        list.AddItem(Item("/m/" + std::to_string(i) + ".mp3"));
+}
+
+int OpenedRow(const FakePlaylistHost& host)
+{
+    return host.openedRows.empty() ? -100 : host.openedRows.back();
+}
+
+}  // namespace
+
+TEST(PlayListTest, ItemMoveEmptiesTheSource)
+{
+    CPlayListItem a = Item("/m/a.mp3", "A");
+    a.SetDuration(5);
+    CPlayListItem b(std::move(a));
+    EXPECT_EQ(b.Title(), "A");
+    EXPECT_EQ(b.Duration(), 5);
+    EXPECT_TRUE(a.Location().empty());
+    EXPECT_EQ(a.Duration(), 0);
+}
+
+TEST(PlayListTest, AddingHonoursTheExtensionLists)
+{
+    const std::string dir = pelmora_test::MakeTempDir();
+    Touch(dir + "/a.mkv");
+    Touch(dir + "/a.srt");
+    Touch(dir + "/notes.TXT");
+    Touch(dir + "/noext");
+    Touch(dir + "/sub/b.mp3");
+    std::ofstream(dir + "/list.m3u") << "#EXTM3U\nrel/c.ogg\nd.txt\n";
+
+    FakePlaylistHost host;
+    CPlayList list(&host);
+    PlaylistSettings settings;
+    settings.excludeExtList = "db,txt,jpg";
+    list.SetSettings(settings);
+
+    EXPECT_FALSE(list.AddItem(Item("/m/x.jpg")));
+    EXPECT_TRUE(list.AddItem(Item("/m/no_dot_here")));
+    EXPECT_EQ(list.AddFolder(dir, false), 3);  // a.mkv, noext, list.m3u (not a subtitle, not excluded)
+    list.ClearAll();
+    EXPECT_EQ(host.lastCount, 0);
+    EXPECT_EQ(list.AddFolder(dir, true), 4);  // and sub/b.mp3
+    list.ClearAll();
+
+    EXPECT_EQ(list.AddFiles({dir + "/list.m3u", dir + "/a.srt", dir + "/a.mkv"}), 2);
+    EXPECT_EQ(list.ItemAt(0).Location(), dir + "/rel/c.ogg");  // resolved against the playlist's folder
+    EXPECT_EQ(list.ItemAt(1).Title(), "a.mkv");
+    EXPECT_EQ(host.lastCount, 2);
+    EXPECT_TRUE(list.AddUrl("http://h/stream"));
+    EXPECT_EQ(list.ItemAt(2).Title(), "http://h/stream");
+    list.StopMetadataScan();
+    fs::remove_all(dir);
+}
+
+// Regression: with a search filter active, rows were filter copies, so playing "count before adding"
+// hit the wrong row, the current marker landed on a copy and the close-time save lost entries.
+TEST(PlayListTest, FilteredRowsMapToTheMainList)
+{
+    FakePlaylistHost host;
+    CPlayList list(&host);
+    for (int i = 0; i < 10; ++i)
+        list.AddItem(Item("/m/" + std::to_string(i) + ".mp3", (i % 3 == 0 ? "Song " : "Other ") + std::to_string(i)));
+    list.SetFilter("  song ");
+    ASSERT_EQ(list.DisplayedCount(), 4);  // 0, 3, 6, 9
+    list.PlayItemAt(2);
+    EXPECT_EQ(host.opened.back(), "/m/6.mp3");
+    EXPECT_EQ(list.CurrentIndex(), 2);
+
+    const std::string dir = pelmora_test::MakeTempDir();
+    EXPECT_TRUE(list.ExportPlaylist(dir + "/shown.m3u"));
+    EXPECT_EQ(ReadPlaylistFile(dir + "/shown.m3u").entries.size(), 4u);
+
+    list.SetFilter("");
+    EXPECT_EQ(list.CurrentIndex(), 6);
+    EXPECT_TRUE(list.ItemAt(6).IsCurrent());
+
+    list.SetFilter("nothing matches");
+    EXPECT_EQ(list.DisplayedCount(), 0);
+    EXPECT_EQ(list.CurrentIndex(), -1);
+    list.SetFilter("song");
+    const int before = list.MainCount();
+    Touch(dir + "/new.mp3");
+    list.AddFiles({dir + "/new.mp3"});  // clears the filter first
+    EXPECT_EQ(host.filterCleared, 1);
+    EXPECT_FALSE(list.IsFiltered());
+    list.PlayItemAt(before);
+    EXPECT_EQ(host.opened.back(), dir + "/new.mp3");
+    list.SetFilter("song");
+    EXPECT_TRUE(list.SaveWholeList(dir + "/all.plml"));
+    EXPECT_EQ(ReadPlaylistFile(dir + "/all.plml").entries.size(), 11u);
+    list.StopMetadataScan();
+    fs::remove_all(dir);
+}
+
+TEST(PlayListTest, OwnArchiveRoundTripAndExclusionOnLoad)
+{
+    CPlayList list;
+    CPlayListItem a = Item("/m/a.mp3", "A");
+    a.SetArtist("Ar");
+    a.SetGenre("G");
+    a.SetDescription("D");
+    a.SetTrackNumber(4);
+    a.SetDuration(12'000'000);
+    list.AddItem(a);
+    list.AddItem(Item("/m/b.jpg", "B"));
+    const std::string archive = list.Serialize();
+
+    CPlayList loaded;
+    PlaylistSettings settings;
+    settings.excludeExtList = "jpg";
+    loaded.SetSettings(settings);
+    ASSERT_TRUE(loaded.Deserialize(archive));
+    ASSERT_EQ(loaded.MainCount(), 1);
+    const CPlayListItem item = loaded.ItemAt(0);
+    EXPECT_EQ(item.Title(), "A");
+    EXPECT_EQ(item.Genre(), "G");
+    EXPECT_EQ(item.Description(), "D");
+    EXPECT_EQ(item.TrackNumber(), 4);
+    EXPECT_EQ(item.Duration(), 12'000'000);
+    EXPECT_TRUE(item.IsMetadataRead());
+
+    CPlayList other;
+    EXPECT_FALSE(other.Deserialize(archive.substr(0, 10)));
+    EXPECT_EQ(other.MainCount(), 0);
+}
+
+enum class Action { Next, Previous, Ended };
+
+struct NavCase {
+    const char* name;
+    int count;
+    int start;  // row played first, -1 for none
+    Action action;
+    int expectRow;  // row opened, -100 for none
+    int afterPlayback = 0;
+    int closeRequests = 0;
+    bool playNextMedia = true;
+    int repeat = 0;
+    bool exitEnd = false;
+    bool shuffle = false;
+};
+
+TEST(PlayListNavigationTest, Table)
+{
+    const NavCase cases[] = {
+        {"next without current plays the first", 5, -1, Action::Next, 0},
+        {"next from the middle", 5, 1, Action::Next, 2},
+        {"next on the last plays the first", 5, 4, Action::Next, 0},
+        {"previous on the first plays the last", 5, 0, Action::Previous, 4},
+        {"previous without current plays the last", 5, -1, Action::Previous, 4},
+        {"previous from the middle", 5, 2, Action::Previous, 1},
+        {"end of a middle entry plays the next", 5, 2, Action::Ended, 3},
+        {"end of the last, repeat off: after-playback action", 5, 4, Action::Ended, -100, 1},
+        {"end of the last, repeat all: the first", 5, 4, Action::Ended, 0, 0, 0, true, 2},
+        {"end of the last, exit at end", 5, 4, Action::Ended, -100, 0, 1, true, 2, true},
+        {"play-next off: after-playback action", 5, 1, Action::Ended, -100, 1, 0, false},
+        {"end without current: after-playback action", 5, -1, Action::Ended, -100, 1},
+        {"shuffle with one entry plays nothing", 1, 0, Action::Next, -100, 0, 0, true, 0, false, true},
+        {"shuffle with one entry: previous plays nothing", 1, 0, Action::Previous, -100, 0, 0, true, 0, false, true},
+        {"empty list", 0, -1, Action::Next, -100},
+    };
+    for (const NavCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlaylistHost host;
+        CPlayList list(&host);
+        PlaylistSettings settings;
+        settings.playNextMedia = c.playNextMedia;
+        settings.repeat = c.repeat;
+        settings.exitEndOfPlaylist = c.exitEnd;
+        settings.shuffle = c.shuffle;
+        list.SetSettings(settings);
+        Fill(list, c.count);
+        if (c.start >= 0)
+            list.PlayItemAt(c.start);
+        host.Reset();
+        switch (c.action) {
+        case Action::Next: list.PlayNext(); break;
+        case Action::Previous: list.PlayPrevious(); break;
+        case Action::Ended: list.OnMediaEnded(); break;
+        }
+        EXPECT_EQ(OpenedRow(host), c.expectRow);
+        EXPECT_EQ(host.afterPlayback, c.afterPlayback);
+        EXPECT_EQ(host.closeRequests, c.closeRequests);
+        if (c.expectRow >= 0) {
+            EXPECT_EQ(list.CurrentIndex(), c.expectRow);
+        }
+    }
+}
+
+TEST(PlayListNavigationTest, IndexesOutOfRangeAndEmptyLocationsAreIgnored)
+{
+    FakePlaylistHost host;
+    CPlayList list(&host);
+    Fill(list, 2);
+    list.AddItem(CPlayListItem());
+    list.PlayItemAt(-1);
+    list.PlayItemAt(3);
+    list.PlayItemAt(2);  // no location
+    EXPECT_TRUE(host.opened.empty());
+    EXPECT_EQ(list.CurrentIndex(), -1);
+}
+
+TEST(PlayListNavigationTest, ShufflePlaysEveryEntryOncePerCycle)
+{
+    for (uint64_t seed : {1u, 2u, 3u, 42u}) {
+        FakePlaylistHost host;
+        CPlayList list(&host);
+        PlaylistSettings settings;
+        settings.shuffle = true;
+        list.SetSettings(settings);
+        list.SeedShuffle(seed);
+        const int n = 7;
+        Fill(list, n);
+        list.PlayItemAt(3);
+        for (int i = 0; i < 5 * n - 1; ++i)
+            (i % 3 == 2) ? list.OnMediaEnded() : list.PlayNext();
+        ASSERT_EQ(host.openedRows.size(), static_cast<size_t>(5 * n));
+        for (int cycle = 0; cycle < 5; ++cycle) {
+            const std::set<int> rows(host.openedRows.begin() + cycle * n, host.openedRows.begin() + (cycle + 1) * n);
+            EXPECT_EQ(rows.size(), static_cast<size_t>(n)) << "seed " << seed << " cycle " << cycle;
+        }
+        for (size_t i = 1; i < host.openedRows.size(); ++i)
+            EXPECT_NE(host.openedRows[i], host.openedRows[i - 1]) << "the same entry twice in a row";
+    }
+}
+
+TEST(NaturalOrderTest, Compare)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;
+    } cases[] = {
+        {"ep2.mkv", "ep10.mkv", -1}, {"Ep3", "ep10", -1},   {"a", "B", -1},         {"B", "a", 1},
+        {"x01", "x1", 0},            {"abc", "abcd", -1},   {"track 9", "Track 10", -1},
+        {"2", "10", -1},             {"a2b3", "a2b10", -1}, {"file", "file", 0},
+        {"00000000000000000000000001", "2", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NaturalCompare(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+}
+
+TEST(NaturalOrderTest, NextFileInFolder)
+{
+    const std::string dir = pelmora_test::MakeTempDir();
+    for (const char* name : {"ep1.mkv", "ep2.mkv", "ep10.mkv", "Ep3.mkv", "ep2.srt", "notes.txt", "EP1.mkv"})
+        Touch(dir + "/" + name);
+    fs::create_directories(dir + "/ep5.mkv");  // a folder is no file
+
+    FakePlaylistHost host;
+    CPlayList list(&host);
+    PlaylistSettings settings;
+    settings.excludeExtList = "txt";
+    list.SetSettings(settings);
+    const std::string d = dir + "/";
+    struct Case {
+        const char* from;
+        bool forward;
+        bool wrap;
+        const char* expected;  // nullptr: nothing played
+    } cases[] = {
+        {"ep2.mkv", true, false, "Ep3.mkv"}, {"Ep3.mkv", true, false, "ep10.mkv"}, {"ep10.mkv", true, false, nullptr},
+        {"ep10.mkv", true, true, "EP1.mkv"}, {"EP1.mkv", false, false, nullptr},   {"ep1.mkv", false, false, "EP1.mkv"},
+        {"EP1.mkv", false, true, "ep10.mkv"}, {"gone.mkv", false, false, "ep10.mkv"},
+    };
+    for (const Case& c : cases) {
+        host.opened.clear();
+        const bool played = list.PlayAdjacentFileInFolder(d + c.from, c.forward, c.wrap);
+        EXPECT_EQ(played, c.expected != nullptr) << c.from;
+        if (c.expected && played) {
+            EXPECT_EQ(host.opened.back(), d + c.expected) << c.from;
+        }
+    }
+    EXPECT_TRUE(host.openedRows.empty() || host.openedRows.back() == -1);
+
+    const std::string lonely = pelmora_test::MakeTempDir();
+    Touch(lonely + "/only.mkv");
+    EXPECT_FALSE(list.PlayAdjacentFileInFolder(lonely + "/only.mkv", true, true));
+    fs::remove_all(dir);
+    fs::remove_all(lonely);
+}
