@@ -1,6 +1,7 @@
 #include "media/sub_bitmap.h"
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,66 @@ TEST(SubBitmap, PaletteRectanglesLandWhereTheySay)
     s = draw();
     EXPECT_EQ(PixelAt(s, 35, 15) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(PixelAt(s, 15, 15) & 0xFFFFFF, 0u);
+}
+
+}  // namespace
+
+#include "dvdsub_fixture.h"
+#include "support/test_support.h"
+
+namespace {
+
+// A DVD subtitle made by libavcodec's encoder, read back and decoded as the player does, draws its
+// box where it was placed.
+TEST(SubBitmap, DvdSubtitleDrawsItsBitmap)
+{
+    const std::string dir = pelmora_test::MakeTempDir();
+    const std::string path = dir + "/dvdsub.mkv";
+    ASSERT_TRUE(pelmora_test::WriteDvdSubFixture(path, pelmora_test::Fixture("small.mp4")));
+
+    AVFormatContext* fmt = nullptr;
+    ASSERT_EQ(avformat_open_input(&fmt, path.c_str(), nullptr, nullptr), 0);
+    avformat_find_stream_info(fmt, nullptr);
+    const int si = av_find_best_stream(fmt, AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
+    ASSERT_GE(si, 0);
+    EXPECT_EQ(fmt->streams[si]->codecpar->codec_id, AV_CODEC_ID_DVD_SUBTITLE);
+    EXPECT_GE(av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0), 0);
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_DVD_SUBTITLE);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(ctx, fmt->streams[si]->codecpar);
+    ctx->pkt_timebase = fmt->streams[si]->time_base;
+    ASSERT_EQ(avcodec_open2(ctx, codec, nullptr), 0);
+
+    AVSubtitle sub{};
+    int got = 0;
+    AVPacket* pkt = av_packet_alloc();
+    while (!got && av_read_frame(fmt, pkt) >= 0) {
+        if (pkt->stream_index == si)
+            avcodec_decode_subtitle2(ctx, &sub, &got, pkt);
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    ASSERT_TRUE(got);
+    EXPECT_NEAR(sub.pts / 1000, 500, 50);  // the muxer may shift every stream a little
+    EXPECT_EQ(sub.format, 0) << "bitmap";
+
+    SDL::SDLSurface target;
+    ASSERT_TRUE(target.CreateRGB(0, 320, 240, 32));
+    SDL::SDLRenderer renderer;
+    ASSERT_TRUE(renderer.CreateSoftware(target.Get()));
+    SDL::SDLTexture texture(SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND);
+    ASSERT_EQ(MediaPlayer::UploadBitmapSubtitle(renderer, texture, sub, ctx->width ? ctx->width : 320,
+                                                ctx->height ? ctx->height : 240),
+              0);
+    renderer.SetDrawColor(0, 0, 0, 255);
+    renderer.Clear();
+    renderer.CopyEx(texture, nullptr, nullptr, 0, SDL_FLIP_NONE);
+    EXPECT_EQ(PixelAt(target.Get(), 160, 200) & 0xFFFFFF, 0xFF0000u) << "inside the box";
+    EXPECT_EQ(PixelAt(target.Get(), 160, 100) & 0xFFFFFF, 0u) << "above it";
+    avsubtitle_free(&sub);
+    avcodec_free_context(&ctx);
+    avformat_close_input(&fmt);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
