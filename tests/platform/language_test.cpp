@@ -58,3 +58,26 @@ TEST(Language, MissingLanguageFolderFallsBackToBuiltIn)
 }
 
 }  // namespace
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+TEST(Language, GermanTranslationLoadsAndBuiltInUnloadsIt)
+{
+    const QString folder = QStringLiteral(PELMORA_BINARY_DIR "/lang");
+    if (!QFileInfo::exists(folder + "/pelmora.de.qm"))
+        GTEST_SKIP() << "translations not built";
+    int argc = 1;
+    char name[] = "language_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    CLanguageLoader loader({folder});
+    EXPECT_EQ(loader.ChooseAndLoad(0x0807), 0x0807);  // same language file as de_DE
+    EXPECT_EQ(Str(306), "Bearbeiten");
+    EXPECT_TRUE(loader.TryLanguage(Language::kBuiltIn));
+    EXPECT_EQ(Str(306), "Edit");
+}
+
+}  // namespace
