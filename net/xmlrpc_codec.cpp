@@ -9,58 +9,16 @@
 
 #include <tinyxml2.h>
 
+#include "net/base64.h"
+
 using tinyxml2::XMLElement;
 using tinyxml2::XMLNode;
 
 namespace {
 
-const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-std::string Base64Encode(const RpcValue::Bytes& bytes)
-{
-    std::string out;
-    std::size_t lineLength = 0;
-    auto put = [&](char c) {
-        out += c;
-        if (++lineLength == 72) {
-            out += '\n';
-            lineLength = 0;
-        }
-    };
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const unsigned n = bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
-                           (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-        put(kBase64Alphabet[n >> 18 & 63]);
-        put(kBase64Alphabet[n >> 12 & 63]);
-        put(i + 1 < bytes.size() ? kBase64Alphabet[n >> 6 & 63] : '=');
-        put(i + 2 < bytes.size() ? kBase64Alphabet[n & 63] : '=');
-    }
-    return out;
-}
-
-// Skips characters outside the alphabet and stops at the first "=".
-RpcValue::Bytes Base64Decode(const char* text)
-{
-    RpcValue::Bytes out;
-    unsigned accumulator = 0;
-    int bits = 0;
-    for (const char* p = text; *p && *p != '='; ++p) {
-        const char* at = std::strchr(kBase64Alphabet, *p);
-        if (!at)
-            continue;
-        accumulator = (accumulator << 6 | static_cast<unsigned>(at - kBase64Alphabet)) & 0xFFFFFF;
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<unsigned char>(accumulator >> bits & 0xFF));
-        }
-    }
-    return out;
 }
 
 std::string FormatDouble(double value)
@@ -218,7 +176,8 @@ RpcValue ParseTyped(const XMLElement* typed, int depth)
     if (NameIs(typed, "base64")) {
         if (typed->FirstChildElement())
             throw XmlRpcException("Bad base64");
-        return RpcValue(Base64Decode(TextOf(typed).c_str()));
+        const std::string bytes = Base64Decode(TextOf(typed));
+        return RpcValue(RpcValue::Bytes(bytes.begin(), bytes.end()));
     }
     if (NameIs(typed, "array"))
         return ParseArray(typed, depth);
@@ -325,7 +284,13 @@ void EncodeXmlRpcValue(const RpcValue& value, std::string& out)
     case RpcValue::TypeDateTime:
         out += "<value><dateTime.iso8601>" + FormatTime(value.AsDateTime()) + "</dateTime.iso8601></value>";
         break;
-    case RpcValue::TypeBase64: out += "<value><base64>" + Base64Encode(value.AsBytes()) + "</base64></value>"; break;
+    case RpcValue::TypeBase64: {
+        const RpcValue::Bytes& bytes = value.AsBytes();
+        out += "<value><base64>" +
+               Base64Encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 72) +
+               "</base64></value>";
+        break;
+    }
     case RpcValue::TypeArray:
         out += "<value><array><data>";
         for (const RpcValue& element : value.AsArray())

@@ -1,0 +1,142 @@
+#include "subtitles/subtitle_provider.h"
+
+#include <algorithm>
+
+#include "net/http_client.h"
+#include "net/net_log.h"
+#include "subtitles/password_protection.h"
+#include "subtitles/subtitle_languages.h"
+
+namespace {
+
+constexpr char kProgramVersion[] = "2.1.0";
+
+}  // namespace
+
+bool SubtitleProvider::NeedsLogin()
+{
+    return (LoginState() & (kLoggedInAnonymously | kLoggedInWithUser)) == 0;
+}
+
+int SubtitleProvider::LogIn(const std::string&, const std::string&)
+{
+    return 0;
+}
+
+void SubtitleProvider::Close()
+{
+    std::lock_guard lock(m_sessionLock);
+    LogOut();
+}
+
+int SubtitleProvider::LogOut()
+{
+    SetLoginState(kNotLoggedIn);
+    return 1;
+}
+
+int SubtitleProvider::ComputeHash(SubtitleInfo&)
+{
+    return 0;
+}
+
+int SubtitleProvider::Upload(SubtitleInfo&)
+{
+    return 0;
+}
+
+std::string SubtitleProvider::UserAgent() const
+{
+    return std::string("Pelmora v") + kProgramVersion;
+}
+
+bool SubtitleProvider::EnsureLoggedIn()
+{
+    // The lock is held through the login on purpose: a second worker waits for the first login
+    // instead of logging in beside it and overwriting its session.
+    std::lock_guard lock(m_sessionLock);
+    if (NeedsLogin()) {
+        const std::string user = m_userName;
+        const int result = LogIn(user, GetPassword(true));
+        if (result == 1)
+            m_loginState = user.empty() ? kLoggedInAnonymously : kLoggedInWithUser;
+        else if (result == 0)
+            m_loginState = kLoggedInAnonymously;
+        else
+            m_loginState = kLoginFailed;
+    }
+    return (m_loginState & (kLoggedInAnonymously | kLoggedInWithUser)) != 0;
+}
+
+bool SubtitleProvider::HasWantedLanguage()
+{
+    const std::vector<std::string> wanted = PreferredLanguages2(m_settings);
+    if (wanted.empty())
+        return true;
+    const std::set<std::string>& supported = SupportedLanguages();
+    return std::any_of(wanted.begin(), wanted.end(), [&](const std::string& code) { return supported.count(code); });
+}
+
+int SubtitleProvider::FetchPage(const std::string& url, const std::string& referer, std::string& response,
+                                bool followRedirects)
+{
+    long status = 0;
+    const bool ok = HttpGet(url, {{"User-Agent", UserAgent()}, {"Referer", referer}}, response, status, followRedirects);
+    return ok && status == 200 ? kSubtitleDone : kSubtitleFailed;
+}
+
+std::string SubtitleProvider::GetPassword(bool decrypt) const
+{
+    std::string stored;
+    {
+        std::lock_guard lock(m_sessionLock);
+        stored = m_password;
+    }
+    if (!decrypt)
+        return stored;
+    std::optional<std::string> plain = DecryptPassword(stored);
+    if (!plain) {
+        NetLog(kNetLogWarning, "The stored password of " + Name() + " cannot be read on this machine");
+        return {};
+    }
+    return *plain;
+}
+
+void SubtitleProvider::SetPassword(const std::string& text, bool encrypt)
+{
+    std::string stored = text;
+    if (encrypt) {
+        std::optional<std::string> protectedText = EncryptPassword(text);
+        if (!protectedText) {
+            NetLog(kNetLogError, "The password of " + Name() + " could not be protected and was not stored");
+            return;
+        }
+        stored = std::move(*protectedText);
+    }
+    std::lock_guard lock(m_sessionLock);
+    m_password = std::move(stored);
+}
+
+std::string SubtitleProvider::UserName() const
+{
+    std::lock_guard lock(m_sessionLock);
+    return m_userName;
+}
+
+void SubtitleProvider::SetUserName(const std::string& user)
+{
+    std::lock_guard lock(m_sessionLock);
+    m_userName = user;
+}
+
+unsigned char SubtitleProvider::LoginState() const
+{
+    std::lock_guard lock(m_sessionLock);
+    return m_loginState;
+}
+
+void SubtitleProvider::SetLoginState(unsigned char state)
+{
+    std::lock_guard lock(m_sessionLock);
+    m_loginState = state;
+}
