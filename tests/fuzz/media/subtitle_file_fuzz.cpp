@@ -2,7 +2,6 @@
 // decoding with the detected charset, the events into libass, one rendered frame.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -20,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = [] {
         av_log_set_level(AV_LOG_QUIET);
-        std::atexit([] { std::remove(path.c_str()); });
         return "/tmp/pelmora-subtitle-fuzz-" + std::to_string(getpid()) + ".srt";
     }();
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -30,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fclose(f);
 
     MediaPlayer::SubtitleInput input;
-    if (input.Open(path, true) < 0)
+    const int opened = input.Open(path, true);
+    std::remove(path.c_str());  // the input keeps what it needs open or in memory
+    if (opened < 0)
         return 0;
     AVFormatContext* fmt = input.Format();
     const int si = av_find_best_stream(fmt, AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
