@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QTest>
+
+#include "app/slider_ctrl_ex.h"
+#include "platform/window_message.h"
+
+namespace {
+
+int g_argc = 1;
+char g_name[] = "slider_ctrl_ex_test";
+char* g_argv[] = {g_name, nullptr};
+
+class Frame : public QObject {
+public:
+    std::vector<std::pair<int, std::intptr_t>> got;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (const int m = CWindowMessage::MessageOf(e)) {
+            got.emplace_back(m, static_cast<CWindowMessage*>(e)->LParam());
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+TEST(SliderCtrlEx, ClickValueMapsTheChannel)
+{
+    struct Case {
+        int x, expect;
+    };
+    // Channel from 5, 200 wide, thumb 10: usable span 190 pixels from x = 10.
+    for (const Case c : {Case{10, 0}, Case{200, 32767}, Case{105, 16384}, Case{0, 0}, Case{400, 32767}, Case{11, 172}})
+        EXPECT_EQ(CSliderCtrlEx::ClickValue(c.x, 5, 200, 10, 0, 32767), c.expect) << c.x;
+    EXPECT_EQ(CSliderCtrlEx::ClickValue(50, 0, 10, 10, 0, 128), 0) << "no usable span";
+}
+
+TEST(SliderCtrlEx, HoverTextsAndChapterMarks)
+{
+    QApplication app(g_argc, g_argv);
+    CSliderCtrlEx volume(CSliderCtrlEx::Kind::Volume);
+    EXPECT_EQ(volume.maximum(), 128);
+    EXPECT_EQ(volume.HoverText(64), "50%");
+    EXPECT_EQ(volume.HoverText(128), "100%");
+
+    CSliderCtrlEx seek(CSliderCtrlEx::Kind::Seek);
+    EXPECT_EQ(seek.maximum(), 32767);
+    EXPECT_FALSE(seek.isEnabled());
+    EXPECT_EQ(seek.HoverText(100), "") << "unknown duration shows no time";
+    seek.SetDuration(3600LL * 1000000);
+    EXPECT_EQ(seek.HoverText(32767), "01:00:00");
+    EXPECT_EQ(seek.HoverText(16384), "00:30:00");
+
+    seek.SetChapters({0});
+    EXPECT_TRUE(seek.ChapterMarks(100).empty()) << "one chapter is no chapter list";
+    seek.SetChapters({0, 900LL * 1000000, 1800LL * 1000000});
+    EXPECT_EQ(seek.ChapterMarks(100), (std::vector<int>{25, 50}));
+    EXPECT_EQ(CSliderCtrlEx::FromColorRef(0xB48246), QColor(70, 130, 180));
+}
+
+TEST(SliderCtrlEx, ClickJumpsAndTellsTheFrame)
+{
+    QApplication app(g_argc, g_argv);
+    Frame frame;
+    CSliderCtrlEx seek(CSliderCtrlEx::Kind::Seek);
+    seek.SetNotify(&frame, WindowMessages::kPositionChanged);
+    seek.resize(210, 22);
+    seek.setEnabled(true);
+    seek.show();
+    QTest::mouseClick(&seek, Qt::LeftButton, {}, QPoint(110, 11));
+    ASSERT_FALSE(frame.got.empty());
+    EXPECT_EQ(frame.got.front().first, 1029);
+    const std::intptr_t expected = CSliderCtrlEx::ClickValue(110, 5, 200, 10, 0, 32767);
+    EXPECT_EQ(frame.got.front().second, expected);
+    EXPECT_EQ(seek.value(), expected);
+}
+
+}  // namespace
