@@ -4,9 +4,14 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include "app/app_settings.h"
+#include "app/object_holder.h"
+#include "app/osd_window.h"
 #include "app/pelmora_app.h"
+#include "app/pelmora_view.h"
+#include "app/slider_ctrl_ex.h"
 #include "platform/string_table.h"
 #include "platform/window_message.h"
 
@@ -18,16 +23,81 @@ CMainFrame::CMainFrame(CPelmoraApp& app, CAppSettings& settings, QWidget* parent
     setWindowTitle(Str(57344));
     setObjectName(QStringLiteral("CMainFrame"));
     resize(960, 600);
+    setMinimumSize(640, 320);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_view = new CPelmoraView(central);
+    m_controlBar = new CObjectHolder(m_settings, this, central);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_controlBar);
+    setCentralWidget(central);
+
+    m_view->OSD().Enable(m_settings.OSDWindow != 0);
+    m_view->OSD().SetFont(m_settings.OSDWindowFont, m_settings.OSDWindowFontSize, m_settings.OSDWindowFontBold != 0);
+    m_view->SetControlBarHeight(CObjectHolder::kHeight);
+    m_view->SetDoubleClickHandler([this] { OnCommand(32810); });
+    m_view->SetControlBarHandler([this](bool show) { m_controlBar->setVisible(show); });
+    connect(m_controlBar, &CObjectHolder::Command, this, &CMainFrame::OnCommand);
+}
+
+bool CMainFrame::CreateVideoWindow(QString* error)
+{
+    return m_view->CreateSDLWindow(error);
+}
+
+void CMainFrame::ReleaseVideoWindow()
+{
+    m_view->DestroySDLWindow();
+}
+
+void CMainFrame::OnCommand(int command)
+{
+    switch (command) {
+    case 32810:
+        ToggleFullScreen();
+        break;
+    case 32864:
+        ToggleMute();
+        break;
+    case 32867:
+        ToggleRepeat();
+        break;
+    case 32868:
+        ToggleShuffle();
+        break;
+    default:
+        break;
+    }
+    m_controlBar->ShowSettingsState();
+}
+
+void CMainFrame::OnVolume(int volume)
+{
+    SetVolume(volume);
+    m_controlBar->SetVolumeLabel(volume);
+    m_view->OSD().Show(QStringLiteral("Volume: %1%").arg(static_cast<int>(volume / 128.0 * 100.0 + 0.5)));
 }
 
 CMainFrame::~CMainFrame() = default;
 
 bool CMainFrame::event(QEvent* event)
 {
-    if (CWindowMessage::MessageOf(event) == WindowMessages::kCommandLine) {
+    switch (CWindowMessage::MessageOf(event)) {
+    case WindowMessages::kCommandLine: {
         auto* message = static_cast<CWindowMessage*>(event);
         message->SetResult(OnCommandLine(message->WParam(), message->LParam()));
         return true;
+    }
+    case WindowMessages::kVolumeChanged:
+        OnVolume(static_cast<int>(static_cast<CWindowMessage*>(event)->LParam()));
+        return true;
+    case WindowMessages::kPositionChanged:
+        return true;  // seeking needs an engine
+    default:
+        break;
     }
     return QMainWindow::event(event);
 }
@@ -88,6 +158,8 @@ void CMainFrame::ToggleShuffle()
 void CMainFrame::SetVolume(int volume)
 {
     m_settings.nVolume = volume;
+    m_controlBar->VolumeSlider().setValue(volume);
+    m_controlBar->SetVolumeLabel(volume);
 }
 
 bool CMainFrame::IsOpeningMedia() const
@@ -122,7 +194,13 @@ void CMainFrame::AddSubtitleFile(const QString& path)
 
 void CMainFrame::ToggleFullScreen()
 {
-    setWindowState(windowState() ^ Qt::WindowFullScreen);
+    // Entering needs an engine; leaving is always possible.
+    if (isFullScreen()) {
+        showNormal();
+        m_controlBar->show();
+    } else if (HasEngine()) {
+        showFullScreen();
+    }
 }
 
 bool CMainFrame::FileExists(const QString& path) const

@@ -6,7 +6,9 @@
 #include "app/command_line_actions.h"
 
 class CAppSettings;
+class CObjectHolder;
 class CPelmoraApp;
+class CPelmoraView;
 
 // The main window. For now it carries the title, the command-line actions that need no engine
 // and message 1027 from later starts; the view, bars and panes come with the playback work.
@@ -17,6 +19,17 @@ public:
     ~CMainFrame() override;
 
     QString CurrentMedia() const { return m_currentMedia; }
+    CPelmoraView& View() { return *m_view; }
+    CObjectHolder& ControlBar() { return *m_controlBar; }
+
+    // The view's SDL window (shows SDL's error text and fails like window creation would).
+    bool CreateVideoWindow(QString* error);
+    // Gives the SDL window up while SDL and the native window still exist.
+    void ReleaseVideoWindow();
+    // Carries out a menu or button command.
+    void OnCommand(int command);
+    // True while an engine exists (none before the playback engine is wired in).
+    bool HasEngine() const { return false; }
 
     // ICommandLineTarget
     bool IsMuted() const override;
@@ -44,8 +57,11 @@ protected:
 
 private:
     std::intptr_t OnCommandLine(std::uintptr_t wParam, std::intptr_t lParam);
+    void OnVolume(int volume);
 
     CPelmoraApp& m_app;
     CAppSettings& m_settings;
     QString m_currentMedia;
+    CPelmoraView* m_view = nullptr;
+    CObjectHolder* m_controlBar = nullptr;
 };

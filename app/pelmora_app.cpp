@@ -97,6 +97,11 @@ bool CPelmoraApp::InitInstance(const QStringList& arguments)
     // 20.–23. Command line, main window.
     const CCustomCommandLineInfo info = ParseStartupCommandLine(ToStd(arguments, 1));
     m_mainFrame = std::make_unique<CMainFrame>(*this, *m_settings);
+    if (!m_mainFrame->CreateVideoWindow(&error)) {
+        ShowMessage(error);
+        m_mainFrame.reset();
+        return false;
+    }
     m_mainFrame->show();
     // 25. Command-line actions.
     CarryOutCommandLine(info);
@@ -223,8 +228,10 @@ int CPelmoraApp::ExitCode(int loopResult) const
 
 int CPelmoraApp::ExitInstance()
 {
-    if (m_mainFrame)
+    if (m_mainFrame) {
         m_mainFrame->CloseMedia();
+        m_mainFrame->ReleaseVideoWindow();
+    }
     // 1. Settings.
     if (m_settings && m_profile)
         m_settings->Save(*m_profile);

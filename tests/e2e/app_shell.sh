@@ -38,7 +38,13 @@ grep -q '/sub:' <<<"$out" && grep -q '/vol:' <<<"$out" || fail "--help lists no 
 pid=$!
 wait_for_window || fail "no window titled Pelmora"
 sleep 0.5
-import -window root "$shots/app_shell_main_window.png" 2>/dev/null || true
+shot=$shots/app_shell_main_window.png
+if import -window root "$shot" 2>/dev/null; then
+  # The window sits at 0,0 (no window manager): black video view above, the light control bar below.
+  pixel() { convert "$shot" -format "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]" -crop "1x1+$1+$2" info:- 2>/dev/null; }
+  [[ $(pixel 480 300) == 0,0,0 ]] || fail "video view is not black: $(pixel 480 300)"
+  bar=$(pixel 300 590); [[ ${bar%%,*} -gt 150 ]] || fail "no control bar under the view: $bar"
+fi
 kill -TERM $pid
 wait $pid; rc=$?
 [[ $rc -eq 15 ]] || fail "SIGTERM exit code $rc"

@@ -1,0 +1,159 @@
+#include "app/object_holder.h"
+
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+
+#include "app/app_settings.h"
+#include "app/slider_ctrl_ex.h"
+#include "platform/window_message.h"
+
+namespace {
+
+enum class Anchor { Left, Centre, Right, Stretch };
+
+struct Place {
+    int id;
+    Anchor anchor;
+    int from, to;  // left/centre offsets, or distances from the right edge for Right
+    int height;
+};
+
+// x ranges from the layout table; heights are ours.
+constexpr Place kPlaces[] = {
+    {CObjectHolder::kElapsed, Anchor::Left, 5, 62, 16},
+    {CObjectHolder::kTotal, Anchor::Right, 60, 5, 16},
+    {CObjectHolder::kVolumeLabel, Anchor::Right, 40, 2, 16},
+    {CObjectHolder::kSeekBar, Anchor::Stretch, 70, 65, 22},
+    {CObjectHolder::kPlaylist, Anchor::Left, 10, 34, 24},
+    {CObjectHolder::kFullScreen, Anchor::Left, 38, 62, 24},
+    {CObjectHolder::kRepeat, Anchor::Left, 66, 90, 24},
+    {CObjectHolder::kShuffle, Anchor::Left, 94, 118, 24},
+    {CObjectHolder::kRecord, Anchor::Left, 122, 146, 24},
+    {CObjectHolder::kOpenFiles, Anchor::Centre, -80, -56, 24},
+    {CObjectHolder::kPrevious, Anchor::Centre, -52, -28, 24},
+    {CObjectHolder::kPlayPause, Anchor::Centre, -24, 24, 48},
+    {CObjectHolder::kNext, Anchor::Centre, 28, 52, 24},
+    {CObjectHolder::kStop, Anchor::Centre, 56, 80, 24},
+    {CObjectHolder::kMute, Anchor::Right, 160, 136, 24},
+    {CObjectHolder::kVolume, Anchor::Right, 135, 45, 22},
+};
+
+}  // namespace
+
+CObjectHolder::CObjectHolder(CAppSettings& settings, QObject* frame, QWidget* parent)
+    : QWidget(parent), m_settings(settings)
+{
+    setObjectName(QStringLiteral("CObjectHolder"));
+    setFixedHeight(kHeight);
+    setAutoFillBackground(true);
+
+    AddLabel(kElapsed, QStringLiteral("Elapsed Time"));
+    AddLabel(kTotal, QStringLiteral("Total/Remaining Time\nClick to toggle between Total and Remaining time"));
+    AddLabel(kVolumeLabel, QStringLiteral("Volume level"));
+    m_seek = new CSliderCtrlEx(CSliderCtrlEx::Kind::Seek, this);
+    m_seek->SetNotify(frame, WindowMessages::kPositionChanged);
+    m_controls[kSeekBar] = m_seek;
+    m_volume = new CSliderCtrlEx(CSliderCtrlEx::Kind::Volume, this);
+    m_volume->SetNotify(frame, WindowMessages::kVolumeChanged);
+    m_controls[kVolume] = m_volume;
+
+    // Plain pictures until the themed button images exist.
+    AddButton(kPlaylist, 32836, QStyle::SP_FileDialogListView, QStringLiteral("Toggle playlist"), false);
+    AddButton(kFullScreen, 32810, QStyle::SP_TitleBarMaxButton, QStringLiteral("Toggle Full Screen"), true);
+    AddButton(kRepeat, 32867, QStyle::SP_BrowserReload, QStringLiteral("Toggle Repeat"), true);
+    AddButton(kShuffle, 32868, QStyle::SP_ArrowRight, QStringLiteral("Toggle Shuffle"), true);
+    AddButton(kRecord, 32891, QStyle::SP_DialogYesButton, QStringLiteral("Record a media"), true);
+    AddButton(kOpenFiles, 32890, QStyle::SP_DialogOpenButton, QStringLiteral("Open multiple files"), false);
+    AddButton(kPrevious, 32869, QStyle::SP_MediaSkipBackward, QStringLiteral("Previous"), false);
+    AddButton(kPlayPause, 32860, QStyle::SP_MediaPlay, QStringLiteral("Play/Pause"), true);
+    AddButton(kNext, 32870, QStyle::SP_MediaSkipForward, QStringLiteral("Next"), false);
+    AddButton(kStop, 32865, QStyle::SP_MediaStop, QStringLiteral("Stop"), false);
+    AddButton(kMute, 32864, QStyle::SP_MediaVolumeMuted, QStringLiteral("Toggle Mute"), true);
+
+    SetElapsed(0);
+    SetTotal(0);
+    m_volume->setValue(settings.nVolume);
+    SetVolumeLabel(settings.nVolume);
+    ShowSettingsState();
+}
+
+QAbstractButton* CObjectHolder::AddButton(int id, int command, QStyle::StandardPixmap picture,
+                                          const QString& tooltip, bool checkable)
+{
+    auto* button = new QToolButton(this);
+    button->setIcon(style()->standardIcon(picture));
+    button->setToolTip(tooltip);
+    button->setCheckable(checkable);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QToolButton::clicked, this, [this, command] { emit Command(command); });
+    m_controls[id] = button;
+    return button;
+}
+
+QLabel* CObjectHolder::AddLabel(int id, const QString& tooltip)
+{
+    auto* label = new QLabel(QStringLiteral("00:00:00"), this);
+    label->setFont(QFont(QStringLiteral("Segoe UI"), 9));
+    label->setToolTip(tooltip);
+    m_controls[id] = label;
+    return label;
+}
+
+QWidget* CObjectHolder::Control(int id) const
+{
+    const auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+QRect CObjectHolder::PlaceOf(int id, int width, int height)
+{
+    for (const Place& p : kPlaces) {
+        if (p.id != id)
+            continue;
+        // The seek bar and the labels share the top row; buttons sit in the lower part.
+        const bool topRow = id == kSeekBar || id == kElapsed || id == kTotal;
+        const int y = topRow ? 2 : std::max(0, height - p.height - 2);
+        switch (p.anchor) {
+        case Anchor::Left:
+            return QRect(p.from, y, p.to - p.from, p.height);
+        case Anchor::Centre:
+            return QRect(width / 2 + p.from, y, p.to - p.from, p.height);
+        case Anchor::Right:
+            return QRect(width - p.from, y, p.from - p.to, p.height);
+        case Anchor::Stretch:
+            return QRect(p.from, y, std::max(0, width - p.to - p.from), p.height);
+        }
+    }
+    return {};
+}
+
+void CObjectHolder::resizeEvent(QResizeEvent* event)
+{
+    for (const auto& [id, widget] : m_controls)
+        widget->setGeometry(PlaceOf(id, width(), height()));
+    QWidget::resizeEvent(event);
+}
+
+void CObjectHolder::SetElapsed(std::int64_t microseconds)
+{
+    static_cast<QLabel*>(Control(kElapsed))->setText(CSliderCtrlEx::FormatTime(microseconds));
+}
+
+void CObjectHolder::SetTotal(std::int64_t microseconds)
+{
+    static_cast<QLabel*>(Control(kTotal))->setText(CSliderCtrlEx::FormatTime(microseconds));
+}
+
+void CObjectHolder::SetVolumeLabel(int volume)
+{
+    static_cast<QLabel*>(Control(kVolumeLabel))->setText(QString::asprintf("%.0f%%", volume / 128.0 * 100.0));
+}
+
+void CObjectHolder::ShowSettingsState()
+{
+    static_cast<QAbstractButton*>(Control(kMute))->setChecked(m_settings.VolumeMute != 0);
+    static_cast<QAbstractButton*>(Control(kRepeat))->setChecked(m_settings.Repeat != 0);
+    static_cast<QAbstractButton*>(Control(kShuffle))->setChecked(m_settings.Shuffle != 0);
+}
