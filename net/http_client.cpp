@@ -1,5 +1,6 @@
 #include "net/http_client.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -96,7 +97,7 @@ bool HasDefaultRoute()
         fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> refs >> use
             >> flags >> iface;
         if (prefix == "00" && destination == std::string(32, '0') && iface != "lo" &&
-            (std::stoul(flags.empty() ? "0" : flags, nullptr, 16) & 1u))
+            (std::strtoul(flags.c_str(), nullptr, 16) & 1u))
             return true;
     }
     return false;

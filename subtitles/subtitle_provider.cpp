@@ -13,6 +13,18 @@ constexpr char kProgramVersion[] = "2.1.0";
 
 }  // namespace
 
+const std::set<std::string>& OnceLanguageSet::Get(const std::function<void(std::set<std::string>&)>& build)
+{
+    std::call_once(m_once, [&] {
+        try {
+            build(m_languages);
+        } catch (const LanguageDownloadException& e) {
+            NetLog(kNetLogWarning, e.what());
+        }
+    });
+    return m_languages;
+}
+
 bool SubtitleProvider::NeedsLogin()
 {
     return (LoginState() & (kLoggedInAnonymously | kLoggedInWithUser)) == 0;

@@ -36,6 +36,17 @@ private:
     std::string m_message;
 };
 
+// A service's language set, built once per process on first use (the services keep one as a static).
+// A LanguageDownloadException while building leaves the set as far as it was filled.
+class OnceLanguageSet {
+public:
+    const std::set<std::string>& Get(const std::function<void(std::set<std::string>&)>& build);
+
+private:
+    std::once_flag m_once;
+    std::set<std::string> m_languages;  // written only inside the once-only call
+};
+
 // Receives the results of a search one by one.
 using SubtitleResultSink = std::function<void(SubtitleInfo&)>;
 

@@ -244,3 +244,21 @@ TEST(SubtitleProvider, FetchPageSendsTheServiceHeaders)
     EXPECT_EQ(requests[0].headers.count("referer"), 0u);
     EXPECT_EQ(requests[1].headers.at("referer"), "https://ref.example/");
 }
+
+TEST(SubtitleProvider, LanguageSetIsBuiltOnceAndKeepsWhatWasFilledBeforeAFailure)
+{
+    OnceLanguageSet set;
+    std::atomic<int> builds{0};
+    auto build = [&](std::set<std::string>& languages) {
+        ++builds;
+        languages.insert("en");
+        throw LanguageDownloadException("No internet connection.");
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] { EXPECT_EQ(set.Get(build), std::set<std::string>({"en"})); });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(set.Get(build).size(), 1u);
+    EXPECT_EQ(builds.load(), 1);
+}
