@@ -1,8 +1,8 @@
 #include "net/xmlrpc_codec.h"
 
 #include <cctype>
-#include <cstdint>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
