@@ -67,6 +67,20 @@ public:
     void ClearFilter();
     bool IsFiltered() const { return m_filterActive; }
 
+    // --- Rows of the list control. Columns: "#", title, duration, artist, album, track, genre,
+    // description. Sorting and moving a filtered view reorder its rows only; the main list keeps its
+    // order. Each stops the metadata scan while entries change places.
+    enum Column { kColumnNumber, kColumnTitle, kColumnDuration, kColumnArtist, kColumnAlbum, kColumnTrack,
+                  kColumnGenre, kColumnDescription, kColumnCount };
+    std::string CellText(int row, int column) const;
+    // Names in natural order ("ep2" before "ep10", case ignored), duration and track as numbers;
+    // column 0 keeps the order. False on an empty list.
+    bool SortByColumn(int column, bool ascending);
+    // The rows become one block in their order; false when nothing moves.
+    bool MoveRowsTo(std::vector<int> rows, int target);
+    // Type-ahead: the first row from `start` on (then from 0) whose title begins with `typed`, ignoring case.
+    int FindTitlePrefix(const std::string& typed, int start) const;
+
     // --- Editing rows (stop the scan first and restart it afterwards).
     void RemoveRows(std::vector<int> rows);
     void ClearAll();

@@ -101,3 +101,29 @@ bool WritePlaylistFile(const std::string& path, const std::vector<PlaylistEntry>
     }
     return WriteFileAtomically(path, format->write(entries), error);
 }
+
+std::vector<PlaylistEntry> RecentFileEntries(const std::vector<std::string>& remembered, bool addressTitles)
+{
+    std::vector<PlaylistEntry> entries;
+    for (const std::string& location : remembered) {
+        if (location.empty())
+            continue;
+        PlaylistEntry e;
+        e.location = location;
+        e.duration = 0;
+        if (IsUrl(location)) {
+            if (addressTitles)
+                e.title = location;
+        } else {
+            std::string name = std::filesystem::path(location).stem().string();
+            const bool hasLower = name.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos;
+            if (!hasLower) {
+                for (char& c : name)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            e.title = name;
+        }
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}

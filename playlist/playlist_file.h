@@ -23,3 +23,9 @@ bool WritePlaylistFile(const std::string& path, const std::vector<playlistParser
 
 // The location of an entry read from the playlist in `playlistDir`, as the player opens it.
 std::string ResolveLocation(const std::string& location, const std::string& playlistDir);
+
+// Entries for saving the recent-files list: one per non-empty remembered path or address. A file's
+// title is its name without folder and extension (an all-capitals name in lower case); an address is
+// its own title unless `addressTitles` is false (the XSPF form leaves it empty).
+std::vector<playlistParser_::PlaylistEntry> RecentFileEntries(const std::vector<std::string>& remembered,
+                                                              bool addressTitles);

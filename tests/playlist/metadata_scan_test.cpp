@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fake_playlist_host.h"
+#include "wav_fixture.h"
 #include "playlist/play_list.h"
 #include "support/test_support.h"
 
@@ -26,47 +27,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-void Put16(std::string& s, uint16_t v)
-{
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>(v >> 8);
-}
-
-void Put32(std::string& s, uint32_t v)
-{
-    Put16(s, static_cast<uint16_t>(v & 0xFFFF));
-    Put16(s, static_cast<uint16_t>(v >> 16));
-}
-
-// A small PCM WAV (8 kHz mono 16-bit) with a RIFF INFO title, written directly: quick to make in bulk.
-void WriteWav(const std::string& path, const std::string& title, uint32_t samples)
-{
-    std::string name = title + '\0';
-    if (name.size() % 2)
-        name += '\0';
-    std::string info = "INFO";
-    info += "INAM";
-    Put32(info, static_cast<uint32_t>(name.size()));
-    info += name;
-    std::string body = "WAVEfmt ";
-    Put32(body, 16);
-    Put16(body, 1);
-    Put16(body, 1);
-    Put32(body, 8000);
-    Put32(body, 16000);
-    Put16(body, 2);
-    Put16(body, 16);
-    body += "LIST";
-    Put32(body, static_cast<uint32_t>(info.size()));
-    body += info;
-    body += "data";
-    Put32(body, samples * 2);
-    body.append(samples * 2, '\0');
-    std::string file = "RIFF";
-    Put32(file, static_cast<uint32_t>(body.size()));
-    std::ofstream(path, std::ios::binary) << file << body;
-}
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit)
 {
@@ -112,7 +72,7 @@ TEST(MetadataScanTest, FillsTitlesAndDurationsOfManyFiles)
     CPlayList list(&host);
     for (int i = 0; i < kFiles; ++i) {
         const std::string path = dir + "/f" + std::to_string(i) + ".wav";
-        WriteWav(path, "Title " + std::to_string(i), 800 * (1 + i % 5));
+        wav_fixture::WriteWav(path, "Title " + std::to_string(i), 800 * (1 + i % 5));
         list.AddItem(CPlayListItem::ForLocation(path));
     }
     list.AddItem(CPlayListItem::ForLocation(dir + "/missing.wav"));  // skipped, stays visited
@@ -202,5 +162,39 @@ TEST(MetadataScanTest, SpecialFilesAreNotOpened)
     EXPECT_TRUE(WaitFor([&] { return list.ItemAt(0).IsMetadataRead(); }, std::chrono::seconds(30)));
     list.StopMetadataScan();
     EXPECT_EQ(host.metadataUpdates.load(), 0);
+    fs::remove_all(dir);
+}
+
+// Regression: sorting and deleting changed the list while the scan wrote entries by index, giving
+// entries the titles of others (or writes past the end). Each entry must get its own file's title.
+TEST(MetadataScanTest, SortingAndDeletingDuringTheScanKeepEntriesTheirOwnMetadata)
+{
+    const std::string dir = pelmora_test::MakeTempDir();
+    FakePlaylistHost host;
+    CPlayList list(&host);
+    for (int i = 0; i < 120; ++i) {
+        const std::string name = "n" + std::to_string(i);
+        wav_fixture::WriteWav(dir + "/" + name + ".wav", name, 400);
+        list.AddItem(CPlayListItem::ForLocation(dir + "/" + name + ".wav"));
+    }
+    list.StartMetadataScan();
+    for (int round = 0; round < 10; ++round) {
+        list.SortByColumn(CPlayList::kColumnTitle, round % 2 == 0);
+        list.RemoveRows({0, 5});
+        list.MoveRowsTo({1, 2, 3}, list.DisplayedCount() - 1);
+    }
+    EXPECT_TRUE(WaitFor([&] {
+        for (int i = 0; i < list.DisplayedCount(); ++i) {
+            if (list.ItemAt(i).Duration() == 0)
+                return false;
+        }
+        return true;
+    }, std::chrono::seconds(60)));
+    list.StopMetadataScan();
+    EXPECT_EQ(list.DisplayedCount(), 100);
+    for (int i = 0; i < list.DisplayedCount(); ++i) {
+        const CPlayListItem item = list.ItemAt(i);
+        EXPECT_EQ(dir + "/" + item.Title() + ".wav", item.Location());
+    }
     fs::remove_all(dir);
 }

@@ -316,3 +316,55 @@ TEST(NaturalOrderTest, NextFileInFolder)
     fs::remove_all(dir);
     fs::remove_all(lonely);
 }
+
+TEST(PlayListRowsTest, CellsSortingMovingAndTypeAhead)
+{
+    CPlayList list;
+    const char* titles[] = {"ep10", "Ep2", "b", "A", "ep1"};
+    const int64_t durations[] = {3'723'000'000, 0, 5'000'000, 999'999, 60'000'000};
+    for (int i = 0; i < 5; ++i) {
+        CPlayListItem item = Item("/m/" + std::to_string(i) + ".mkv", titles[i]);
+        item.SetDuration(durations[i]);
+        item.SetTrackNumber(5 - i);
+        list.AddItem(item);
+    }
+    EXPECT_EQ(list.CellText(0, CPlayList::kColumnNumber), "1");
+    EXPECT_EQ(list.CellText(0, CPlayList::kColumnDuration), "01:02:03");
+    EXPECT_EQ(list.CellText(1, CPlayList::kColumnDuration), "00:00:00");
+    EXPECT_EQ(list.CellText(3, CPlayList::kColumnDuration), "00:00:00");
+    EXPECT_EQ(list.CellText(2, CPlayList::kColumnTrack), "3");
+
+    auto titlesNow = [&] {
+        std::string s;
+        for (int i = 0; i < list.DisplayedCount(); ++i)
+            s += list.ItemAt(i).Title() + " ";
+        return s;
+    };
+    const std::string original = titlesNow();
+    EXPECT_FALSE(list.SortByColumn(CPlayList::kColumnNumber, true) && titlesNow() != original);
+    ASSERT_TRUE(list.SortByColumn(CPlayList::kColumnTitle, true));
+    EXPECT_EQ(titlesNow(), "A b ep1 Ep2 ep10 ");
+    ASSERT_TRUE(list.SortByColumn(CPlayList::kColumnTitle, false));
+    EXPECT_EQ(titlesNow(), "ep10 Ep2 ep1 b A ");
+    ASSERT_TRUE(list.SortByColumn(CPlayList::kColumnDuration, true));
+    EXPECT_EQ(titlesNow(), "Ep2 A b ep1 ep10 ");
+
+    // Moving: a block lands with its first row on the target when moving up, its last when moving down.
+    EXPECT_FALSE(list.MoveRowsTo({2}, 2));
+    ASSERT_TRUE(list.MoveRowsTo({1, 3}, 0));
+    EXPECT_EQ(titlesNow(), "A ep1 Ep2 b ep10 ");
+    ASSERT_TRUE(list.MoveRowsTo({0, 1}, 4));
+    EXPECT_EQ(titlesNow(), "Ep2 b ep10 A ep1 ");
+
+    EXPECT_EQ(list.FindTitlePrefix("EP1", 0), 2);
+    EXPECT_EQ(list.FindTitlePrefix("ep", 3), 4);
+    EXPECT_EQ(list.FindTitlePrefix("a", 4), 3);  // wraps to the start
+    EXPECT_EQ(list.FindTitlePrefix("zz", 0), -1);
+
+    // A filtered view sorts and moves its own rows; clearing the filter shows the main order again.
+    list.SetFilter("ep");
+    ASSERT_TRUE(list.SortByColumn(CPlayList::kColumnTitle, false));
+    EXPECT_EQ(titlesNow(), "ep10 Ep2 ep1 ");
+    list.SetFilter("");
+    EXPECT_EQ(titlesNow(), "Ep2 b ep10 A ep1 ");
+}

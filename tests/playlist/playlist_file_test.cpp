@@ -89,6 +89,16 @@ TEST(PlaylistFileTest, WritingFormatsAndEmptyLists)
     fs::remove_all(dir);
 }
 
+TEST(PlaylistFileTest, RecentFileEntries)
+{
+    const auto entries = RecentFileEntries({"/m/Song One.mp3", "", "/m/LOUD.MP3", "http://h/s"}, true);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].title, "Song One");
+    EXPECT_EQ(entries[1].title, "loud");
+    EXPECT_EQ(entries[2].title, "http://h/s");
+    EXPECT_EQ(RecentFileEntries({"http://h/s"}, false)[0].title, "");
+}
+
 // A crash while saving must leave the old file intact: the child dies half-way through a write.
 TEST(PlaylistFileTest, CrashDuringSaveKeepsTheOldFile)
 {

@@ -1,0 +1,363 @@
+#include "playlist/widgets/data_list_ctrl.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QSettings>
+
+#include "playlist/play_list.h"
+#include "playlist/widgets/playlist_table_model.h"
+
+namespace {
+
+constexpr int kInitialWidths[CPlayList::kColumnCount] = {75, 250, 75, 125, 125, 75, 150, 150};
+
+}  // namespace
+
+CDataListCtrl::CDataListCtrl(CPlayList* list, QWidget* parent)
+    : QTableView(parent), m_list(list), m_model(new CPlaylistTableModel(list, this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setShowGrid(false);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    m_rememberedWidth.assign(std::begin(kInitialWidths), std::end(kInitialWidths));
+    for (int c = 0; c < CPlayList::kColumnCount; ++c)
+        setColumnWidth(c, kInitialWidths[c]);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CDataListCtrl::OnHeaderClicked);
+    connect(this, &QAbstractItemView::doubleClicked, this, [this] { PlaySelectionMark(); });
+}
+
+CDataListCtrl::~CDataListCtrl() = default;
+
+void CDataListCtrl::RefreshCount()
+{
+    m_model->Refresh();
+    viewport()->update();
+}
+
+void CDataListCtrl::NotifyMetadataUpdated()
+{
+    QMetaObject::invokeMethod(viewport(), qOverload<>(&QWidget::update), Qt::QueuedConnection);
+}
+
+void CDataListCtrl::SetSearchText(const QString& text)
+{
+    m_list->SetFilter(text.toStdString());
+    m_model->Refresh();
+    if (m_list->IsFiltered() && m_list->DisplayedCount() > 0)
+        SelectRows(0, 0);
+}
+
+void CDataListCtrl::OnHeaderClicked(int column)
+{
+    if (column == CPlayList::kColumnNumber) {
+        horizontalHeader()->setSortIndicatorShown(m_sortColumn != CPlayList::kColumnNumber);
+        return;
+    }
+    m_ascending = column == m_sortColumn ? !m_ascending : true;
+    m_sortColumn = column;
+    SortByColumn(column, m_ascending);
+}
+
+bool CDataListCtrl::SortByColumn(int column, bool ascending)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool sorted = m_list->SortByColumn(column, ascending);
+    QApplication::restoreOverrideCursor();
+    if (!sorted)
+        return false;
+    m_sortColumn = column;
+    m_ascending = ascending;
+    m_model->Refresh();
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    return true;
+}
+
+std::vector<int> CDataListCtrl::SelectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CDataListCtrl::SelectRows(int first, int last)
+{
+    selectionModel()->clearSelection();
+    if (first < 0 || last < first)
+        return;
+    const QItemSelection selection(m_model->index(first, 0), m_model->index(last, CPlayList::kColumnCount - 1));
+    selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(m_model->index(first, 0), QItemSelectionModel::NoUpdate);
+}
+
+void CDataListCtrl::DeleteSelected()
+{
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty())
+        return;
+    selectionModel()->clearSelection();
+    m_list->RemoveRows(rows);
+    m_model->Refresh();
+}
+
+bool CDataListCtrl::MoveSelectedTo(int target)
+{
+    const std::vector<int> rows = SelectedRows();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool moved = m_list->MoveRowsTo(rows, target);
+    QApplication::restoreOverrideCursor();
+    if (!moved)
+        return false;
+    m_model->Refresh();
+    // The block's first row lands on the target when moving up, its last when moving down.
+    const int n = static_cast<int>(rows.size());
+    const int count = m_list->DisplayedCount();
+    const int first = target <= rows.front() ? target : std::max(0, std::min(target, count - 1) - n + 1);
+    SelectRows(first, first + n - 1);
+    scrollTo(m_model->index(first, 0));
+    return true;
+}
+
+void CDataListCtrl::MoveSelectedUp()
+{
+    const std::vector<int> rows = SelectedRows();
+    if (!rows.empty() && rows.front() > 0)
+        MoveSelectedTo(rows.front() - 1);
+}
+
+void CDataListCtrl::MoveSelectedDown()
+{
+    const std::vector<int> rows = SelectedRows();
+    if (!rows.empty() && rows.back() < m_list->DisplayedCount() - 1)
+        MoveSelectedTo(rows.back() + 1);
+}
+
+void CDataListCtrl::PlaySelectionMark()
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        m_list->PlayItemAt(current.row());
+    viewport()->update();
+}
+
+QString CDataListCtrl::RowText(int row) const
+{
+    QStringList cells;
+    const QHeaderView* header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (header->isSectionHidden(column))
+            continue;
+        cells << (row < 0 ? CPlaylistTableModel::HeaderText(column)
+                          : QString::fromStdString(m_list->CellText(row, column)));
+    }
+    return cells.join(QLatin1Char('\t'));
+}
+
+QString CDataListCtrl::SelectedRowsText(bool withHeader) const
+{
+    QStringList lines;
+    if (withHeader)
+        lines << RowText(-1);
+    for (int row : SelectedRows())
+        lines << RowText(row);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void CDataListCtrl::CopyTitleToClipboard() const
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        QApplication::clipboard()->setText(QString::fromStdString(m_list->CellText(current.row(), CPlayList::kColumnTitle)));
+}
+
+void CDataListCtrl::CopyLocationToClipboard() const
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        QApplication::clipboard()->setText(QString::fromStdString(m_list->ItemAt(current.row()).Location()));
+}
+
+void CDataListCtrl::keyboardSearch(const QString& search)
+{
+    const int start = currentIndex().isValid() ? currentIndex().row() : 0;
+    const int row = m_list->FindTitlePrefix(search.toStdString(), start);
+    if (row >= 0) {
+        SelectRows(row, row);
+        scrollTo(m_model->index(row, 0));
+    }
+}
+
+void CDataListCtrl::keyPressEvent(QKeyEvent* event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (event->key() == Qt::Key_Delete) {
+        DeleteSelected();
+    } else if (ctrl && event->key() == Qt::Key_C) {
+        CopyTitleToClipboard();
+    } else if (ctrl && event->key() == Qt::Key_D) {
+        selectionModel()->clearSelection();
+    } else if (ctrl && event->key() == Qt::Key_Plus && (event->modifiers() & Qt::KeypadModifier)) {
+        resizeColumnsToContents();
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        PlaySelectionMark();
+    } else {
+        QTableView::keyPressEvent(event);
+    }
+}
+
+void CDataListCtrl::startDrag(Qt::DropActions supportedActions)
+{
+    if (SelectedRows().empty())
+        return;
+    auto* mime = new QMimeData;
+    mime->setText(SelectedRowsText(false));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    m_dragging = true;
+    const QModelIndex focus = currentIndex();
+    if (drag->exec(supportedActions | Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) == Qt::IgnoreAction &&
+        focus.isValid())
+        setCurrentIndex(focus);
+    m_dragging = false;
+}
+
+void CDataListCtrl::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->source() == this || event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CDataListCtrl::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->source() == this) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void CDataListCtrl::dropEvent(QDropEvent* event)
+{
+    if (event->source() == this) {
+        // Rows dropped below the last row go to the end.
+        const QModelIndex at = indexAt(event->position().toPoint());
+        const int target = at.isValid() ? at.row() : m_list->DisplayedCount() - 1;
+        MoveSelectedTo(target);
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        return;
+    }
+    if (!event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    // In the order dropped: folders recursively, playlists imported, other files added; nothing plays.
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (QFileInfo(path).isDir())
+            m_list->AddFolder(path.toStdString(), true);
+        else
+            m_list->AddFiles({path.toStdString()});
+    }
+    m_model->Refresh();
+    event->acceptProposedAction();
+}
+
+void CDataListCtrl::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (m_list->MainCount() == 0) {
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextSingleLine,
+                         tr("There are no items to show in playlist."));
+    }
+}
+
+void CDataListCtrl::SetColumnVisible(int column, bool visible)
+{
+    if (column < 0 || column >= CPlayList::kColumnCount || visible != isColumnHidden(column))
+        return;
+    if (!visible) {
+        m_rememberedWidth[column] = columnWidth(column);
+        hideColumn(column);
+    } else {
+        showColumn(column);
+        setColumnWidth(column, m_rememberedWidth[column] > 0 ? m_rememberedWidth[column] : kInitialWidths[column]);
+    }
+}
+
+void CDataListCtrl::SaveColumnLayout(QSettings& store) const
+{
+    store.beginGroup(QLatin1String(kViewName));
+    const QHeaderView* header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        const bool visible = !header->isSectionHidden(column);
+        store.setValue(QStringLiteral("ColumnData_%1").arg(visual), column);
+        store.setValue(QStringLiteral("ColumnVisible_%1").arg(visual), visible ? "TRUE" : "FALSE");
+        store.setValue(QStringLiteral("ColumnWidth_%1").arg(visual),
+                       visible ? header->sectionSize(column) : m_rememberedWidth[column]);
+    }
+    store.setValue(QStringLiteral("ColumnCount"), header->count());
+    store.endGroup();
+}
+
+void CDataListCtrl::LoadColumnLayout(QSettings& store)
+{
+    store.beginGroup(QLatin1String(kViewName));
+    QHeaderView* header = horizontalHeader();
+    const int count = std::min(store.value(QStringLiteral("ColumnCount"), 0).toInt(), header->count());
+    setUpdatesEnabled(false);
+    for (int visual = count - 1; visual >= 0; --visual) {
+        const int column = store.value(QStringLiteral("ColumnData_%1").arg(visual), -1).toInt();
+        if (column < 0 || column >= header->count())
+            continue;
+        const bool visible =
+            store.value(QStringLiteral("ColumnVisible_%1").arg(visual), "TRUE").toString().compare("FALSE", Qt::CaseInsensitive) != 0;
+        const int width = store.value(QStringLiteral("ColumnWidth_%1").arg(visual), 0).toInt();
+        header->moveSection(header->visualIndex(column), visual);
+        if (width > 0)
+            m_rememberedWidth[column] = width;
+        if (visible) {
+            showColumn(column);
+            if (width > 0)
+                setColumnWidth(column, width);
+        } else {
+            hideColumn(column);
+        }
+    }
+    setUpdatesEnabled(true);
+    store.endGroup();
+}
