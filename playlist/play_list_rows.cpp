@@ -88,10 +88,19 @@ bool CPlayList::SortByColumn(int column, bool ascending)
                 return ascending ? c < 0 : c > 0;
             });
         } else {
-            std::stable_sort(m_items.begin(), m_items.end(), [&](const CPlayListItem& a, const CPlayListItem& b) {
-                const int c = key(a, b);
+            // Sorting positions and moving each entry once is far cheaper than swapping entries.
+            std::vector<int> order(m_items.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = static_cast<int>(i);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                const int c = key(m_items[a], m_items[b]);
                 return ascending ? c < 0 : c > 0;
             });
+            std::vector<CPlayListItem> sorted;
+            sorted.reserve(m_items.size());
+            for (int i : order)
+                sorted.push_back(std::move(m_items[i]));
+            m_items = std::move(sorted);
         }
     }
     InvalidateShuffle();

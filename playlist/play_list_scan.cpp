@@ -47,8 +47,16 @@ void CPlayList::ScanWorker()
         if (!m_scanNetwork && playlistParser_::IsUrl(location) && !playlistParser_::IsFileUri(location))
             continue;
         MediaMetadata metadata;
-        if (ReadMediaMetadata(location, m_abort, metadata) < 0)
+        if (ReadMediaMetadata(location, m_abort, metadata) < 0) {
+            // A read cut short by a stop is not a visit: the next scan tries the entry again.
+            // The list cannot have changed yet: the stopping thread is still waiting in join.
+            if (m_abort) {
+                std::lock_guard lock(m_mutex);
+                if (index < m_items.size() && m_items[index].Location() == location)
+                    m_items[index].SetMetadataRead(false);
+            }
             continue;
+        }
         {
             std::lock_guard lock(m_mutex);
             // The list may have changed meanwhile (an add without a stop): write only to the entry read.

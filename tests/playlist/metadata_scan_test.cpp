@@ -132,6 +132,13 @@ TEST(MetadataScanTest, NeverBlocksAndStopsPromptlyOnClearAndExit)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_TRUE(list.IsScanRunning());
 
+        // Regression: a read cut short by a stop left its entry marked as visited, so it never got
+        // its metadata (every batch that adds or moves entries stops the scan).
+        list.StopMetadataScan();
+        EXPECT_FALSE(list.ItemAt(0).IsMetadataRead());
+        list.StartMetadataScan();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
         start = Clock::now();
         list.ClearAll();
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));

@@ -75,8 +75,8 @@ TEST(HostileInputTest, WrongEncodingsAndDotDotPaths)
 {
     // UTF-16 without a mark, truncated UTF-16 and lone surrogates end as text or nothing, never a crash.
     const std::string cases[] = {
-        std::string("#\0E\0X\0T\0M\0\x33\0U\0\n\0a\0", 20),
-        std::string("\xFF\xFE\x00\xD8\n\0a\0.\0m\0p\0\x33", 15),
+        std::string("#\0E\0X\0T\0M\0" "3\0U\0\n\0a\0", 18),
+        std::string("\xFF\xFE\x00\xD8\n\0a\0.\0m\0p\0" "3", 15),
         "\xEF\xBB\xBF\xC0\xAF\xE0\x80\xAF/m/a.mp3\n../../../etc/passwd\n",
     };
     for (const std::string& data : cases) {

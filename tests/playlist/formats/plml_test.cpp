@@ -59,7 +59,8 @@ TEST(PlmlTest, RoundTripsByteForByte)
 
 TEST(PlmlTest, ReadsEightBitStringsAsWindows1252)
 {
-    CArchive ar(std::string("\x05" "Caf\xe9\x80" "\xFF\x03\x00" "abc", 12));
+    const std::string data("\x05" "Caf\xe9\x80" "\xFF\x03\x00" "abc", 12);
+    CArchive ar(data);
     EXPECT_EQ(ar.ReadString(), "Caf\xc3\xa9\xe2\x82\xac");
     EXPECT_EQ(ar.ReadString(), "abc");
 }
