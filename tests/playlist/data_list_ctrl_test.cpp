@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSettings>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "fake_playlist_host.h"
 #include "playlist/play_list.h"
 #include "playlist/widgets/data_list_ctrl.h"
+#include "playlist/widgets/play_list_view.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -222,5 +224,37 @@ TEST_F(DataListCtrlTest, ColumnLayoutSurvivesARestart)
     restarted.SetColumnVisible(CPlayList::kColumnGenre, true);
     EXPECT_EQ(restarted.columnWidth(CPlayList::kColumnGenre), 150);
     EXPECT_EQ(store.value("List_DataListCtrl/ColumnCount").toInt(), CPlayList::kColumnCount);
+    fs::remove_all(dir);
+}
+
+TEST_F(DataListCtrlTest, PaneSearchBoxFiltersAndHandsOverFocus)
+{
+    const std::string dir = pelmora_test::MakeTempDir();
+    QSettings layout(QString::fromStdString(dir + "/Pelmora.conf"), QSettings::IniFormat);
+    auto* view = new CPlayListView(&list, &layout);
+    view->resize(180, 300);  // narrower than the search box
+    view->show();
+    QLineEdit* search = view->SearchBox();
+    EXPECT_EQ(search->width(), CPlayListView::kSearchBoxWidth);
+    EXPECT_EQ(search->geometry().right(), view->rect().right());
+    EXPECT_EQ(view->ListCtrl()->geometry().left(), 1);
+    EXPECT_EQ(view->ListCtrl()->width(), 178);
+    EXPECT_EQ(search->placeholderText(), "Search in playlist...");
+
+    search->setFocus();
+    QTest::keyClicks(search, "ep");
+    EXPECT_EQ(view->ListCtrl()->model()->rowCount(), 3);
+    view->ListCtrl()->selectionModel()->setCurrentIndex(view->ListCtrl()->model()->index(1, 0),
+                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_EQ(host.opened.size(), 1u);
+    EXPECT_EQ(host.opened[0], "/m/1.mkv");  // "Ep2", the second filtered row
+    QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_TRUE(view->ListCtrl()->hasFocus() || !QApplication::focusWidget());
+    EXPECT_EQ(view->ListCtrl()->currentIndex().row(), 1);
+    search->clear();
+    EXPECT_EQ(view->ListCtrl()->model()->rowCount(), 5);
+    delete view;  // saves the column layout
+    EXPECT_EQ(layout.value("List_DataListCtrl/ColumnCount").toInt(), CPlayList::kColumnCount);
     fs::remove_all(dir);
 }
