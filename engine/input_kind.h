@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace MediaPlayer {
+
+enum class InputKind { kLocal, kPipe, kCapture, kDesktop, kFile, kNetwork };
+
+struct ClassifiedInput {
+  InputKind kind = InputKind::kLocal;
+  std::string address;      // what is handed to FFmpeg
+  std::string format_name;  // forced input format, empty for probing
+};
+
+// Decides what an input text is. "video=", "audio=" and "desktop" stay the user's words; on this
+// platform they map to v4l2, pulse and x11grab. Only the file scheme is converted to a path.
+ClassifiedInput ClassifyInput(const std::string& text);
+
+// True when the text parses as a URI with a scheme of two or more letters (a POSIX path does not).
+bool IsUri(const std::string& text);
+
+// "file:" URI to a POSIX path, decoded once; "" when the text is not a file URI.
+std::string FileUriToPath(const std::string& uri);
+
+}  // namespace MediaPlayer

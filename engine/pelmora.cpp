@@ -1,0 +1,211 @@
+// Engine object: construction, options, Open and the close procedure.
+// Lock order: a frame queue's lock before a clock's lock; the subtitle-file input's lock before the
+// subtitle packet queue's lock.
+#include "engine/pelmora.h"
+
+#include <cmath>
+#include <system_error>
+
+#include <SDL.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+namespace MediaPlayer {
+
+Pelmora::Pelmora(SDL_Window* window, const char* render_driver)
+    : m_window(window), m_render_driver(render_driver ? render_driver : "") {
+  m_audio_clock.Bind(m_audio_decoder.Packets().SerialPtr());
+  m_video_clock.Bind(m_video_decoder.Packets().SerialPtr());
+  m_external_clock.Bind(nullptr);
+  m_sample_ring = std::make_unique<int16_t[]>(kSampleRingSize);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, std::to_string(m_options.scale_quality).c_str());
+  if (!m_render_driver.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, m_render_driver.c_str());
+}
+
+Pelmora::~Pelmora() {
+  Close();
+  if (m_renderer) SDL_DestroyRenderer(m_renderer);
+}
+
+void Pelmora::SetInput(const std::string& input) {
+  ClassifiedInput classified = ClassifyInput(input);
+  m_input_format = nullptr;
+  if (!classified.format_name.empty()) {
+    m_input_format = av_find_input_format(classified.format_name.c_str());
+    // Sound capture falls back to ALSA where PulseAudio support is missing.
+    if (!m_input_format && classified.format_name == "pulse") {
+      m_input_format = av_find_input_format("alsa");
+      if (m_input_format) classified.format_name = "alsa";
+    }
+    if (!m_input_format)
+      av_log(nullptr, AV_LOG_FATAL, "Unknown input format: %s\n", classified.format_name.c_str());
+  }
+  std::lock_guard lock(m_info_mutex);
+  m_input = classified;
+}
+
+std::string Pelmora::InputAddress() const {
+  std::lock_guard lock(m_info_mutex);
+  return m_input.address;
+}
+
+std::string Pelmora::Title() const {
+  std::lock_guard lock(m_info_mutex);
+  return m_title;
+}
+
+bool Pelmora::StartMessageLoop(MessageLoop callback) {
+  if (!callback) return false;
+  try {
+    m_message_thread = std::thread([this, callback = std::move(callback)] { callback(this); });
+  } catch (const std::system_error&) {
+    av_log(nullptr, AV_LOG_FATAL, "Cannot create message loop thread!\n");
+    return false;
+  }
+  return true;
+}
+
+// The one place a renderer is made for the window; the SDL render layer takes this over.
+bool Pelmora::CreateRenderer() {
+  SDL_SetHint("SDL_RENDER_BATCHING", m_options.render_batching ? "1" : "0");
+  Uint32 flags = SDL_RENDERER_ACCELERATED | (m_options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  m_renderer = SDL_CreateRenderer(m_window, -1, flags);
+  if (!m_renderer) {
+    av_log(nullptr, AV_LOG_WARNING, "Failed to initialize a hardware accelerated renderer: %s\n", SDL_GetError());
+    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+  }
+  SDL_RendererInfo info{};
+  return m_renderer && SDL_GetRendererInfo(m_renderer, &info) == 0 && info.num_texture_formats > 0;
+}
+
+bool Pelmora::Open() {
+  if (!m_window) return false;
+  if (!CreateRenderer()) return false;
+  m_stats.open_time = Now();
+  try {
+    m_read_thread = std::thread([this] { ReadThread(); });
+  } catch (const std::system_error&) {
+    av_log(nullptr, AV_LOG_FATAL, "Failed to open stream.\n");
+    return false;
+  }
+  int w = 0, h = 0;
+  SDL_GetWindowSize(m_window, &w, &h);
+  m_display_rect.width = w;
+  m_display_rect.height = h;
+  m_state |= kStateOpened;
+  return true;
+}
+
+void Pelmora::JoinThread(std::thread& thread) {
+  if (thread.joinable()) thread.join();
+}
+
+void Pelmora::Close() {
+  if (m_state.fetch_or(kStateClosing) & kStateClosing) return;
+  m_main_input.SetAbort(true);
+  m_search_abort = true;
+  m_continue_read.notify_all();
+  m_messages.Abort();
+  {
+    std::lock_guard lock(m_accurate_seek_mutex);
+    m_audio_seek_request = false;
+    m_video_seek_request = false;
+  }
+  m_audio_reached.notify_all();
+  m_video_reached.notify_all();
+
+  JoinThread(m_read_thread);
+  auto raise_rebuild_requests = [this] {
+    {
+      std::lock_guard lock(m_audio_filter_mutex);
+      m_audio_reconfigure = true;
+    }
+    std::lock_guard lock(m_video_filter_mutex);
+    m_video_reconfigure = true;
+  };
+  if (m_audio_position >= 0) {
+    CloseTrackAt(m_audio_position);
+    raise_rebuild_requests();
+  }
+  CloseTrack(kTrackVideo);
+  if (m_subtitle_position >= 0) {
+    CloseTrackAt(m_subtitle_position);
+    raise_rebuild_requests();
+  }
+  JoinThread(m_refresh_thread);
+  JoinThread(m_message_thread);
+  JoinThread(m_search_thread);
+}
+
+int Pelmora::CurrentTrack(int media_type) const {
+  switch (media_type) {
+    case kTrackVideo: return m_video_position;
+    case kTrackAudio: return m_audio_position;
+    case kTrackSubtitle: return m_subtitle_position;
+    default: return -1;
+  }
+}
+
+void Pelmora::SetSpeed(float speed) {
+  m_speed = speed;
+  {
+    std::lock_guard lock(m_audio_filter_mutex);
+    m_audio_reconfigure = true;
+  }
+  std::lock_guard lock(m_video_filter_mutex);
+  m_video_reconfigure = true;
+}
+
+void Pelmora::SetEffects(bool on) {
+  m_effects = on;
+  std::lock_guard lock(m_video_filter_mutex);
+  m_video_reconfigure = true;
+}
+
+void Pelmora::SetSubtitleDelay(int64_t delay_ms) {
+  m_subtitle_delay = delay_ms < -2147483647LL ? AV_NOPTS_VALUE : delay_ms;
+}
+
+void Pelmora::SetVisualMode(int mode) {
+  m_options.visual_mode = mode;
+  if (!m_video_stream) m_show_mode = mode;
+  if ((m_state & kStatePlaying) && m_window) {
+    if (SDL_Surface* surface = SDL_GetWindowSurface(m_window)) {
+      SDL_Rect rect{m_display_rect.left, m_display_rect.top, m_display_rect.width, m_display_rect.height};
+      SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, 0, 0, 0));
+      SDL_UpdateWindowSurface(m_window);
+    }
+    RequestRedraw();
+  }
+}
+
+int Pelmora::RequestRedraw() {
+  if (m_state & kStatePlaying) {
+    if (!m_video_stream && m_window) {
+      int w = 0, h = 0;
+      SDL_GetWindowSize(m_window, &w, &h);
+      m_display_rect = {0, 0, w, h};
+    }
+    m_force_refresh = true;
+  }
+  return 0;
+}
+
+double Pelmora::Position() const {
+  double position = MasterClock();
+  if (std::isnan(position)) return position;
+  AVFormatContext* context = m_main_input.Context();
+  if (!m_realtime && context && context->start_time != AV_NOPTS_VALUE && context->start_time > 0)
+    position -= static_cast<double>(context->start_time / 1000000);
+  return position;
+}
+
+bool Pelmora::HasAttachedPicture() const {
+  AVStream* video = m_video_stream;
+  return video && (video->disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
+}  // namespace MediaPlayer

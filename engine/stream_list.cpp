@@ -1,0 +1,156 @@
+#include "engine/stream_list.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace MediaPlayer {
+
+namespace {
+
+std::atomic<int> g_counts[4];
+
+int CounterSlot(int media_type) {
+  switch (media_type) {
+    case kTrackVideo: return 0;
+    case kTrackAudio: return 1;
+    case kTrackSubtitle: return 2;
+    default: return -1;
+  }
+}
+
+std::string Tag(const AVStream* stream, const char* key) {
+  const AVDictionaryEntry* entry = av_dict_get(stream->metadata, key, nullptr, 0);
+  return entry && entry->value ? entry->value : "";
+}
+
+}  // namespace
+
+void CStreamList::Adjust(int media_type, int delta) {
+  int slot = CounterSlot(media_type);
+  if (slot >= 0) g_counts[slot] += delta;
+}
+
+int CStreamList::Count(int media_type) {
+  int slot = CounterSlot(media_type);
+  return slot >= 0 ? g_counts[slot].load() : 0;
+}
+
+CStreamList::CStreamList(int type, int index) : stream_index(index), media_type(type) { Adjust(media_type, 1); }
+
+CStreamList::CStreamList(const CStreamList& other) { *this = other; }
+
+CStreamList::CStreamList(CStreamList&& other) noexcept { *this = std::move(other); }
+
+CStreamList& CStreamList::operator=(const CStreamList& other) {
+  if (this == &other) return *this;
+  Adjust(media_type, -1);
+  stream_index = other.stream_index;
+  width = other.width;
+  height = other.height;
+  sample_rate = other.sample_rate;
+  channels = other.channels;
+  pixel_format = other.pixel_format;
+  frame_rate = other.frame_rate;
+  media_type = other.media_type;
+  language = other.language;
+  codec_name = other.codec_name;
+  display_name = other.display_name;
+  title = other.title;
+  file_path = other.file_path;
+  Adjust(media_type, 1);
+  return *this;
+}
+
+CStreamList& CStreamList::operator=(CStreamList&& other) noexcept {
+  if (this == &other) return *this;
+  Adjust(media_type, -1);
+  stream_index = other.stream_index;
+  width = other.width;
+  height = other.height;
+  sample_rate = other.sample_rate;
+  channels = other.channels;
+  pixel_format = other.pixel_format;
+  frame_rate = other.frame_rate;
+  media_type = other.media_type;
+  language = std::move(other.language);
+  codec_name = std::move(other.codec_name);
+  display_name = std::move(other.display_name);
+  title = std::move(other.title);
+  file_path = std::move(other.file_path);
+  other.media_type = -1;  // the count moves with the entry
+  return *this;
+}
+
+CStreamList::~CStreamList() { Adjust(media_type, -1); }
+
+std::string BasicTrackName(const std::string& track_word, int number, const std::string& language_name,
+                           const std::string& title, const std::string& file_path) {
+  std::string name = track_word + " " + std::to_string(number);
+  if (!language_name.empty()) name += " [" + language_name + "]";
+  if (!title.empty()) name += " [" + title + "]";
+  size_t colon = name.rfind(':');
+  if (colon != std::string::npos) {
+    name = name.substr(0, colon) + "]";
+  } else if (!file_path.empty()) {
+    name += " [" + file_path.substr(file_path.rfind('/') + 1) + "]";
+  }
+  return name;
+}
+
+void TrackList::AddTracks(AVFormatContext* context, const std::string& file_path, const std::string& track_word) {
+  if (!context) return;
+  for (unsigned i = 0; i < context->nb_streams; ++i) {
+    AVStream* stream = context->streams[i];
+    stream->discard = AVDISCARD_ALL;  // only opened streams are read
+    int type = stream->codecpar->codec_type;
+    if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_SUBTITLE) continue;
+    CStreamList entry(type, static_cast<int>(i));
+    if (type == AVMEDIA_TYPE_VIDEO && stream->avg_frame_rate.num && stream->avg_frame_rate.den)
+      entry.frame_rate = av_q2d(stream->avg_frame_rate);
+    entry.language = Tag(stream, "language");
+    entry.title = Tag(stream, "title");
+    // Numbered within its type in this list (copies held elsewhere must not shift the numbers).
+    entry.display_name = BasicTrackName(track_word, CountOfType(type) + 1, entry.language, entry.title, file_path);
+    entry.file_path = file_path;
+    Append(entry);
+  }
+}
+
+void TrackList::Append(const CStreamList& entry) {
+  std::lock_guard lock(m_mutex);
+  m_entries.push_back(entry);
+}
+
+int TrackList::CountOfType(int media_type) const {
+  std::lock_guard lock(m_mutex);
+  int n = 0;
+  for (const auto& entry : m_entries) n += entry.media_type == media_type;
+  return n;
+}
+
+int TrackList::Size() const {
+  std::lock_guard lock(m_mutex);
+  return static_cast<int>(m_entries.size());
+}
+
+bool TrackList::Get(int position, CStreamList* entry) const {
+  std::lock_guard lock(m_mutex);
+  if (position < 0 || position >= static_cast<int>(m_entries.size())) return false;
+  *entry = m_entries[position];
+  return true;
+}
+
+std::vector<CStreamList> TrackList::Snapshot() const {
+  std::lock_guard lock(m_mutex);
+  return m_entries;
+}
+
+int TrackList::FindMainStream(int stream_index) const {
+  std::lock_guard lock(m_mutex);
+  for (size_t i = 0; i < m_entries.size(); ++i)
+    if (m_entries[i].file_path.empty() && m_entries[i].stream_index == stream_index) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace MediaPlayer
