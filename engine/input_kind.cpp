@@ -38,8 +38,10 @@ bool IsUri(const std::string& text) { return UriScheme(text).size() >= 2; }
 
 std::string FileUriToPath(const std::string& uri) {
   if (strcasecmp(UriScheme(uri).c_str(), "file") != 0) return "";
-  std::vector<char> path(uri.size() + 1);
-  if (uriUriStringToUnixFilenameA(uri.c_str(), path.data()) != URI_SUCCESS) return "";
+  // Schemes are case-insensitive; the converter only knows the lower-case spelling.
+  std::string lowered = "file" + uri.substr(4);
+  std::vector<char> path(lowered.size() + 1);
+  if (uriUriStringToUnixFilenameA(lowered.c_str(), path.data()) != URI_SUCCESS) return "";
   return path.data();
 }
 

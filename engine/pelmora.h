@@ -74,6 +74,8 @@ class Pelmora {
   void SetInput(const std::string& input);
   bool StartMessageLoop(MessageLoop callback);
   bool Open();
+  // The close procedure: runs once (the destructor calls it too).
+  void Close();
 
   // --- Commands (user-interface thread) ---
   void TogglePause();
@@ -150,7 +152,6 @@ class Pelmora {
 
  private:
   // pelmora.cpp
-  void Close();
   bool CreateRenderer();
   void JoinThread(std::thread& thread);
   // read_thread.cpp
@@ -172,6 +173,7 @@ class Pelmora {
   int SubtitleThread();
   // seeking.cpp
   void RequestSeekTarget(int64_t target);
+  void NoteSeekCommand();
   void CarryOutSeek();
   bool LoopToStart();
   // sync.cpp
@@ -258,6 +260,7 @@ class Pelmora {
   std::mutex m_refresh_mutex;
   std::condition_variable m_refresh_done;
   std::atomic<bool> m_refresh_in_progress{false};
+  std::atomic<bool> m_playing_announced{false};
   // guards the accurate-seek requests and drop counters
   std::mutex m_accurate_seek_mutex;
   std::condition_variable m_audio_reached;

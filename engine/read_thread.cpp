@@ -123,6 +123,7 @@ int Pelmora::OpenMainInput() {
   }
   m_state |= kStatePlaying;
   m_messages.Post(kMsgPlaying);
+  m_playing_announced = true;
   if (m_options.subtitle_search && m_options.subtitle_search_mode != 0 && m_video_stream_index >= 0 &&
       m_input.kind != InputKind::kNetwork) {
     try {

@@ -14,7 +14,8 @@ void Pelmora::RefreshTimerThread() {
       while (std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_until(deadline);
     }
     m_remaining_time = 0.01;
-    if (!m_refresh_in_progress && !(m_state & kStateClosing)) m_messages.Post(kMsgRefresh);
+    // Refresh requests follow the "playing" message, never precede it.
+    if (m_playing_announced && !m_refresh_in_progress && !(m_state & kStateClosing)) m_messages.Post(kMsgRefresh);
   }
 }
 

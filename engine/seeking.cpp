@@ -17,10 +17,13 @@ void Pelmora::RequestSeekTarget(int64_t target) {
     int64_t rescaled = av_rescale_q(target, AV_TIME_BASE_Q, subtitle->time_base);
     if (rescaled >= 0) m_subtitle_input.RequestSeek(rescaled);
   }
-  m_stats.seek_request_time = Now();
-  m_stats.seek_picture_time = 0.0;
   m_state |= kStateSeekPending;
   m_continue_read.notify_all();
+}
+
+void Pelmora::NoteSeekCommand() {
+  m_stats.seek_picture_time = 0.0;
+  m_stats.seek_request_time = Now();
 }
 
 void Pelmora::SeekRelative(double increment, double position) {
@@ -35,12 +38,14 @@ void Pelmora::SeekRelative(double increment, double position) {
   }
   int64_t target = m_main_input.RelativeTarget(increment, reference);
   if (target < 0) return;  // also AV_NOPTS_VALUE: nothing to seek in
+  NoteSeekCommand();
   RequestSeekTarget(target);
 }
 
 void Pelmora::SeekTo(int64_t target_us) {
   int64_t target = m_main_input.AbsoluteTarget(target_us);
   if (target < 0) return;
+  NoteSeekCommand();
   RequestSeekTarget(target);
 }
 
