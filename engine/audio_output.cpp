@@ -234,7 +234,7 @@ int Pelmora::AudioThread() {
         slot->serial = serial;
         slot->duration = static_cast<double>(frame->nb_samples) / frame->sample_rate;
         av_frame_move_ref(slot->frame, frame.get());
-        if (m_frame_observer) m_frame_observer(kTrackAudio, serial);
+        if (m_frame_observer) m_frame_observer(kTrackAudio, serial, m_audio_decoder.Packets().Serial(), slot->pts);
         m_audio_decoder.Frames().Push();
       }
       av_frame_unref(frame.get());

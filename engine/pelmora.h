@@ -134,8 +134,10 @@ class Pelmora {
 
   // Test and tool hook: sees every block of device samples after volume and mute.
   void SetMixObserver(std::function<void(const uint8_t*, int)> observer) { m_mix_observer = std::move(observer); }
-  // Test hook: called by the decoder threads for every frame that enters a frame queue (type, serial).
-  void SetFrameObserver(std::function<void(int, int)> observer) { m_frame_observer = std::move(observer); }
+  // Test hook: called by the decoder threads for every frame that enters a frame queue
+  // (media type, frame serial, serial of its packet queue at that moment, pts in seconds).
+  using FrameObserver = std::function<void(int, int, int, double)>;
+  void SetFrameObserver(FrameObserver observer) { m_frame_observer = std::move(observer); }
   // Copies the last `count` samples of the visualisation ring (oldest first).
   std::vector<int16_t> RecentSamples(int count) const;
   // Magnitudes of the spectrum of the recent samples of one channel (bins of rate / (2 * bins)).
@@ -337,7 +339,7 @@ class Pelmora {
   std::unique_ptr<int16_t[]> m_sample_ring;
   std::atomic<int> m_sample_ring_index{0};
   std::function<void(const uint8_t*, int)> m_mix_observer;
-  std::function<void(int, int)> m_frame_observer;
+  FrameObserver m_frame_observer;
   RDFTContext* m_rdft = nullptr;  // owned
   float* m_rdft_data = nullptr;   // owned
   int m_rdft_bits = 0;

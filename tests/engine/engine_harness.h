@@ -3,6 +3,7 @@
 // RefreshVideo on the test's thread.
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstdarg>
 #include <deque>
@@ -65,6 +66,9 @@ class LogCapture {
 
 struct SdlSession {
   SdlSession() {
+    // The engine tests draw nothing: the dummy video driver keeps Mesa (and its leaks) out of the process.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_TIMER) != 0) ADD_FAILURE() << SDL_GetError();
     window = SDL_CreateWindow("test", 0, 0, 320, 240, SDL_WINDOW_HIDDEN);
