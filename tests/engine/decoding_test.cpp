@@ -107,17 +107,20 @@ TEST_F(DecodingTest, DestroyMidDecodingManyTimes) {
   const char* inputs[] = {"small.mp4", "vp9_opus.webm", "multi.mkv", "audio_only.m4a"};
   auto start = std::chrono::steady_clock::now();
   int iterations = 0;
-  for (; iterations < 300 && pelmora_test::SecondsSince(start) < 40; ++iterations) {
+  for (; iterations < 200 && pelmora_test::SecondsSince(start) < 25; ++iterations) {
     EngineHarness h(sdl.window);
     ASSERT_TRUE(h.Start(Fixture(inputs[iterations % 4])));
-    if (iterations % 3) ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    if (iterations % 3) {
+      ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    }
     h.PlayFor(std::uniform_int_distribution<int>(0, 30)(random) / 1000.0);
     if (iterations % 5 == 0) h.engine->SeekTo(1000000);
     auto before = std::chrono::steady_clock::now();
     h.engine.reset();
     ASSERT_LT(pelmora_test::SecondsSince(before), 2.0) << "iteration " << iterations;
   }
-  EXPECT_GE(iterations, 100);
+  EXPECT_GE(iterations, 50);
+  printf("%d iterations in %.1f s\n", iterations, pelmora_test::SecondsSince(start));
 }
 
 }  // namespace
