@@ -7,11 +7,14 @@
 
 #include <SDL.h>
 
-#include "engine/filter_stage.h"
 #include "engine/pelmora.h"
+#include "media/audio_filters.h"
+#include "media/filter_graph.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
@@ -55,6 +58,15 @@ std::string LayoutName(uint64_t mask, int channels) {
 struct FrameDeleter {
   void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
+
+AudioFormat ToAudioFormat(const AudioParams& p) {
+  AudioFormat format;
+  format.sampleRate = p.freq;
+  format.format = static_cast<AVSampleFormat>(p.fmt);
+  format.channels = p.channels;
+  format.channelLayout = p.channel_layout;
+  return format;
+}
 
 }  // namespace
 
@@ -144,14 +156,26 @@ int Pelmora::OpenAudioPath(AVCodecContext* context, int position) {
   source.channel_layout = context->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? context->ch_layout.u.mask : 0;
   if (source.channel_layout && av_popcount64(source.channel_layout) != source.channels) source.channel_layout = 0;
   source.fmt = context->sample_fmt;
+  int rate, channels;
+  uint64_t layout;
   {
+    // Built once to learn what the graph puts out: that decides the device parameters.
     std::lock_guard lock(m_audio_filter_mutex);
     m_audio_filter_src = source;
+    FilterGraph graph;
+    AudioFilterParams params;
+    params.source = ToAudioFormat(source);
+    params.threads = m_options.filter_threads;
+    int ret = ConfigureAudioFilters(context, graph, nullptr, params);
+    if (ret < 0) return ret;
     m_audio_reconfigure = false;
+    rate = av_buffersink_get_sample_rate(graph.Sink());
+    AVChannelLayout out{};
+    av_buffersink_get_ch_layout(graph.Sink(), &out);
+    channels = out.nb_channels;
+    layout = out.order == AV_CHANNEL_ORDER_NATIVE ? out.u.mask : 0;
+    av_channel_layout_uninit(&out);
   }
-  // The unfiltered source decides the device parameters.
-  int rate = source.freq, channels = source.channels;
-  uint64_t layout = source.channel_layout;
   m_tracks.Update(position, [&](CStreamList& e) {
     e.channels = channels;
     e.sample_rate = rate;
@@ -184,7 +208,11 @@ int Pelmora::AudioThread() {
   std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
   if (!frame) return AVERROR(ENOMEM);
   int last_serial = -1;
-  FilterStage graph;
+  FilterGraph graph;
+  // The tempo filter stamps its output in played time from its first input on; the queue keeps
+  // media time, so that pictures follow a sped-up sound.
+  double graph_start = NAN;
+  double graph_speed = 1.0;
   int ret = 0;
   do {
     int got = m_audio_decoder.DecodeFrame(frame.get(), nullptr);
@@ -218,10 +246,20 @@ int Pelmora::AudioThread() {
         m_audio_filter_src.channel_layout = layout;
         m_audio_filter_src.freq = frame->sample_rate;
         last_serial = serial;
-        ret = graph.Configure(AVRational{1, frame->sample_rate}, AVRational{0, 1});
+        AudioFilterParams params;
+        params.source = ToAudioFormat(m_audio_filter_src);
+        params.device = ToAudioFormat(m_audio_target);
+        params.forceOutputFormat = true;
+        params.threads = m_options.filter_threads;
+        std::string chain = AudioSpeedChain(m_speed);
+        graph_speed = chain.empty() ? 1.0 : m_speed.load();
+        graph_start = NAN;
+        ret = ConfigureAudioFilters(m_audio_decoder.Context(), graph, chain.empty() ? nullptr : chain.c_str(), params);
         if (ret < 0) return ret;
       }
     }
+    if (std::isnan(graph_start) && frame->pts != AV_NOPTS_VALUE)
+      graph_start = static_cast<double>(frame->pts) / frame->sample_rate;
     if ((ret = graph.PushFrame(frame.get())) < 0) return ret;
     while ((ret = graph.PullFrame(frame.get())) >= 0) {
       FFFrame* slot = m_audio_decoder.Frames().PeekWritable();
@@ -229,10 +267,12 @@ int Pelmora::AudioThread() {
       // Audio decoded before the last seek never enters the queue.
       if (serial == m_audio_decoder.Packets().Serial()) {
         AVRational tb = graph.SinkTimeBase();
-        slot->pts = frame->pts == AV_NOPTS_VALUE ? NAN : static_cast<double>(frame->pts) * av_q2d(tb);
+        double played = frame->pts == AV_NOPTS_VALUE ? NAN : static_cast<double>(frame->pts) * av_q2d(tb);
+        slot->pts = graph_speed == 1.0 ? played : graph_start + (played - graph_start) * graph_speed;
         slot->position = frame->pkt_pos;
         slot->serial = serial;
-        slot->duration = static_cast<double>(frame->nb_samples) / frame->sample_rate;
+        // media time the frame covers
+        slot->duration = static_cast<double>(frame->nb_samples) / frame->sample_rate * graph_speed;
         av_frame_move_ref(slot->frame, frame.get());
         if (m_frame_observer) m_frame_observer(kTrackAudio, serial, m_audio_decoder.Packets().Serial(), slot->pts);
         m_audio_decoder.Frames().Push();
@@ -326,7 +366,8 @@ int Pelmora::NextAudioData() {
     m_audio_buf = frame->data[0];
     resampled_size = data_size;
   }
-  m_audio_clock_value = std::isnan(slot->pts) ? NAN : slot->pts + static_cast<double>(frame->nb_samples) / frame->sample_rate;
+  m_audio_clock_value = std::isnan(slot->pts) ? NAN : slot->pts + slot->duration;
+  m_audio_clock_speed = frame->nb_samples ? slot->duration * frame->sample_rate / frame->nb_samples : 1.0;
   m_audio_clock_serial = slot->serial;
   return resampled_size;
 }
@@ -389,9 +430,11 @@ void Pelmora::FillAudio(uint8_t* stream, int length) {
   }
   m_audio_write_buf_size = m_audio_buf_size - m_audio_buf_index;
   if (!std::isnan(m_audio_clock_value)) {
-    m_audio_clock.SetAt(m_audio_clock_value - static_cast<double>(2 * m_audio_hw_buf_size + m_audio_write_buf_size) /
-                                                  m_audio_target.bytes_per_sec,
-                        m_audio_clock_serial, static_cast<double>(m_audio_callback_time) / 1000000.0);
+    // At another tempo the clock runs at that rate, and buffered sound stands for more media time.
+    if (m_audio_clock.Speed() != m_audio_clock_speed) m_audio_clock.SetClockSpeed(m_audio_clock_speed);
+    double buffered = static_cast<double>(2 * m_audio_hw_buf_size + m_audio_write_buf_size) / m_audio_target.bytes_per_sec;
+    m_audio_clock.SetAt(m_audio_clock_value - buffered * m_audio_clock_speed, m_audio_clock_serial,
+                        static_cast<double>(m_audio_callback_time) / 1000000.0);
     m_external_clock.SyncTo(m_audio_clock);
   }
 }

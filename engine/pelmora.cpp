@@ -2,6 +2,9 @@
 // Lock order: a frame queue's lock before a clock's lock; the subtitle-file input's lock before the
 // subtitle packet queue's lock.
 #include "engine/pelmora.h"
+#include "media/audio_visualisation.h"
+#include "media/sdl_render_setup.h"
+#include "media/sdl_renderer.h"
 
 #include <cmath>
 #include <system_error>
@@ -16,18 +19,21 @@ extern "C" {
 namespace MediaPlayer {
 
 Pelmora::Pelmora(SDL_Window* window, const char* render_driver)
-    : m_window(window), m_render_driver(render_driver ? render_driver : "") {
+    : m_window(window),
+      m_render_driver(render_driver ? render_driver : ""),
+      m_renderer(std::make_unique<SDL::SDLRenderer>()),
+      m_spectrum(std::make_unique<SpectrumDisplay>()) {
   m_audio_clock.Bind(m_audio_decoder.Packets().SerialPtr());
   m_video_clock.Bind(m_video_decoder.Packets().SerialPtr());
   m_external_clock.Bind(nullptr);
   m_sample_ring = std::make_unique<int16_t[]>(kSampleRingSize);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, std::to_string(m_options.scale_quality).c_str());
-  if (!m_render_driver.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, m_render_driver.c_str());
+  SDL::SetScaleQualityHint(m_options.scale_quality);
+  SDL::SetRenderDriverHint(render_driver);
 }
 
 Pelmora::~Pelmora() {
   Close();
-  if (m_renderer) SDL_DestroyRenderer(m_renderer);
+  m_renderer.reset();
 }
 
 void Pelmora::SetInput(const std::string& input) {
@@ -68,17 +74,14 @@ bool Pelmora::StartMessageLoop(MessageLoop callback) {
   return true;
 }
 
-// The one place a renderer is made for the window; the SDL render layer takes this over.
 bool Pelmora::CreateRenderer() {
-  SDL_SetHint("SDL_RENDER_BATCHING", m_options.render_batching ? "1" : "0");
-  Uint32 flags = SDL_RENDERER_ACCELERATED | (m_options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-  m_renderer = SDL_CreateRenderer(m_window, -1, flags);
-  if (!m_renderer) {
-    av_log(nullptr, AV_LOG_WARNING, "Failed to initialize a hardware accelerated renderer: %s\n", SDL_GetError());
-    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
-  }
-  SDL_RendererInfo info{};
-  return m_renderer && SDL_GetRendererInfo(m_renderer, &info) == 0 && info.num_texture_formats > 0;
+  SDL::RendererOptions options;
+  options.vsync = m_options.vsync;
+  options.batching = m_options.render_batching;
+  bool display_disabled = m_options.display_disabled;
+  if (!SDL::CreateEngineRenderer(*m_renderer, m_window, options, display_disabled)) return false;
+  m_options.display_disabled = display_disabled;
+  return m_renderer->Info().num_texture_formats > 0;
 }
 
 bool Pelmora::Open() {

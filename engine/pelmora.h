@@ -24,15 +24,16 @@ struct AVDictionary;
 struct AVFrame;
 struct AVInputFormat;
 struct AVStream;
-struct SDL_Renderer;
 struct SDL_Window;
 struct SwrContext;
-struct RDFTContext;
+
+namespace SDL {
+class SDLRenderer;
+}
 
 namespace MediaPlayer {
 
-class AudioFilterChain;
-class VideoFilterChain;
+class SpectrumDisplay;
 
 // State word bits, read freely by the main frame.
 enum StateBits {
@@ -231,7 +232,7 @@ class Pelmora {
 
   SDL_Window* m_window = nullptr;  // not owned
   std::string m_render_driver;
-  SDL_Renderer* m_renderer = nullptr;  // owned
+  std::unique_ptr<SDL::SDLRenderer> m_renderer;
 
   std::atomic<int> m_state{kStateAlive};
   ClassifiedInput m_input;
@@ -330,6 +331,7 @@ class Pelmora {
   int m_audio_buf_index = 0;
   std::atomic<int> m_audio_write_buf_size{0};
   double m_audio_clock_value = 0;
+  double m_audio_clock_speed = 1.0;
   int m_audio_clock_serial = -1;
   std::atomic<int64_t> m_audio_callback_time{0};
   double m_audio_diff_cum = 0;
@@ -340,11 +342,8 @@ class Pelmora {
   std::atomic<int> m_sample_ring_index{0};
   std::function<void(const uint8_t*, int)> m_mix_observer;
   FrameObserver m_frame_observer;
-  RDFTContext* m_rdft = nullptr;  // owned
-  float* m_rdft_data = nullptr;   // owned
-  int m_rdft_bits = 0;
+  std::unique_ptr<SpectrumDisplay> m_spectrum;
   int m_last_vis_start = 0;
-  int m_spectrum_column = 0;
 };
 
 }  // namespace MediaPlayer

@@ -1,11 +1,14 @@
 // The video decoder thread: decode, drop late pictures early, filter, queue for display.
 #include <cmath>
 
-#include "engine/filter_stage.h"
 #include "engine/pelmora.h"
+#include "media/filter_graph.h"
+#include "media/sdl_renderer.h"
+#include "media/video_filters.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
@@ -54,7 +57,7 @@ int Pelmora::VideoThread() {
   AVRational time_base = stream->time_base;
   AVRational frame_rate = av_guess_frame_rate(m_main_input.Context(), stream, nullptr);
   int last_width = 0, last_height = 0, last_format = -2, last_serial = -1;
-  FilterStage graph;
+  FilterGraph graph;
 
   for (;;) {
     int got = m_video_decoder.DecodeFrame(frame.get(), nullptr);
@@ -83,7 +86,22 @@ int Pelmora::VideoThread() {
                "Video frame changed from size:%dx%d format:%s serial:%d to size:%dx%d format:%s serial:%d\n",
                last_width, last_height, PixelFormatName(last_format), last_serial, frame->width, frame->height,
                PixelFormatName(frame->format), serial);
-        int ret = graph.Configure(time_base, frame_rate);
+        if (!graph.Reset()) return AVERROR(ENOMEM);
+        graph.Graph()->nb_threads = m_options.filter_threads;
+        VideoFilterParams params;
+        params.input = m_main_input.Context();
+        params.stream = stream;
+        params.renderer = &m_renderer->Info();
+        params.autoRotate = m_options.auto_rotate;
+        params.hasAudio = m_audio_stream != nullptr;
+        params.speed = m_speed;
+        params.effects = m_effects;
+        params.contrast = m_contrast;
+        params.brightness = m_brightness;
+        params.saturation = m_saturation;
+        std::string chain = HardwareDownloadChain(static_cast<AVPixelFormat>(frame->format));
+        int ret = ConfigureVideoFilters(m_video_decoder.Context(), graph, chain.empty() ? nullptr : chain.c_str(),
+                                        frame.get(), params);
         if (ret < 0) {
           av_log(nullptr, AV_LOG_ERROR, "Configuring video filter is failed!\n");
           m_messages.Post(kMsgEnded, 0, 0);

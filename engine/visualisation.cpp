@@ -1,9 +1,10 @@
-// Waves and spectrum of the last played samples, drawn on the window surface.
+// Waves and spectrum of the last played samples, drawn on the window surface; measurements for tests.
 #include <cmath>
 
 #include <SDL.h>
 
 #include "engine/pelmora.h"
+#include "media/audio_visualisation.h"
 
 extern "C" {
 #include <libavcodec/avfft.h>
@@ -34,12 +35,7 @@ void TransformChannel(RDFTContext* rdft, float* data, const int16_t* ring, int s
 
 }  // namespace
 
-void Pelmora::EndSpectrum() {
-  if (m_rdft) av_rdft_end(m_rdft);
-  m_rdft = nullptr;
-  av_freep(&m_rdft_data);
-  m_rdft_bits = 0;
-}
+void Pelmora::EndSpectrum() { m_spectrum->Reset(); }
 
 std::vector<int16_t> Pelmora::RecentSamples(int count) const {
   std::vector<int16_t> samples(static_cast<size_t>(std::max(0, count)));
@@ -51,15 +47,17 @@ std::vector<int16_t> Pelmora::RecentSamples(int count) const {
 std::vector<float> Pelmora::SpectrumOf(int channel, int bits) const {
   int nb_freq = 1 << (bits - 1);
   int channels = std::max(1, m_audio_target.channels);
-  RDFTContext* rdft = av_rdft_init(bits, DFT_R2C);
-  std::vector<float> data(static_cast<size_t>(2 * nb_freq));
   std::vector<float> magnitudes;
-  if (!rdft) return magnitudes;
-  int start = m_sample_ring_index - 2 * nb_freq * channels;
-  TransformChannel(rdft, data.data(), m_sample_ring.get(), start, channels, channel, nb_freq);
-  av_rdft_end(rdft);
-  for (int y = 0; y < nb_freq; ++y)
-    magnitudes.push_back(static_cast<float>(std::hypot(data[2 * y], data[2 * y + 1])));
+  RDFTContext* rdft = av_rdft_init(bits, DFT_R2C);
+  // The transform's SIMD code needs av_malloc's alignment.
+  auto* data = static_cast<float*>(av_malloc_array(static_cast<size_t>(2 * nb_freq), sizeof(float)));
+  if (rdft && data) {
+    int start = m_sample_ring_index - 2 * nb_freq * channels;
+    TransformChannel(rdft, data, m_sample_ring.get(), start, channels, channel, nb_freq);
+    for (int y = 0; y < nb_freq; ++y) magnitudes.push_back(static_cast<float>(std::hypot(data[2 * y], data[2 * y + 1])));
+  }
+  av_free(data);
+  if (rdft) av_rdft_end(rdft);
   return magnitudes;
 }
 
@@ -74,21 +72,7 @@ int Pelmora::VisualisationStart(int data_used, int channels) {
   delay += 2 * data_used;
   delay = std::max(delay, data_used);
   int start = Wrap(m_sample_ring_index - delay * channels, kSampleRingSize);
-  if (m_show_mode == 1) {
-    const int16_t* s = m_sample_ring.get();
-    int best = start, best_score = -32768 * 2 - 1;
-    for (int i = 0; i < 1000; i += channels) {
-      int idx = Wrap(start - i, kSampleRingSize);
-      int a = s[idx], b = s[Wrap(idx + 4 * channels, kSampleRingSize)];
-      int c = s[Wrap(idx + 5 * channels, kSampleRingSize)], d = s[Wrap(idx + 9 * channels, kSampleRingSize)];
-      int score = a - d;
-      if (b * c < 0 && score > best_score) {
-        best = idx;
-        best_score = score;
-      }
-    }
-    start = best;
-  }
+  if (m_show_mode == 1) start = FindWaveStart(SampleRing{m_sample_ring.get(), kSampleRingSize}, start, channels);
   m_last_vis_start = start;
   return start;
 }
@@ -96,61 +80,18 @@ int Pelmora::VisualisationStart(int data_used, int channels) {
 void Pelmora::DrawVisualisation() {
   SDL_Surface* surface = m_window ? SDL_GetWindowSurface(m_window) : nullptr;
   if (!surface) return;
-  const auto rect = m_display_rect;
+  const auto r = m_display_rect;
+  VisualRect rect{r.left, r.top, r.width, r.height};
   int channels = std::max(1, m_audio_target.channels);
-  int bits = 1;
-  while ((1 << bits) < 2 * rect.height) ++bits;
-  int nb_freq = 1 << (bits - 1);
-  int data_used = m_show_mode == 1 ? rect.width : 2 * nb_freq;
-  int start = VisualisationStart(data_used, channels);
-  const int16_t* s = m_sample_ring.get();
-
+  int nb_freq = 1 << (SpectrumBits(rect.h) - 1);
+  int start = VisualisationStart(m_show_mode == 1 ? rect.w : 2 * nb_freq, channels);
+  SampleRing ring{m_sample_ring.get(), kSampleRingSize};
   if (m_show_mode == 1) {
-    SDL_Rect whole{rect.left, rect.top, rect.width, rect.height};
-    SDL_FillRect(surface, &whole, SDL_MapRGB(surface->format, 0, 0, 0));
-    Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
-    int h = rect.height / channels;
-    int amplitude = h * 9 / 20;
-    for (int ch = 0; ch < channels; ++ch) {
-      int centre = rect.top + ch * h + h / 2;
-      for (int x = 0; x < rect.width; ++x) {
-        int y = (s[Wrap(start + ch + x * channels, kSampleRingSize)] * amplitude) >> 15;
-        SDL_Rect bar{rect.left + x, y >= 0 ? centre : centre + y, 1, std::abs(y)};
-        SDL_FillRect(surface, &bar, white);
-      }
-    }
-    Uint32 blue = SDL_MapRGB(surface->format, 0, 0, 255);
-    for (int ch = 1; ch < channels; ++ch) {
-      SDL_Rect line{rect.left, rect.top + ch * h, rect.width, 1};
-      SDL_FillRect(surface, &line, blue);
-    }
-  } else if (m_show_mode == 2) {
-    int used = std::min(channels, 2);
-    if (bits != m_rdft_bits) {
-      EndSpectrum();
-      m_rdft = av_rdft_init(bits, DFT_R2C);
-      m_rdft_bits = bits;
-      m_rdft_data = static_cast<float*>(av_malloc_array(static_cast<size_t>(nb_freq), 4 * sizeof(float)));
-    }
-    if (!m_rdft || !m_rdft_data) {
-      av_log(nullptr, AV_LOG_ERROR, "Failed to allocate buffers for RDFT, switching to waves display\n");
-      m_show_mode = 1;
-      return;
-    }
-    float* data[2] = {m_rdft_data, m_rdft_data + 2 * nb_freq};
-    for (int ch = 0; ch < used; ++ch) TransformChannel(m_rdft, data[ch], s, start, channels, ch, nb_freq);
-    double w = 1.0 / std::sqrt(static_cast<double>(nb_freq));
-    for (int y = 0; y < rect.height && y < nb_freq; ++y) {
-      int a = static_cast<int>(std::sqrt(w * std::hypot(data[0][2 * y], data[0][2 * y + 1])));
-      int b = used == 2 ? static_cast<int>(std::sqrt(w * std::hypot(data[1][2 * y], data[1][2 * y + 1]))) : a;
-      a = std::min(a, 255);
-      b = std::min(b, 255);
-      // Row 0 is the bottom row of the rectangle, inside it.
-      SDL_Rect pixel{rect.left + m_spectrum_column, rect.top + rect.height - 1 - y, 1, 1};
-      SDL_FillRect(surface, &pixel, SDL_MapRGB(surface->format, static_cast<Uint8>(a), static_cast<Uint8>(b),
-                                               static_cast<Uint8>((a + b) / 2)));
-    }
-    if (!m_paused && ++m_spectrum_column >= rect.width) m_spectrum_column = 0;
+    DrawWaves(surface, rect, ring, start, channels);
+  } else if (m_show_mode == 2 && !m_spectrum->Draw(surface, rect, ring, start, channels, !m_paused)) {
+    av_log(nullptr, AV_LOG_ERROR, "Failed to allocate buffers for RDFT, switching to waves display\n");
+    m_show_mode = 1;
+    return;
   }
   SDL_UpdateWindowSurface(m_window);
 }
