@@ -42,8 +42,8 @@ CStreamList::CStreamList(const CStreamList& other) { *this = other; }
 
 CStreamList::CStreamList(CStreamList&& other) noexcept { *this = std::move(other); }
 
-CStreamList& CStreamList::operator=(const CStreamList& other) {
-  if (this == &other) return *this;
+template <typename Other>
+void CStreamList::Assign(Other&& other) {
   Adjust(media_type, -1);
   stream_index = other.stream_index;
   width = other.width;
@@ -53,31 +53,23 @@ CStreamList& CStreamList::operator=(const CStreamList& other) {
   pixel_format = other.pixel_format;
   frame_rate = other.frame_rate;
   media_type = other.media_type;
-  language = other.language;
-  codec_name = other.codec_name;
-  display_name = other.display_name;
-  title = other.title;
-  file_path = other.file_path;
+  language = std::forward<Other>(other).language;
+  codec_name = std::forward<Other>(other).codec_name;
+  display_name = std::forward<Other>(other).display_name;
+  title = std::forward<Other>(other).title;
+  file_path = std::forward<Other>(other).file_path;
+}
+
+CStreamList& CStreamList::operator=(const CStreamList& other) {
+  if (this == &other) return *this;
+  Assign(other);
   Adjust(media_type, 1);
   return *this;
 }
 
 CStreamList& CStreamList::operator=(CStreamList&& other) noexcept {
   if (this == &other) return *this;
-  Adjust(media_type, -1);
-  stream_index = other.stream_index;
-  width = other.width;
-  height = other.height;
-  sample_rate = other.sample_rate;
-  channels = other.channels;
-  pixel_format = other.pixel_format;
-  frame_rate = other.frame_rate;
-  media_type = other.media_type;
-  language = std::move(other.language);
-  codec_name = std::move(other.codec_name);
-  display_name = std::move(other.display_name);
-  title = std::move(other.title);
-  file_path = std::move(other.file_path);
+  Assign(std::move(other));
   other.media_type = -1;  // the count moves with the entry
   return *this;
 }

@@ -41,6 +41,8 @@ class CStreamList {
 
  private:
   static void Adjust(int media_type, int delta);
+  template <typename Other>
+  void Assign(Other&& other);
 };
 
 // The engine's track list. Appended by the read thread (and the subtitle discovery), read by the UI
