@@ -89,6 +89,7 @@ public:
     void StartMetadataScan();
     void StopMetadataScan();
     bool IsScanRunning() const { return !m_workers.empty(); }
+    int ScanWorkerCount() const { return static_cast<int>(m_workers.size()); }
 
     // --- Navigation
     void PlayItemAt(int index);

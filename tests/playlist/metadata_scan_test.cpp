@@ -77,6 +77,9 @@ TEST(MetadataScanTest, FillsTitlesAndDurationsOfManyFiles)
     }
     list.AddItem(CPlayListItem::ForLocation(dir + "/missing.wav"));  // skipped, stays visited
     list.StartMetadataScan();
+    // Both cores: one worker per core, two at most.
+    const int cores = static_cast<int>(std::min(2u, std::max(1u, std::thread::hardware_concurrency())));
+    EXPECT_EQ(list.ScanWorkerCount(), cores);
     EXPECT_TRUE(WaitFor([&] { return host.metadataUpdates.load() >= kFiles; }, std::chrono::seconds(120)));
     list.StopMetadataScan();
     EXPECT_EQ(host.metadataUpdates.load(), kFiles);
@@ -88,9 +91,8 @@ TEST(MetadataScanTest, FillsTitlesAndDurationsOfManyFiles)
     }
     EXPECT_TRUE(list.ItemAt(kFiles).IsMetadataRead());
     EXPECT_EQ(list.ItemAt(kFiles).Title(), "missing.wav");
-    // Both cores: one worker per core, two at most.
-    const size_t cores = std::min(2u, std::max(1u, std::thread::hardware_concurrency()));
-    EXPECT_EQ(host.workerThreads.size(), cores);
+    EXPECT_GE(host.workerThreads.size(), 1u);
+    EXPECT_LE(host.workerThreads.size(), static_cast<size_t>(cores));
 
     // Visited entries are not read again.
     host.metadataUpdates = 0;
