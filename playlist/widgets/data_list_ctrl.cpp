@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMenu>
 #include <QPainter>
 #include <QSettings>
 
@@ -45,6 +46,66 @@ CDataListCtrl::CDataListCtrl(CPlayList* list, QWidget* parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CDataListCtrl::OnHeaderClicked);
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { PlaySelectionMark(); });
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = BuildHeaderMenu(this);
+        menu->exec(horizontalHeader()->mapToGlobal(at));
+        menu->deleteLater();
+    });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (m_list->DisplayedCount() > 0 && !indexAt(at).isValid())
+            return;
+        QMenu* menu = BuildRowMenu(this);
+        menu->exec(viewport()->mapToGlobal(at));
+        menu->deleteLater();
+    });
+}
+
+QMenu* CDataListCtrl::BuildHeaderMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    for (int column = 0; column < CPlayList::kColumnCount; ++column) {
+        QAction* action = menu->addAction(CPlaylistTableModel::HeaderText(column));
+        action->setCheckable(true);
+        action->setChecked(!isColumnHidden(column));
+        connect(action, &QAction::toggled, this, [this, column](bool on) { SetColumnVisible(column, on); });
+    }
+    return menu;
+}
+
+QMenu* CDataListCtrl::BuildRowMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    const bool any = m_list->DisplayedCount() > 0;
+    auto add = [&](const QString& text, bool enabled, auto handler) {
+        QAction* action = menu->addAction(text);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    add(tr("&Open"), any, [this] { PlaySelectionMark(); });
+    add(tr("Add file(s)..."), true, [this] { emit AddFilesRequested(); });
+    add(tr("Add folder..."), true, [this] { emit AddFolderRequested(); });
+    add(tr("&Media location..."), any, [this] {
+        const QModelIndex current = currentIndex();
+        const std::string location = current.isValid() ? m_list->ItemAt(current.row()).Location() : std::string();
+        if (!location.empty())
+            emit MediaLocationRequested(QString::fromStdString(location));
+    });
+    add(tr("Delete from playlist"), any, [this] { DeleteSelected(); });
+    add(tr("Clear playlist"), any, [this] {
+        m_list->ClearAll();
+        m_model->Refresh();
+    });
+    QMenu* copy = menu->addMenu(tr("Copy to clipboard"));
+    QAction* title = copy->addAction(tr("Title"));
+    title->setEnabled(any);
+    connect(title, &QAction::triggered, this, [this] { CopyTitleToClipboard(); });
+    QAction* location = copy->addAction(tr("Media location"));
+    location->setEnabled(any);
+    connect(location, &QAction::triggered, this, [this] { CopyLocationToClipboard(); });
+    return menu;
 }
 
 CDataListCtrl::~CDataListCtrl() = default;

@@ -6,6 +6,7 @@
 
 class CPlayList;
 class CPlaylistTableModel;
+class QMenu;
 class QSettings;
 
 // The playlist list control: a table over the playlist model with sorting, search filtering,
@@ -48,6 +49,17 @@ public:
     void LoadColumnLayout(QSettings& store);
 
     void keyboardSearch(const QString& search) override;
+
+    // The context menus: the header's lists the columns to show or hide; the rows' carries the
+    // playlist commands. Commands that need the main frame's dialogs are handed on as signals.
+    QMenu* BuildHeaderMenu(QWidget* parent);
+    QMenu* BuildRowMenu(QWidget* parent);
+
+signals:
+    void AddFilesRequested();
+    void AddFolderRequested();
+    // The location of the selection-mark row, to open (addresses) or show in the file manager.
+    void MediaLocationRequested(const QString& location);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QSettings>
 #include <QTest>
@@ -257,4 +258,36 @@ TEST_F(DataListCtrlTest, PaneSearchBoxFiltersAndHandsOverFocus)
     delete view;  // saves the column layout
     EXPECT_EQ(layout.value("List_DataListCtrl/ColumnCount").toInt(), CPlayList::kColumnCount);
     fs::remove_all(dir);
+}
+
+TEST_F(DataListCtrlTest, ContextMenus)
+{
+    QMenu* header = ctrl.BuildHeaderMenu(&ctrl);
+    ASSERT_EQ(header->actions().size(), CPlayList::kColumnCount);
+    header->actions()[CPlayList::kColumnGenre]->toggle();
+    EXPECT_TRUE(ctrl.isColumnHidden(CPlayList::kColumnGenre));
+    delete header;
+
+    QString requested;
+    QObject::connect(&ctrl, &CDataListCtrl::MediaLocationRequested, [&](const QString& l) { requested = l; });
+    Select({2});
+    QMenu* rows = ctrl.BuildRowMenu(&ctrl);
+    auto action = [&](const QString& text) {
+        for (QAction* a : rows->actions()) {
+            if (a->text() == text)
+                return a;
+        }
+        return static_cast<QAction*>(nullptr);
+    };
+    action("&Media location...")->trigger();
+    EXPECT_EQ(requested, "/m/2.mkv");
+    action("Delete from playlist")->trigger();
+    EXPECT_EQ(list.MainCount(), 4);
+    action("Clear playlist")->trigger();
+    EXPECT_EQ(ctrl.model()->rowCount(), 0);
+    delete rows;
+    rows = ctrl.BuildRowMenu(&ctrl);
+    EXPECT_FALSE(action("&Open")->isEnabled());
+    EXPECT_TRUE(action("Add file(s)...")->isEnabled());
+    delete rows;
 }
