@@ -120,6 +120,21 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
+void CMainFrame::moveEvent(QMoveEvent* event)
+{
+    // The OSD is a top-level window of its own: it follows the view.
+    if (m_view->OSD().isVisible())
+        m_view->OSD().Place();
+    QMainWindow::moveEvent(event);
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        m_view->OSD().Hide();
+    QMainWindow::changeEvent(event);
+}
+
 void CMainFrame::CloseMedia()
 {
     m_currentMedia.clear();

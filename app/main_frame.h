@@ -54,6 +54,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     std::intptr_t OnCommandLine(std::uintptr_t wParam, std::intptr_t lParam);
