@@ -274,7 +274,7 @@ int Pelmora::AudioThread() {
         // media time the frame covers
         slot->duration = static_cast<double>(frame->nb_samples) / frame->sample_rate * graph_speed;
         av_frame_move_ref(slot->frame, frame.get());
-        if (m_frame_observer) m_frame_observer(kTrackAudio, serial, m_audio_decoder.Packets().Serial(), slot->pts);
+        if (m_frame_observer) m_frame_observer(kTrackAudio, serial, m_audio_decoder.Packets().Serial(), slot->pts, slot->frame);
         m_audio_decoder.Frames().Push();
       }
       av_frame_unref(frame.get());

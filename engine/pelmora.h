@@ -136,8 +136,8 @@ class Pelmora {
   // Test and tool hook: sees every block of device samples after volume and mute.
   void SetMixObserver(std::function<void(const uint8_t*, int)> observer) { m_mix_observer = std::move(observer); }
   // Test hook: called by the decoder threads for every frame that enters a frame queue
-  // (media type, frame serial, serial of its packet queue at that moment, pts in seconds).
-  using FrameObserver = std::function<void(int, int, int, double)>;
+  // (media type, frame serial, serial of its packet queue at that moment, pts in seconds, the frame).
+  using FrameObserver = std::function<void(int, int, int, double, const AVFrame*)>;
   void SetFrameObserver(FrameObserver observer) { m_frame_observer = std::move(observer); }
   // Copies the last `count` samples of the visualisation ring (oldest first).
   std::vector<int16_t> RecentSamples(int count) const;

@@ -45,7 +45,7 @@ int Pelmora::QueuePicture(AVFrame* frame, double pts, double duration, int64_t p
   slot->position = pos;
   slot->serial = serial;
   av_frame_move_ref(slot->frame, frame);
-  if (m_frame_observer) m_frame_observer(kTrackVideo, serial, m_video_decoder.Packets().Serial(), pts);
+  if (m_frame_observer) m_frame_observer(kTrackVideo, serial, m_video_decoder.Packets().Serial(), pts, slot->frame);
   queue.Push();
   return 0;
 }

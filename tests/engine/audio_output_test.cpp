@@ -171,3 +171,19 @@ TEST_F(AudioOutputTest, PauseKeepsTheDeviceRunningAndTheClockStill) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioOutputTest, ChannelsFromTheEnvironmentAndAnUnknownDeviceFallsBack) {
+  setenv("SDL_AUDIO_CHANNELS", "1", 1);
+  EngineHarness h(sdl.window);
+  h.engine->SetAudioDevice(99);  // no such device: the system default plays
+  ASSERT_TRUE(h.Start(Fixture("tone440.wav")));
+  ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+  unsetenv("SDL_AUDIO_CHANNELS");
+  EXPECT_EQ(h.engine->DeviceParams().channels, 1);
+  h.PlayFor(0.3);
+  EXPECT_FALSE(std::isnan(h.engine->AudioClock().Value()));
+}
+
+}  // namespace

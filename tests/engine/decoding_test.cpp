@@ -25,7 +25,7 @@ class DecodingTest : public ::testing::Test {
 TEST_F(DecodingTest, NoFrameOfAnOldSerialEntersAQueueAfterASeek) {
   EngineHarness h(sdl.window);
   std::atomic<int> stale{0}, queued{0};
-  h.engine->SetFrameObserver([&](int, int serial, int queue_serial, double) {
+  h.engine->SetFrameObserver([&](int, int serial, int queue_serial, double, const AVFrame*) {
     ++queued;
     if (serial != queue_serial) ++stale;
   });
@@ -47,7 +47,7 @@ TEST_F(DecodingTest, AccurateSeekStartsAtTheTarget) {
     std::mutex mutex;  // guards first_after
     double first_after = NAN;
     std::atomic<int> seek_serial{-1};
-    h.engine->SetFrameObserver([&](int type, int serial, int, double pts) {
+    h.engine->SetFrameObserver([&](int type, int serial, int, double pts, const AVFrame*) {
       std::lock_guard lock(mutex);
       if (type == kTrackVideo && serial == seek_serial && std::isnan(first_after)) first_after = pts;
     });
@@ -64,6 +64,28 @@ TEST_F(DecodingTest, AccurateSeekStartsAtTheTarget) {
     ASSERT_FALSE(std::isnan(first_after));
     EXPECT_NEAR(first_after, accurate ? 2.6 : 2.0, 0.045);
   }
+}
+
+// Regression: a byte target (here about 2.5 MB) was compared with frame times in µs, dropping every
+// picture before "2.5 s" after a seek to 1 s.
+TEST_F(DecodingTest, ByteSeeksSkipTheAccurateSeekHandshake) {
+  EngineHarness h(sdl.window);
+  std::mutex mutex;  // guards first_after
+  double first_after = NAN;
+  std::atomic<int> seek_serial{-1};
+  h.engine->SetFrameObserver([&](int type, int serial, int, double pts, const AVFrame*) {
+    std::lock_guard lock(mutex);
+    if (type == kTrackVideo && serial == seek_serial && std::isnan(first_after)) first_after = pts;
+  });
+  ASSERT_TRUE(h.Start(Fixture("cbr.ts")));
+  ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+  seek_serial = h.engine->VideoDecoder().Packets().Serial() + 1;
+  h.engine->SeekTo(1000000);
+  ASSERT_TRUE(h.RunUntilMessage(kMsgSeekDone, 10));
+  h.PlayFor(0.5);
+  std::lock_guard lock(mutex);
+  ASSERT_FALSE(std::isnan(first_after));
+  EXPECT_NEAR(first_after, 1.0, 0.3);
 }
 
 TEST_F(DecodingTest, AccurateSeekOnAudioOnlyDoesNotWaitForVideo) {
