@@ -185,6 +185,27 @@ void Pelmora::SetVisualMode(int mode) {
   }
 }
 
+void Pelmora::SetAspectMode(int mode) {
+  m_options.aspect_mode = mode;
+  RequestRedraw();
+}
+
+void Pelmora::SetFlip(int flip) {
+  m_options.flip = flip;
+  RequestRedraw();
+}
+
+void Pelmora::SetScaleQuality(int quality) {
+  m_options.scale_quality = quality;
+  SDL::SetScaleQualityHint(quality);
+  RequestRedraw();
+}
+
+void Pelmora::SetZoom(float zoom) {
+  m_options.zoom = zoom;
+  RequestRedraw();
+}
+
 int Pelmora::RequestRedraw() {
   if (m_state & kStatePlaying) {
     if (!m_video_stream && m_window) {

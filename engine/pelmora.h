@@ -97,6 +97,13 @@ class Pelmora {
   void SetVisualMode(int mode);
   void SetShowMode(int mode) { m_show_mode = mode; }
   void SetSubtitleDelay(int64_t delay_ms);
+  void SetSubtitleOffset(int pixels) { m_options.subtitle_offset = pixels; }
+  void SetAspectMode(int mode);
+  void SetFlip(int flip);
+  void SetScaleQuality(int quality);
+  void SetZoom(float zoom);
+  // Posts a message without arguments (the subtitle search's 106).
+  void Notify(int what) { m_messages.Post(what); }
   bool RefreshVideo();
   int RequestRedraw();
   double Position() const;
