@@ -81,7 +81,7 @@ class Pelmora {
   // --- Commands (user-interface thread) ---
   void TogglePause();
   bool StepFrame();
-  void SeekRelative(double increment, double position = NAN_POSITION);
+  void SeekRelative(double increment, double position = kNoPosition);
   void SeekTo(int64_t target_us);
   void SeekChapter(double increment, int step);
   bool SwitchTrack(int media_type, int position);
@@ -155,7 +155,7 @@ class Pelmora {
   Decoder& AudioDecoder() { return m_audio_decoder; }
   Decoder& SubtitleDecoder() { return m_subtitle_decoder; }
 
-  static constexpr double NAN_POSITION = __builtin_nan("");
+  static constexpr double kNoPosition = __builtin_nan("");
 
  protected:
   virtual void FindExternalSubtitles() {}
@@ -172,7 +172,7 @@ class Pelmora {
   bool ResolveVideoSite();
   int ProbeStreams();
   int ReadOnePacket(AVPacket* packet);
-  bool PlaybackDrained() const;
+  bool PlaybackDrained();
   bool WaitForMore(int ms);
   // stream_choice.cpp
   void ChooseStreams();
@@ -213,9 +213,13 @@ class Pelmora {
   void RefreshTimerThread();
 
  public:
-  // ===== Video refresh and display (engine/video_refresh*.cpp) =====
-  void RefreshPictures();  // one refresh pass; runs on the user-interface thread
-  void DrawVisualisation();
+  void DrawVisualisation();  // waves or spectrum on the window surface (visualisation.cpp)
+
+  // ===== Video refresh and display (engine/video_refresh*.cpp; members may be added here) =====
+  // One refresh pass on the user-interface thread, run by RefreshVideo under the refresh flag.
+  // video_refresh_placeholder.cpp times and counts pictures without drawing them until the
+  // drawing refresh replaces it.
+  void RefreshPictures();
   // ===== end of video refresh block =====
 
  private:
@@ -286,7 +290,7 @@ class Pelmora {
   std::atomic<int> m_pause_result{0};
   bool m_eof = false;
   std::atomic<bool> m_queue_attachments{false};
-  bool m_realtime = false;
+  std::atomic<bool> m_realtime{false};
   double m_max_frame_duration = 3600.0;
   int m_infinite_buffer = -1;
   std::atomic<bool> m_external_subtitle{false};

@@ -151,12 +151,11 @@ bool Pelmora::WaitForMore(int ms) {
   return m_continue_read.wait_for(lock, std::chrono::milliseconds(ms)) == std::cv_status::no_timeout;
 }
 
-bool Pelmora::PlaybackDrained() const {
+bool Pelmora::PlaybackDrained() {
   auto drained = [](const std::atomic<AVStream*>& stream, Decoder& decoder) {
     return !stream || (decoder.Finished() == decoder.Packets().Serial() && decoder.Frames().Remaining() == 0);
   };
-  auto* self = const_cast<Pelmora*>(this);
-  return drained(m_audio_stream, self->m_audio_decoder) && drained(m_video_stream, self->m_video_decoder);
+  return drained(m_audio_stream, m_audio_decoder) && drained(m_video_stream, m_video_decoder);
 }
 
 int Pelmora::ReadOnePacket(AVPacket* packet) {

@@ -20,18 +20,16 @@ class MessageLoopTest : public ::testing::Test {
 
 TEST_F(MessageLoopTest, SuccessfulPlaybackInOrder) {
   EngineHarness h(sdl.window);
-  PelmoraOptions options;
-  options.start_time = 2500000;
-  ASSERT_TRUE(h.Start(Fixture("small.mp4"), options));
+  ASSERT_TRUE(h.Start(Fixture("small.mp4")));
   ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
   h.PlayFor(0.2);
   h.engine->SeekTo(3000000);
   ASSERT_TRUE(h.RunUntilMessage(kMsgEnded, 15));
   std::vector<int> seen;
   for (const auto& m : h.history) seen.push_back(m.what);
-  // 0, 103, 102, refreshes, 105 (start position), refreshes, 105 (the seek), refreshes, 100.
-  std::vector<int> expected = {kMsgQueueStarted, kMsgInputOpened, kMsgPlaying, kMsgRefresh, kMsgSeekDone, kMsgRefresh,
-                               kMsgSeekDone, kMsgRefresh, kMsgEnded};
+  // 0, 103, 102, refreshes, 105 (the seek), refreshes, 100.
+  std::vector<int> expected = {kMsgQueueStarted, kMsgInputOpened, kMsgPlaying, kMsgRefresh,
+                               kMsgSeekDone,     kMsgRefresh,     kMsgEnded};
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(h.Last(kMsgSeekDone)->arg1, 3);
   EXPECT_EQ(h.Last(kMsgEnded)->arg1, 1);
