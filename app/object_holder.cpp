@@ -6,6 +6,7 @@
 
 #include "app/app_settings.h"
 #include "app/slider_ctrl_ex.h"
+#include "platform/string_table.h"
 #include "platform/window_message.h"
 
 namespace {
@@ -48,9 +49,9 @@ CObjectHolder::CObjectHolder(CAppSettings& settings, QObject* frame, QWidget* pa
     setFixedHeight(kHeight);
     setAutoFillBackground(true);
 
-    AddLabel(kElapsed, QStringLiteral("Elapsed Time"));
-    AddLabel(kTotal, QStringLiteral("Total/Remaining Time\nClick to toggle between Total and Remaining time"));
-    AddLabel(kVolumeLabel, QStringLiteral("Volume level"));
+    AddLabel(kElapsed, Str(215));
+    AddLabel(kTotal, Str(216).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    AddLabel(kVolumeLabel, Str(217));
     m_seek = new CSliderCtrlEx(CSliderCtrlEx::Kind::Seek, this);
     m_seek->SetNotify(frame, WindowMessages::kPositionChanged);
     m_controls[kSeekBar] = m_seek;
@@ -59,17 +60,17 @@ CObjectHolder::CObjectHolder(CAppSettings& settings, QObject* frame, QWidget* pa
     m_controls[kVolume] = m_volume;
 
     // Plain pictures until the themed button images exist.
-    AddButton(kPlaylist, 32836, QStyle::SP_FileDialogListView, QStringLiteral("Toggle playlist"), false);
-    AddButton(kFullScreen, 32810, QStyle::SP_TitleBarMaxButton, QStringLiteral("Toggle Full Screen"), true);
-    AddButton(kRepeat, 32867, QStyle::SP_BrowserReload, QStringLiteral("Toggle Repeat"), true);
-    AddButton(kShuffle, 32868, QStyle::SP_ArrowRight, QStringLiteral("Toggle Shuffle"), true);
-    AddButton(kRecord, 32891, QStyle::SP_DialogYesButton, QStringLiteral("Record a media"), true);
-    AddButton(kOpenFiles, 32890, QStyle::SP_DialogOpenButton, QStringLiteral("Open multiple files"), false);
-    AddButton(kPrevious, 32869, QStyle::SP_MediaSkipBackward, QStringLiteral("Previous"), false);
-    AddButton(kPlayPause, 32860, QStyle::SP_MediaPlay, QStringLiteral("Play/Pause"), true);
-    AddButton(kNext, 32870, QStyle::SP_MediaSkipForward, QStringLiteral("Next"), false);
-    AddButton(kStop, 32865, QStyle::SP_MediaStop, QStringLiteral("Stop"), false);
-    AddButton(kMute, 32864, QStyle::SP_MediaVolumeMuted, QStringLiteral("Toggle Mute"), true);
+    AddButton(kPlaylist, 32836, QStyle::SP_FileDialogListView, Str(194), false);
+    AddButton(kFullScreen, 32810, QStyle::SP_TitleBarMaxButton, Str(129), true);
+    AddButton(kRepeat, 32867, QStyle::SP_BrowserReload, Str(168), true);
+    AddButton(kShuffle, 32868, QStyle::SP_ArrowRight, Str(169), true);
+    AddButton(kRecord, 32891, QStyle::SP_DialogYesButton, Str(419), true);
+    AddButton(kOpenFiles, 32890, QStyle::SP_DialogOpenButton, Str(195), false);
+    AddButton(kPrevious, 32869, QStyle::SP_MediaSkipBackward, Str(165), false);
+    AddButton(kPlayPause, 32860, QStyle::SP_MediaPlay, Str(164), true);
+    AddButton(kNext, 32870, QStyle::SP_MediaSkipForward, Str(166), false);
+    AddButton(kStop, 32865, QStyle::SP_MediaStop, Str(167), false);
+    AddButton(kMute, 32864, QStyle::SP_MediaVolumeMuted, Str(170), true);
 
     SetElapsed(0);
     SetTotal(0);

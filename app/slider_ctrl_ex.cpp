@@ -125,8 +125,13 @@ void CSliderCtrlEx::mouseMoveEvent(QMouseEvent* event)
         m_lastHoverX = x;
         const QRect channel = ChannelRect();
         const int hovered = ClickValue(x, channel.left(), channel.width(), kThumb, minimum(), maximum());
+        const bool knownDuration = m_duration != kNoDuration && m_duration > 0 && maximum() > 0;
         const QString text = HoverText(hovered);
-        if (!text.isEmpty())
+        if (m_kind == Kind::Seek && m_hoverHandler) {
+            if (knownDuration)
+                m_hoverHandler(static_cast<std::int64_t>(static_cast<double>(hovered) / maximum() * m_duration),
+                               mapToGlobal(QPoint(x, 0)));
+        } else if (!text.isEmpty())
             QToolTip::showText(mapToGlobal(QPoint(x, -height())), text, this);
     }
     QSlider::mouseMoveEvent(event);
@@ -134,6 +139,8 @@ void CSliderCtrlEx::mouseMoveEvent(QMouseEvent* event)
 
 void CSliderCtrlEx::leaveEvent(QEvent* event)
 {
+    if (m_leaveHandler)
+        m_leaveHandler();
     QToolTip::hideText();
     m_lastHoverX = -1;
     QSlider::leaveEvent(event);

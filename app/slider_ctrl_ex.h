@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -26,6 +27,14 @@ public:
     // Chapter start times in microseconds.
     void SetChapters(std::vector<std::int64_t> startsUs);
     void SetColors(int bk, int channel, int progress, int thumbLine, int thumbFill);  // COLORREF
+    // Seek thumbnails: when set (and the duration is known), hovering calls it with the time
+    // under the pointer and the pointer's global position instead of showing the tooltip.
+    void SetHoverHandler(std::function<void(std::int64_t timeUs, QPoint globalPos)> handler)
+    {
+        m_hoverHandler = std::move(handler);
+    }
+    // Hides whatever the hover handler showed.
+    void SetLeaveHandler(std::function<void()> handler) { m_leaveHandler = std::move(handler); }
 
     // The text shown while hovering `value` ("%" of 128 for volume, "%02d:%02d:%02d" for seeking;
     // empty when the duration is unknown).
@@ -57,5 +66,7 @@ private:
     std::vector<std::int64_t> m_chapters;
     int m_lastClickValue = -1;
     int m_lastHoverX = -1;
+    std::function<void(std::int64_t, QPoint)> m_hoverHandler;
+    std::function<void()> m_leaveHandler;
     QColor m_bk, m_channel, m_progress, m_thumbLine, m_thumbFill;
 };

@@ -15,8 +15,22 @@ struct Entry {
 // Sorted by number.
 constexpr Entry kStrings[] = {
     {100, QT_TRANSLATE_NOOP("Pelmora", "OLE initialization failed.  Make sure that the OLE libraries are the correct version.")},
+    {129, QT_TRANSLATE_NOOP("Pelmora", "Toggle Full Screen")},
+    {164, QT_TRANSLATE_NOOP("Pelmora", "Play/Pause")},
+    {165, QT_TRANSLATE_NOOP("Pelmora", "Previous")},
+    {166, QT_TRANSLATE_NOOP("Pelmora", "Next")},
+    {167, QT_TRANSLATE_NOOP("Pelmora", "Stop")},
+    {168, QT_TRANSLATE_NOOP("Pelmora", "Toggle Repeat")},
+    {169, QT_TRANSLATE_NOOP("Pelmora", "Toggle Shuffle")},
+    {170, QT_TRANSLATE_NOOP("Pelmora", "Toggle Mute")},
+    {194, QT_TRANSLATE_NOOP("Pelmora", "Toggle playlist")},
+    {195, QT_TRANSLATE_NOOP("Pelmora", "Open multiple files")},
+    {215, QT_TRANSLATE_NOOP("Pelmora", "Elapsed Time")},
+    {216, QT_TRANSLATE_NOOP("Pelmora", "Total/Remaining Time\rClick to toggle between Total and Remaining time")},
+    {217, QT_TRANSLATE_NOOP("Pelmora", "Volume level")},
     {305, QT_TRANSLATE_NOOP("Pelmora", "Explorer")},
     {306, QT_TRANSLATE_NOOP("Pelmora", "Edit")},
+    {419, QT_TRANSLATE_NOOP("Pelmora", "Record a media")},
     {57344, QT_TRANSLATE_NOOP("Pelmora", "Pelmora")},
 };
 

@@ -78,3 +78,35 @@ TEST(SliderCtrlEx, ClickJumpsAndTellsTheFrame)
 }
 
 }  // namespace
+
+#include <QMouseEvent>
+
+namespace {
+
+TEST(SliderCtrlEx, HoverHandlerGetsTheTimeUnderThePointer)
+{
+    QApplication app(g_argc, g_argv);
+    CSliderCtrlEx seek(CSliderCtrlEx::Kind::Seek);
+    seek.resize(210, 22);
+    seek.setEnabled(true);  // enabled once media plays
+    std::vector<std::int64_t> times;
+    int leaves = 0;
+    seek.SetHoverHandler([&](std::int64_t t, QPoint) { times.push_back(t); });
+    seek.SetLeaveHandler([&] { ++leaves; });
+    auto hover = [&](int x) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 11), seek.mapToGlobal(QPointF(x, 11)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&seek, &move);
+    };
+    hover(105);
+    EXPECT_TRUE(times.empty()) << "unknown duration: no thumbnail request";
+    seek.SetDuration(100LL * 1000000);
+    hover(200);
+    ASSERT_EQ(times.size(), 1u);
+    EXPECT_EQ(times[0], 100LL * 1000000);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&seek, &leave);
+    EXPECT_EQ(leaves, 1);
+}
+
+}  // namespace
