@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "app/command_handlers.h"
+#include "app/command_ids.h"
+#include "tests/app/command_fakes.h"
+
+namespace {
+
+using namespace CommandId;
+
+class CommandHandlers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine.AddTrack(0, 0, "Video", true);
+        engine.AddTrack(1, 1, "English", true);
+        engine.AddTrack(1, 2, "German");
+        engine.AddTrack(3, 3, "English subtitles");
+        engine.AddTrack(3, 0, "film.srt", false, 0, "/media/film.srt");
+        target.engine = &engine;
+        target.currentPath = "/media/film.mkv";
+    }
+
+    FakeCommandEngine engine;
+    FakeCommandTarget target;
+    CCommandHandlers handlers{target};
+};
+
+TEST(CommandSteps, Volume)
+{
+    struct Row { int from, direction, to; };
+    const Row rows[] = {
+        {0, +1, 1},      // the dB step rounds to 0, so one more
+        {256, +1, 256},  // stays at the top
+        {1, -1, 0},
+        {128, +1, 140},  // above 100 %
+        {128, -1, 117},
+        {0, -1, 0},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(CCommandHandlers::VolumeStep(row.from, row.direction), row.to) << row.from << " " << row.direction;
+    int volume = 128;
+    for (int i = 0; i < 40; ++i)
+        volume = CCommandHandlers::VolumeStep(volume, +1);
+    EXPECT_EQ(volume, 256);
+}
+
+TEST(CommandSteps, Speed)
+{
+    EXPECT_FLOAT_EQ(CCommandHandlers::SpeedDown(0.5f), 0.25f);
+    EXPECT_FLOAT_EQ(CCommandHandlers::SpeedUp(0.25f), 0.5f);  // 0.30 goes up to 0.5
+    EXPECT_FLOAT_EQ(CCommandHandlers::SpeedUp(3.95f), 4.0f);
+    EXPECT_FLOAT_EQ(CCommandHandlers::SpeedUp(4.0f), 4.0f);
+    EXPECT_FLOAT_EQ(CCommandHandlers::SpeedUp(1.0f), 1.05f);
+    EXPECT_FLOAT_EQ(CCommandHandlers::SpeedDown(1.0f), 0.95f);
+    float speed = 1.0f;
+    for (int i = 0; i < 20; ++i)
+        speed = CCommandHandlers::SpeedUp(speed);
+    EXPECT_FLOAT_EQ(speed, 2.0f);  // no float drift after many steps
+}
+
+TEST_F(CommandHandlers, PlaybackAndSeeking)
+{
+    target.settings.SeekIncrVal = 7;
+    handlers.Execute(kPlayPause);
+    EXPECT_TRUE(engine.IsPausedByUser());
+    handlers.Execute(kJumpForward);
+    EXPECT_DOUBLE_EQ(engine.seekRelative, 7);
+    handlers.Execute(kJumpBackward);
+    EXPECT_DOUBLE_EQ(engine.seekRelative, -7);
+    handlers.Execute(kNextChapter);
+    handlers.Execute(kPreviousChapter);
+    EXPECT_EQ(engine.calls.back(), "SeekChapter-");
+    ASSERT_FALSE(target.osd.isEmpty());
+    EXPECT_TRUE(target.osd.back().endsWith("01:02:05")) << target.osd.back().toStdString();
+    handlers.Execute(kStop);
+    EXPECT_EQ(target.calls.back(), "CloseMedia(false)");
+}
+
+TEST_F(CommandHandlers, ChapterItemSeeksFromTheInputStart)
+{
+    // Guards against seeking late: SeekTo adds the start time, so the chapter start loses it first.
+    engine.startTime = 1'400'000;
+    engine.chapters = {{1'400'000, 11'400'000}, {11'400'000, 21'400'000}};
+    handlers.Execute(kChapterBase + 1);
+    EXPECT_EQ(engine.seekTo, 10'000'000);
+    engine.seekTo = INT64_MIN;
+    handlers.Execute(kChapterBase + 2);  // no such chapter
+    EXPECT_EQ(engine.seekTo, INT64_MIN);
+}
+
+TEST_F(CommandHandlers, NothingHappensWithoutAnEngine)
+{
+    target.engine = nullptr;
+    for (int id : {kJumpForward, kNextChapter, kStepFrame, kSpeedFirst, kDisableAudio, kTrackBase + 1, kShowTime,
+                   kSubtitleDelayUp, kRecord})
+        handlers.Execute(id);
+    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_TRUE(target.calls.empty());
+    EXPECT_FLOAT_EQ(handlers.Speed(), 1.0f);
+}
+
+TEST_F(CommandHandlers, PlayPauseWithoutEngine)
+{
+    target.engine = nullptr;
+    target.currentPath.clear();
+    handlers.Execute(kPlayPause);
+    ASSERT_EQ(target.frameCommands.size(), 1u);
+    EXPECT_EQ(target.frameCommands[0], kOpenMultipleFiles);
+
+    target.currentPath = "/media/film.mkv";
+    target.playlistItem = 3;
+    target.playlistItemPath = "/media/film.mkv";
+    handlers.Execute(kPlayPause);
+    EXPECT_EQ(target.opened, "/media/film.mkv");
+    EXPECT_EQ(target.openedItem, 3);
+    target.playlistItemPath = "/media/other.mkv";
+    handlers.Execute(kPlayPause);
+    EXPECT_EQ(target.openedItem, -1);
+}
+
+TEST_F(CommandHandlers, SpeedCommands)
+{
+    handlers.Execute(kSpeedUp);
+    EXPECT_FLOAT_EQ(engine.speed, 1.05f);
+    EXPECT_EQ(target.osd.back(), "Playback speed: 1.05X");
+    handlers.Execute(kSpeedNormal);
+    EXPECT_FLOAT_EQ(engine.speed, 1.0f);
+    handlers.Execute(kSpeedFirst + 4);
+    EXPECT_FLOAT_EQ(engine.speed, 4.0f);
+    handlers.Execute(kSpeedDown);
+    EXPECT_FLOAT_EQ(handlers.Speed(), 3.95f);
+}
+
+TEST_F(CommandHandlers, VolumeAndMute)
+{
+    target.settings.nVolume = 250;
+    handlers.Execute(kVolumeUp);
+    EXPECT_EQ(target.settings.nVolume, 256);
+    EXPECT_EQ(engine.volume, 256);
+    EXPECT_EQ(target.osd.back(), "Volume level: 200%");
+    handlers.Execute(kMute);
+    EXPECT_TRUE(engine.mute);
+    EXPECT_EQ(target.settings.VolumeMute, 1);
+}
+
+TEST_F(CommandHandlers, Tracks)
+{
+    handlers.Execute(kTrackBase + 2);  // German audio
+    EXPECT_EQ(engine.current[1], 2);
+    handlers.Execute(kTrackBase + 4);  // external subtitle file goes through AddSubtitleFile
+    EXPECT_EQ(target.subtitlesAdded, QStringList{"/media/film.srt"});
+    handlers.Execute(kTrackBase + 3);
+    EXPECT_EQ(engine.current[3], 3);
+    handlers.Execute(kDisableSubtitle);
+    EXPECT_EQ(engine.current[3], -1);
+    handlers.Execute(kDisableVideo);
+    EXPECT_EQ(engine.current[0], -1);
+    EXPECT_EQ(target.calls.back(), "StopThumbnails");
+    handlers.Execute(kTrackBase + 0);
+    EXPECT_EQ(engine.current[0], 0);
+    EXPECT_EQ(engine.showMode, 0);
+    EXPECT_EQ(target.calls.back(), "StartThumbnails");
+}
+
+TEST_F(CommandHandlers, ProgramSwitchesToTheTrackOfItsStream)
+{
+    engine.programs = {{{{"service_name", "One"}}, {0, 2}}};
+    handlers.Execute(kProgramBase + 2);
+    EXPECT_EQ(engine.current[1], 2);
+    handlers.Execute(kProgramBase + 9);  // no such stream
+    EXPECT_EQ(engine.current[1], 2);
+}
+
+TEST_F(CommandHandlers, ViewSettings)
+{
+    handlers.Execute(kAspectLast);
+    EXPECT_EQ(target.settings.AspectRatio, 7);
+    EXPECT_EQ(engine.aspect, 7);
+    handlers.Execute(kFlipFirst + 9);
+    EXPECT_EQ(target.settings.Flip, 9);
+    EXPECT_EQ(engine.flip, 9);
+    handlers.Execute(kScaleQualityFirst + 2);
+    EXPECT_EQ(engine.scaleQuality, 2);
+    handlers.Execute(kZoomFirst + 3);
+    EXPECT_FLOAT_EQ(engine.zoom, 1.5f);
+    EXPECT_FLOAT_EQ(handlers.Zoom(), 1.5f);
+    handlers.Execute(kVisualWaves);
+    EXPECT_EQ(target.settings.AudioShowMode, 1);
+    EXPECT_EQ(engine.visualMode, 1);
+    handlers.Execute(kAfterPlaybackFirst + 8);
+    EXPECT_EQ(target.settings.AfterPlaybackAction, 8);
+}
+
+TEST_F(CommandHandlers, RepeatShuffleAndSubtitleKeys)
+{
+    handlers.Execute(kToggleRepeat);
+    EXPECT_EQ(target.settings.Repeat, 1);
+    EXPECT_TRUE(engine.loop);
+    EXPECT_EQ(target.osd.back(), "Repeat one");
+    handlers.Execute(kToggleRepeat);
+    EXPECT_FALSE(engine.loop);
+    EXPECT_EQ(target.osd.back(), "Repeat all");
+    handlers.Execute(kToggleRepeat);
+    EXPECT_EQ(target.settings.Repeat, 0);
+    EXPECT_EQ(target.osd.back(), "Repeat off");
+    handlers.Execute(kToggleShuffle);
+    EXPECT_EQ(target.osd.back(), "Shuffle on");
+
+    target.settings.SubtitleDelayStep = 250;
+    handlers.Execute(kSubtitleDelayDown);
+    EXPECT_EQ(engine.subtitleDelay, -250);
+    EXPECT_EQ(target.osd.back(), "Subtitle delay: -250 ms");
+    handlers.Execute(kSubtitleUp);
+    EXPECT_EQ(engine.subtitleOffset, 1);
+
+    engine.position = 3725.4;
+    engine.duration = -1;
+    handlers.Execute(kShowTime);
+    EXPECT_EQ(target.osd.back(), "01:02:05 - 00:00:00");
+}
+
+TEST_F(CommandHandlers, AudioDevice)
+{
+    target.settings.AudioDeviceIndex = 1;
+    handlers.Execute(kAudioDeviceBase + 1);  // already chosen: nothing
+    EXPECT_TRUE(engine.calls.empty());
+    handlers.Execute(kAudioDeviceBase + 2);
+    EXPECT_EQ(target.settings.AudioDeviceIndex, 2);
+    EXPECT_EQ(engine.audioDevice, 2);
+    const std::vector<std::string> expected{"SetAudioDevice", "CloseTrack", "SwitchTrack"};
+    EXPECT_EQ(engine.calls, expected);
+    EXPECT_EQ(engine.current[1], 1);
+}
+
+TEST_F(CommandHandlers, LanguageAndRecentFiles)
+{
+    handlers.Execute(kLanguageBase + 1);
+    EXPECT_EQ(target.storedLanguage, 0x0407);
+    EXPECT_EQ(target.osd.back(), "Please restart Pelmora.");
+    handlers.Execute(kLanguageBase + 5);  // not in the list
+    EXPECT_EQ(target.storedLanguage, 0x0407);
+
+    target.recent = QStringList{"/media/list.m3u", "http://example.com/a.m3u"};
+    target.byExtension = true;
+    handlers.Execute(kRecentFileFirst);
+    EXPECT_EQ(target.calls.back(), "OpenByExtension");
+    handlers.Execute(kRecentFileFirst + 1);  // a URL never goes to a playlist reader
+    EXPECT_EQ(target.calls.back(), "OpenMedia");
+    EXPECT_EQ(target.opened, "http://example.com/a.m3u");
+}
+
+TEST_F(CommandHandlers, RecordAndGuardedDialogs)
+{
+    handlers.Execute(kRecord);
+    EXPECT_TRUE(engine.recording);
+    handlers.Execute(kRecord);
+    EXPECT_FALSE(engine.recording);
+
+    handlers.Execute(kSubtitlesOnline);
+    EXPECT_EQ(target.frameCommands, std::vector<int>{kSubtitlesOnline});
+    target.currentPath = "https://example.com/film.mkv";
+    handlers.Execute(kSubtitlesOnline);
+    handlers.Execute(kUploadSubtitle);  // embedded subtitle: no upload
+    EXPECT_EQ(target.frameCommands.size(), 1u);
+    handlers.Execute(kLeaveFullScreen);  // not in full screen: nothing
+    target.fullScreen = true;
+    handlers.Execute(kLeaveFullScreen);
+    EXPECT_EQ(target.frameCommands.back(), kFullScreen);
+}
+
+}  // namespace
