@@ -41,35 +41,10 @@ TEST_F(DecodingTest, NoFrameOfAnOldSerialEntersAQueueAfterASeek) {
   EXPECT_EQ(stale.load(), 0);
 }
 
-TEST_F(DecodingTest, AccurateSeekStartsAtTheTarget) {
-  for (bool accurate : {true, false}) {
-    EngineHarness h(sdl.window);
-    std::mutex mutex;  // guards first_after
-    double first_after = NAN;
-    std::atomic<int> seek_serial{-1};
-    h.engine->SetFrameObserver([&](int type, int serial, int, double pts, const AVFrame*) {
-      std::lock_guard lock(mutex);
-      if (type == kTrackVideo && serial == seek_serial && std::isnan(first_after)) first_after = pts;
-    });
-    PelmoraOptions options;
-    options.accurate_seek = accurate;
-    ASSERT_TRUE(h.Start(Fixture("small.mp4"), options));
-    ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
-    h.PlayFor(0.2);
-    seek_serial = h.engine->VideoDecoder().Packets().Serial() + 1;
-    h.engine->SeekTo(2600000);  // keyframe at 2.0 s
-    ASSERT_TRUE(h.RunUntilMessage(kMsgSeekDone, 10));
-    h.PlayFor(0.5);
-    std::lock_guard lock(mutex);
-    ASSERT_FALSE(std::isnan(first_after));
-    EXPECT_NEAR(first_after, accurate ? 2.6 : 2.0, 0.045);
-  }
-}
-
-// Regression: a byte target (here about 2.5 MB) was compared with frame times in µs, dropping every
-// picture before "2.5 s" after a seek to 1 s.
-TEST_F(DecodingTest, ByteSeeksSkipTheAccurateSeekHandshake) {
-  EngineHarness h(sdl.window);
+// Plays a little, seeks, and returns the time of the first picture queued after the seek.
+double FirstPictureAfterSeek(SDL_Window* window, const std::string& fixture, const PelmoraOptions& options,
+                             int64_t target_us) {
+  EngineHarness h(window);
   std::mutex mutex;  // guards first_after
   double first_after = NAN;
   std::atomic<int> seek_serial{-1};
@@ -77,15 +52,30 @@ TEST_F(DecodingTest, ByteSeeksSkipTheAccurateSeekHandshake) {
     std::lock_guard lock(mutex);
     if (type == kTrackVideo && serial == seek_serial && std::isnan(first_after)) first_after = pts;
   });
-  ASSERT_TRUE(h.Start(Fixture("cbr.ts")));
-  ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+  EXPECT_TRUE(h.Start(Fixture(fixture), options));
+  EXPECT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+  h.PlayFor(0.2);
   seek_serial = h.engine->VideoDecoder().Packets().Serial() + 1;
-  h.engine->SeekTo(1000000);
-  ASSERT_TRUE(h.RunUntilMessage(kMsgSeekDone, 10));
+  h.engine->SeekTo(target_us);
+  EXPECT_TRUE(h.RunUntilMessage(kMsgSeekDone, 10));
   h.PlayFor(0.5);
   std::lock_guard lock(mutex);
-  ASSERT_FALSE(std::isnan(first_after));
-  EXPECT_NEAR(first_after, 1.0, 0.3);
+  return first_after;
+}
+
+TEST_F(DecodingTest, AccurateSeekStartsAtTheTarget) {
+  for (bool accurate : {true, false}) {
+    PelmoraOptions options;
+    options.accurate_seek = accurate;
+    double first = FirstPictureAfterSeek(sdl.window, "small.mp4", options, 2600000);  // keyframe at 2.0 s
+    EXPECT_NEAR(first, accurate ? 2.6 : 2.0, 0.045) << "accurate " << accurate;
+  }
+}
+
+// Regression: a byte target (here about 2.5 MB) was compared with frame times in µs, dropping every
+// picture before "2.5 s" after a seek to 1 s.
+TEST_F(DecodingTest, ByteSeeksSkipTheAccurateSeekHandshake) {
+  EXPECT_NEAR(FirstPictureAfterSeek(sdl.window, "cbr.ts", PelmoraOptions{}, 1000000), 1.0, 0.3);
 }
 
 TEST_F(DecodingTest, AccurateSeekOnAudioOnlyDoesNotWaitForVideo) {
