@@ -229,3 +229,50 @@ TEST_F(ReadThreadTest, PauseHoldsThePosition) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReadThreadTest, SwitchingAudioKeepsThePosition) {
+  EngineHarness h(sdl.window);
+  ASSERT_TRUE(h.Start(Fixture("multi.mkv")));
+  ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+  h.PlayFor(1.0);
+  int current = h.engine->CurrentTrack(kTrackAudio);
+  EXPECT_FALSE(h.engine->SwitchTrack(kTrackAudio, current));
+  int german = -1;
+  auto tracks = h.engine->Tracks().Snapshot();
+  for (size_t i = 0; i < tracks.size(); ++i)
+    if (tracks[i].media_type == kTrackAudio && tracks[i].language == "ger") german = static_cast<int>(i);
+  ASSERT_GE(german, 0);
+  double before = h.engine->Position();
+  ASSERT_TRUE(h.engine->SwitchTrack(kTrackAudio, german));
+  EXPECT_EQ(h.engine->CurrentTrack(kTrackAudio), german);
+  ASSERT_TRUE(h.RunUntilMessage(kMsgSeekDone, 10));
+  EXPECT_EQ(h.Last(kMsgSeekDone)->arg1, static_cast<int>(before));
+  h.PlayFor(0.5);
+  EXPECT_NEAR(h.engine->Position(), before + 0.5, 0.5);
+}
+
+TEST_F(ReadThreadTest, StepAndSeekWhilePausedShowOnePictureAndStayPaused) {
+  EngineHarness h(sdl.window);
+  ASSERT_TRUE(h.Start(Fixture("small.mp4")));
+  ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+  h.PlayFor(0.5);
+  h.engine->TogglePause();
+  h.PlayFor(0.2);
+  int shown = h.engine->Stats().shown;
+  ASSERT_TRUE(h.engine->StepFrame());
+  h.engine->RequestRedraw();
+  h.PlayFor(0.3);
+  EXPECT_EQ(h.engine->Stats().shown.load(), shown + 1);
+  EXPECT_TRUE(h.engine->Paused());
+  h.engine->SeekTo(2000000);
+  ASSERT_TRUE(h.RunUntilMessage(kMsgSeekDone, 10));
+  h.PlayFor(0.5);
+  EXPECT_EQ(h.engine->Stats().shown.load(), shown + 2);
+  EXPECT_TRUE(h.engine->Paused());
+  EXPECT_TRUE(h.engine->State() & kStatePausedByUser);
+  EXPECT_NEAR(h.engine->VideoClock().Pts(), 2.0, 0.05);
+}
+
+}  // namespace
