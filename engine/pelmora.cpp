@@ -33,6 +33,7 @@ Pelmora::Pelmora(SDL_Window* window, const char* render_driver)
 
 Pelmora::~Pelmora() {
   Close();
+  ReleaseTextures();  // textures go before their renderer
   m_renderer.reset();
 }
 
@@ -195,9 +196,14 @@ void Pelmora::SetFlip(int flip) {
   RequestRedraw();
 }
 
+// SDL reads the quality when a texture is created: both textures and every queued picture are
+// uploaded again at the next drawing.
 void Pelmora::SetScaleQuality(int quality) {
   m_options.scale_quality = quality;
   SDL::SetScaleQualityHint(quality);
+  ReleaseTextures();
+  m_video_decoder.Frames().ClearUploaded();
+  m_subtitle_decoder.Frames().ClearUploaded();
   RequestRedraw();
 }
 

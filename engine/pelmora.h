@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,11 +15,15 @@
 #include "engine/av_clock.h"
 #include "engine/decoder.h"
 #include "engine/demuxer.h"
+#include "engine/display_geometry.h"
 #include "engine/input_kind.h"
 #include "engine/message_queue.h"
 #include "engine/pelmora_options.h"
 #include "engine/stream_list.h"
 #include "engine/video_site_resolver.h"
+#include "media/pixel_format_table.h"
+#include "media/sdl_renderer.h"
+#include "media/sdl_texture.h"
 
 struct AVDictionary;
 struct AVFrame;
@@ -217,9 +222,35 @@ class Pelmora {
 
   // ===== Video refresh and display (engine/video_refresh*.cpp; members may be added here) =====
   // One refresh pass on the user-interface thread, run by RefreshVideo under the refresh flag.
-  // video_refresh_placeholder.cpp times and counts pictures without drawing them until the
-  // drawing refresh replaces it.
   void RefreshPictures();
+  // Text subtitles for a picture: renders the time (ms) for the window and picture sizes into the
+  // subtitle texture; true when that texture is to be drawn. Set by the subtitle decoder's owner.
+  using TextSubtitlePainter =
+      std::function<bool(SDL::SDLRenderer&, SDL::SDLTexture&, int64_t, int, int, int, int)>;
+  void SetTextSubtitlePainter(TextSubtitlePainter painter) { m_text_subtitle_painter = std::move(painter); }
+  // How often the visualisation was drawn (tests).
+  int VisualisationDraws() const { return m_visualisation_draws; }
+
+ private:
+  void RefreshVisualisation();
+  void TakeDuePictures();
+  void ExpireSubtitles();
+  void CountShownPicture();
+  void DisplayStep();
+  void DrawPicture();
+  bool DrawBitmapSubtitle(const FFFrame& picture);
+  void DrawTextSubtitle(const FFFrame& picture, const LogicalViewport& viewport);
+  void ReleaseTextures();
+
+  SDL::SDLTexture m_video_texture;
+  SDL::SDLTexture m_subtitle_texture{SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND};
+  std::optional<PixelSize> m_logical_size;  // kept by aspect modes outside 0 to 7
+  FlipAngle m_turn;                         // from the flip option
+  int m_turn_setting = 0;                   // the flip option m_turn was made from
+  TextSubtitlePainter m_text_subtitle_painter;
+  std::atomic<int> m_visualisation_draws{0};
+
+ public:
   // ===== end of video refresh block =====
 
  private:

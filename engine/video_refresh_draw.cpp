@@ -1,0 +1,112 @@
+// Drawing of the display step: the picture with aspect mode, zoom, turn and flip, then subtitles.
+#include <algorithm>
+#include <mutex>
+
+#include <SDL.h>
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include "engine/display_geometry.h"
+#include "engine/pelmora.h"
+#include "media/pixel_format_table.h"
+#include "media/sdl_render_setup.h"
+#include "media/sub_bitmap.h"
+#include "media/sub_draw.h"
+
+namespace MediaPlayer {
+
+void Pelmora::DisplayStep() {
+  if (m_audio_stream && m_show_mode != 0) {
+    DrawVisualisation();
+  } else if (m_video_stream) {
+    m_renderer->SetViewport(nullptr);
+    m_renderer->Clear();
+    DrawPicture();
+    m_renderer->Present();
+  }
+}
+
+void Pelmora::DrawPicture() {
+  FrameQueue& pictures = m_video_decoder.Frames();
+  FFFrame* vp = pictures.PeekLast();
+  if (!vp->frame || !vp->frame->data[0]) return;
+
+  PixelSize window;
+  SDL_GetRendererOutputSize(m_renderer->Get(), &window.w, &window.h);
+  const PixelSize picture{vp->width, vp->height};
+  if (const auto logical = LogicalSizeFor(m_options.aspect_mode, window, picture)) m_logical_size = *logical;
+  const PixelSize logical = m_logical_size.value_or(window);
+  const LogicalViewport viewport = ViewportFor(window, logical);
+  const SDL_Rect viewport_rect{viewport.x, viewport.y, viewport.w, viewport.h};
+  m_renderer->SetViewport(&viewport_rect);
+
+  if (!vp->uploaded) {
+    m_video_texture.SetSize(vp->width, vp->height);
+    if (m_video_texture.UploadFrame(*m_renderer, static_cast<AVPixelFormat>(vp->frame->format), vp->frame->data,
+                                    vp->frame->linesize) < 0)
+      return;
+    std::lock_guard lock(pictures.Mutex());
+    vp->uploaded = true;
+    vp->flip_vertical = vp->frame->linesize[0] < 0;
+  }
+
+  // Values outside the flip table keep the previous turn.
+  if (m_turn_setting != m_options.flip && FlipFromSetting(m_options.flip, m_turn)) m_turn_setting = m_options.flip;
+  SDL_SetYUVConversionMode(YuvConversionModeFor(static_cast<AVPixelFormat>(vp->frame->format),
+                                                vp->frame->color_range, vp->frame->colorspace));
+  const auto zoomed = ZoomDestination(m_options.zoom, picture);
+  SDL_FRect dst{};
+  if (zoomed) {
+    const FloatRect px = ToViewportPixels(viewport, *zoomed);
+    dst = SDL_FRect{px.x, px.y, px.w, px.h};
+  }
+  m_renderer->CopyEx(m_video_texture, nullptr, zoomed ? &dst : nullptr, m_turn.angle,
+                    vp->flip_vertical ? SDL_FLIP_VERTICAL : m_turn.flip);
+  SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
+
+  if (m_subtitle_stream && m_subtitle_decoder.Frames().Remaining() > 0 && DrawBitmapSubtitle(*vp)) return;
+  DrawTextSubtitle(*vp, viewport);
+}
+
+// A bitmap subtitle that has started covers the whole logical area.
+bool Pelmora::DrawBitmapSubtitle(const FFFrame& picture) {
+  FrameQueue& subtitles = m_subtitle_decoder.Frames();
+  FFFrame* sp = subtitles.Peek();
+  if (sp->subtitle.format != 0 || picture.pts < sp->pts + sp->subtitle.start_display_time / 1000.0) return false;
+  if (!sp->uploaded) {
+    if (!sp->width || !sp->height) {
+      sp->width = picture.width;
+      sp->height = picture.height;
+    }
+    if (UploadBitmapSubtitle(*m_renderer, m_subtitle_texture, sp->subtitle, sp->width, sp->height) < 0) return true;
+    std::lock_guard lock(subtitles.Mutex());
+    sp->uploaded = true;
+  }
+  m_renderer->CopyEx(m_subtitle_texture, nullptr, nullptr, m_turn.angle, m_turn.flip);
+  return true;
+}
+
+void Pelmora::DrawTextSubtitle(const FFFrame& picture, const LogicalViewport& viewport) {
+  if (m_subtitle_position < 0 || !m_text_subtitle_painter) return;
+  const int64_t time_ms = m_subtitle_delay + static_cast<int64_t>(picture.pts * 1000);
+  int window_w = 0, window_h = 0;
+  SDL_GetWindowSize(m_window, &window_w, &window_h);
+  if (!m_text_subtitle_painter(*m_renderer, m_subtitle_texture, time_ms, window_w, window_h, picture.width,
+                               picture.height))
+    return;
+  const auto moved = TextSubtitleDestination(m_options.subtitle_offset, picture.width, picture.height);
+  SDL_FRect dst{};
+  if (moved) {
+    const FloatRect px = ToViewportPixels(viewport, FloatRect{moved->x, moved->y, moved->w, moved->h});
+    dst = SDL_FRect{px.x, px.y, px.w, px.h};
+  }
+  m_renderer->CopyEx(m_subtitle_texture, nullptr, moved ? &dst : nullptr, m_turn.angle, m_turn.flip);
+}
+
+void Pelmora::ReleaseTextures() {
+  m_video_texture.Release();
+  m_subtitle_texture.Release();
+}
+
+}  // namespace MediaPlayer
