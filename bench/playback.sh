@@ -45,7 +45,7 @@ LUA
 
 export SDL_AUDIODRIVER=dummy
 xvfb-run -a -s "-screen 0 1920x1080x24" python3 - "$player" "$clip" "$mpv_script" <<'PY'
-import re, subprocess, sys, time
+import os, re, subprocess, sys, time
 
 player, clip, mpv_script = sys.argv[1:4]
 
@@ -53,11 +53,12 @@ def last_number(lines, pattern):
     found = [m.group(1) for line in lines for m in [re.search(pattern, line)] if m]
     return float(found[-1]) if found else None
 
-def run(argv, first_pattern):
-    """Runs a player under GNU time; returns its output lines and when the first picture showed (ms)."""
+def run(argv, first_pattern, env=None):
+    """Runs a player under GNU time; returns its output lines and when the first picture showed (ms,
+    from the start of the process: the first texture is made for the first picture)."""
     argv = ["/usr/bin/time", "-f", "BENCH_TIME %U %S %M"] + argv
     start = time.monotonic()
-    p = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    p = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env={**os.environ, **(env or {})})
     lines, first, pending = [], None, b""
     # Status lines end in CR: split on both so that each line gets its own arrival time.
     while chunk := p.stdout.read1(65536):
@@ -75,13 +76,20 @@ def run(argv, first_pattern):
             "rc": p.returncode}
 
 results = {}
-r = run([player, clip], None)
+texture = r"Created \d+x\d+ texture"
+r = run([player, clip], texture, {"PELMORA_LOG": "1"})
 r["dropped"] = last_number(r["lines"], r"stats: .*dropped=(\d+)")
-r["first"] = last_number(r["lines"], r"stats: .*first_picture_ms=([\d.]+)")
+stats = [l for l in r["lines"] if l.startswith("stats:")]
+r["stats"] = stats[-1] if stats else "no stats line"
 results["pelmora-play"] = r
-r = run(["ffplay", "-autoexit", "-loglevel", "verbose", "-stats", clip], r"Created \d+x\d+ texture")
+ffplay = ["ffplay", "-autoexit", "-loglevel", "verbose", "-stats", clip]
+r = run(ffplay, texture)
 r["dropped"] = last_number(r["lines"], r"fd=\s*(\d+)")
 results["ffplay"] = r
+# ffplay as it runs best without a GPU: SDL's software renderer straight into the X11 framebuffer.
+r = run(ffplay, texture, {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"})
+r["dropped"] = last_number(r["lines"], r"fd=\s*(\d+)")
+results["ffplay-sw"] = r
 r = run(["mpv", "--no-config", "--ao=null", "--really-quiet", "--script=" + mpv_script, clip], r"^FIRST_PICTURE")
 r["dropped"] = last_number(r["lines"], r"^DROPPED (\d+)")
 results["mpv"] = r
@@ -94,9 +102,12 @@ for name, r in results.items():
     print(f"{name:<14}{fmt(r['cpu'], '8.2f')}{fmt(r['rss'], '14.1f')}{fmt(r['dropped'], '9.0f')}"
           f"{fmt(r['first'], '16.0f')}{r['rc']:>6}")
 p = results["pelmora-play"]
-for other in ("ffplay", "mpv"):
+print("pelmora-play " + p["stats"])
+with open("/proc/loadavg") as f:
+    print("load average " + " ".join(f.read().split()[:3]))
+for other in ("ffplay", "ffplay-sw", "mpv"):
     o = results[other]
     ratio = lambda a, b: fmt(a / b if a is not None and b else None, ".2f")
-    print(f"pelmora/{other:<7} CPU {ratio(p['cpu'], o['cpu'])}  RSS {ratio(p['rss'], o['rss'])}"
+    print(f"pelmora/{other:<9} CPU {ratio(p['cpu'], o['cpu'])}  RSS {ratio(p['rss'], o['rss'])}"
           f"  first frame {ratio(p['first'], o['first'])}")
 PY
