@@ -41,11 +41,19 @@ void Pelmora::DrawPicture() {
   const SDL_Rect viewport_rect{viewport.x, viewport.y, viewport.w, viewport.h};
   m_renderer->SetViewport(&viewport_rect);
 
+  // SDL converts YUV on upload for renderers without YUV textures and on copy for the others;
+  // either way with the picture's own matrix rather than its guess by height.
+  SDL_SetYUVConversionMode(YuvConversionModeFor(static_cast<AVPixelFormat>(vp->frame->format),
+                                                vp->frame->color_range, vp->frame->colorspace));
   if (!vp->uploaded) {
+    // The quality is read when a texture is made; the options may have changed it since construction.
+    if (!m_video_texture.Get()) SDL::SetScaleQualityHint(m_options.scale_quality);
     m_video_texture.SetSize(vp->width, vp->height);
     if (m_video_texture.UploadFrame(*m_renderer, static_cast<AVPixelFormat>(vp->frame->format), vp->frame->data,
-                                    vp->frame->linesize) < 0)
+                                    vp->frame->linesize) < 0) {
+      SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
       return;
+    }
     std::lock_guard lock(pictures.Mutex());
     vp->uploaded = true;
     vp->flip_vertical = vp->frame->linesize[0] < 0;
@@ -53,8 +61,6 @@ void Pelmora::DrawPicture() {
 
   // Values outside the flip table keep the previous turn.
   if (m_turn_setting != m_options.flip && FlipFromSetting(m_options.flip, m_turn)) m_turn_setting = m_options.flip;
-  SDL_SetYUVConversionMode(YuvConversionModeFor(static_cast<AVPixelFormat>(vp->frame->format),
-                                                vp->frame->color_range, vp->frame->colorspace));
   const auto zoomed = ZoomDestination(m_options.zoom, picture);
   SDL_FRect dst{};
   if (zoomed) {

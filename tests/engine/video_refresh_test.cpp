@@ -75,6 +75,28 @@ TEST_F(VideoRefreshTest, PausedRefreshDrawsOnlyAfterARedrawRequest) {
   EXPECT_FALSE(h.engine->RefreshVideo());
 }
 
+int CountLines(const std::string& text) {
+  const std::string all = pelmora_test::LogCapture::All();
+  int n = 0;
+  for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(VideoRefreshTest, ScaleQualityChangeUploadsTheShownPictureAgain) {
+  pelmora_test::LogCapture::Install();
+  EngineHarness h(sdl.window);
+  ASSERT_TRUE(h.Start(Fixture("bars.mp4")));
+  ASSERT_TRUE(ShowPictures(h, 2));
+  h.engine->TogglePause();
+  const int created = CountLines("Created 320x240 texture");
+  ASSERT_GE(created, 1);
+  h.engine->SetScaleQuality(0);
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "nearest");
+  EXPECT_TRUE(h.engine->RefreshVideo());  // paused, but the change asked for a redraw
+  EXPECT_EQ(CountLines("Created 320x240 texture"), created + 1);
+  EXPECT_TRUE(Near(PixelAt(10, 120), kWhite)) << std::hex << PixelAt(10, 120);
+}
+
 TEST_F(VideoRefreshTest, StepShowsOnePictureAndPausesAgain) {
   EngineHarness h(sdl.window);
   ASSERT_TRUE(h.Start(Fixture("small.mp4")));
