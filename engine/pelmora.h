@@ -153,6 +153,7 @@ class Pelmora {
   void SetFrameObserver(FrameObserver observer) { m_frame_observer = std::move(observer); }
   // Copies the last `count` samples of the visualisation ring (oldest first).
   std::vector<int16_t> RecentSamples(int count) const;
+  int SampleRingIndex() const { return m_sample_ring_index; }
   // Magnitudes of the spectrum of the recent samples of one channel (bins of rate / (2 * bins)).
   std::vector<float> SpectrumOf(int channel, int bits) const;
 

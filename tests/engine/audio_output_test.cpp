@@ -187,3 +187,35 @@ TEST_F(AudioOutputTest, ChannelsFromTheEnvironmentAndAnUnknownDeviceFallsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Regression: the visualisation read 2 x bins x channels samples from "start" on without wrapping,
+// past the end of the ring (a heap overflow under the sanitizer build).
+TEST_F(AudioOutputTest, SpectrumAcrossTheEndOfTheRing) {
+  EngineHarness h(sdl.window);
+  PelmoraOptions options;
+  options.visual_mode = 2;
+  ASSERT_TRUE(h.Start(Fixture("tone440_192k.wav"), options));
+  ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+  ASSERT_EQ(h.engine->DeviceParams().freq, 192000);
+  const int bits = 16;  // 131072 samples of stereo
+  // Pause just after the ring index wrapped, so the window ending there starts before the end.
+  int last = 0;
+  for (int i = 0; i < 400; ++i) {
+    h.PlayFor(0.005);
+    int index = h.engine->SampleRingIndex();
+    if (index < last && index > 8192) break;
+    if (index >= 8192) last = index;
+  }
+  h.engine->TogglePause();
+  h.PlayFor(0.2);
+  ASSERT_LT(h.engine->SampleRingIndex(), 1 << bits);
+  auto magnitudes = h.engine->SpectrumOf(0, bits);
+  ASSERT_EQ(magnitudes.size(), size_t{1} << (bits - 1));
+  size_t peak = std::max_element(magnitudes.begin() + 1, magnitudes.end()) - magnitudes.begin();
+  double bin_hz = 192000.0 / (1 << bits);
+  EXPECT_NEAR(peak * bin_hz, 440.0, 2 * bin_hz);
+}
+
+}  // namespace

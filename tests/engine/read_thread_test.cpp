@@ -139,6 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         SeekCase{"SeekRelativeForward", "multi.mkv", [](Pelmora* e) { e->SeekRelative(2.0, 1.0); }, 3, 1.9, 3.1},
         SeekCase{"SeekRelativeBeforeStart", "multi.mkv", [](Pelmora* e) { e->SeekRelative(-10.0, 1.0); }, 0, 0, 0.1},
         SeekCase{"NextChapter", "multi.mkv", [](Pelmora* e) { e->SeekChapter(600, 1); }, 2, 0.9, 2.1},
+        // Regression: the chapter start is absolute, and the start time (5 s) was added a second time.
+        SeekCase{"NextChapterAfterAStartTime", "offset_chapters.mkv", [](Pelmora* e) { e->SeekChapter(600, 1); }, 7,
+                 5.9, 7.1},
         SeekCase{"NoChaptersSeeksBy600", "small.mp4", [](Pelmora* e) { e->SeekChapter(600, 1); }, 600, 2.9, 4.1}),
     [](const auto& info) { return std::string(info.param.name); });
 
