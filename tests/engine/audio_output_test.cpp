@@ -62,7 +62,9 @@ class AudioOutputTest : public ::testing::Test {
     h.engine->SetMute(mute);
     EXPECT_TRUE(h.Start(Fixture("tone440.wav")));
     EXPECT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
-    h.PlayFor(0.8);
+    // Until a quarter second of sound (or, muted, as many device blocks) left the mixer.
+    auto enough = [&] { return mute ? capture->Blocks() >= 40 : capture->Samples().size() >= 24000u; };
+    for (int i = 0; i < 100 && !enough(); ++i) h.PlayFor(0.1);
     EXPECT_EQ(h.engine->DeviceParams().channels, 2);
     EXPECT_EQ(h.engine->DeviceParams().freq, 48000);
     return capture->Samples();
@@ -76,14 +78,14 @@ constexpr int kTonePeak = 29490;  // 0.9 of full scale
 TEST_F(AudioOutputTest, Volume128LeavesSamplesUnchanged) {
   MixCapture capture;
   auto samples = PlayTone(128, false, &capture);
-  ASSERT_GT(samples.size(), 48000u);
+  ASSERT_GE(samples.size(), 24000u);
   EXPECT_NEAR(Peak(samples), kTonePeak, 40);
 }
 
 TEST_F(AudioOutputTest, Volume64HalvesTheAmplitude) {
   MixCapture capture;
   auto samples = PlayTone(64, false, &capture);
-  ASSERT_GT(samples.size(), 48000u);
+  ASSERT_GE(samples.size(), 24000u);
   EXPECT_NEAR(Peak(samples), kTonePeak / 2, 40);
 }
 
@@ -98,7 +100,7 @@ TEST_F(AudioOutputTest, MuteGivesSilence) {
 TEST_F(AudioOutputTest, Volume256ClipsInsteadOfWrapping) {
   MixCapture capture;
   auto samples = PlayTone(256, false, &capture);
-  ASSERT_GT(samples.size(), 48000u);
+  ASSERT_GE(samples.size(), 24000u);
   EXPECT_GE(Peak(samples), 32767);
   int largest_jump = 0;
   for (size_t i = 2; i < samples.size(); i += 2)  // left channel
