@@ -19,5 +19,41 @@
         <source>Pelmora</source>
         <translation>Pelmora</translation>
     </message>
+    <message>
+        <source>&amp;Media</source>
+        <translation>&amp;Medien</translation>
+    </message>
+    <message>
+        <source>&amp;Playback</source>
+        <translation>&amp;Wiedergabe</translation>
+    </message>
+    <message>
+        <source>&amp;Play/Pause	Space</source>
+        <translation>&amp;Wiedergabe/Pause	Leertaste</translation>
+    </message>
+    <message>
+        <source>&amp;Stop	S</source>
+        <translation>&amp;Stopp	S</translation>
+    </message>
+    <message>
+        <source>&amp;Mute	M</source>
+        <translation>&amp;Stumm	M</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Please restart %1.</source>
+        <translation>Bitte starten Sie %1 neu.</translation>
+    </message>
+    <message>
+        <source>Volume level</source>
+        <translation>Lautstärke</translation>
+    </message>
+    <message>
+        <source>Playback speed</source>
+        <translation>Wiedergabegeschwindigkeit</translation>
+    </message>
 </context>
 </TS>

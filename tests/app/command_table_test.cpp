@@ -20,11 +20,6 @@ int g_argc = 1;
 char g_name[] = "command_table_test";
 char* g_argv[] = {g_name, nullptr};
 
-QApplication& App()
-{
-    static QApplication app(g_argc, g_argv);
-    return app;
-}
 
 struct Expected {
     int id;
@@ -151,7 +146,7 @@ TEST(CommandTable, SortedUniqueAndComplete)
 
 TEST(CommandTable, EveryCommandHasItsTextShortcutAndAction)
 {
-    App();
+    QApplication app(g_argc, g_argv);
     FakeCommandTarget target;
     CCommandHandlers handlers(target);
     CCommandUpdate update(target, handlers);
