@@ -22,7 +22,8 @@ PlayRun Play(const std::string& args) {
   std::string player = std::string(PELMORA_BINARY_DIR) + "/tools/pelmora-play";
   std::string err_file = pelmora_test::MakeTempDir() + "/stderr";
   PlayRun run;
-  std::string command = "'" + player + "' " + args + " 2>'" + err_file + "'";
+  // The dummy video driver keeps Mesa, and its leaks under the sanitizer build, out of the child.
+  std::string command = "SDL_VIDEODRIVER=dummy '" + player + "' " + args + " 2>'" + err_file + "'";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];

@@ -189,5 +189,6 @@ int main(int argc, char** argv) {
   avformat_network_deinit();
   printf("stats: shown=%d dropped=%d max_av_ms=%.1f first_picture_ms=%.1f seek_ms=%.1f duration_s=%.2f\n",
          static_cast<int>(shown), static_cast<int>(dropped), Ms(max_av), Ms(first_picture), Ms(seek), duration);
+  fflush(stdout);
   return exit_code;
 }
