@@ -43,7 +43,7 @@ mp.register_event("shutdown", function()
 end)
 LUA
 
-export SDL_AUDIODRIVER=dummy
+export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
 xvfb-run -a -s "-screen 0 1920x1080x24" python3 - "$player" "$clip" "$mpv_script" <<'PY'
 import os, re, subprocess, sys, time
 

@@ -15,7 +15,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy
-unset SDL_VIDEODRIVER
+export SDL_VIDEODRIVER=x11  # as the player sets it; SDL must not pick an offscreen driver
 
 # Plays $1 and grabs the whole screen into $2 after $3 seconds; the player must then end cleanly.
 cat > "$work/grab.sh" <<'SH'
