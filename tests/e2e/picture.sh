@@ -88,10 +88,10 @@ for y in (top + 3, bottom - 4):
 
 # The rotated clip fills the same window: compare the grab with the references.
 win = (round(left), top, round(width), height)
-def reference(name, before_input, vf):
-    out = f"{work}/{name}.ppm"
+def reference(name, before_input, vf, at):
+    out = f"{work}/{name}-{at}.ppm"
     subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"] + before_input +
-                   ["-ss", "1.0", "-i", f"{fixtures}/rotated.mp4", "-frames:v", "1",
+                   ["-ss", str(at), "-i", f"{fixtures}/rotated.mp4", "-frames:v", "1",
                     "-vf", vf + f"scale={win[2]}:{win[3]}", out], check=True)
     return read_ppm(out)[2]
 _, _, shot = read_ppm(f"{work}/rotated.ppm")
@@ -102,10 +102,16 @@ def distance(ref_px):
             total += sum(abs(p - q) for p, q in zip(shot(win[0] + x, win[1] + y), ref_px(x, y)))
             n += 1
     return total / n
-turned = distance(reference("turned", [], ""))  # ffmpeg turns by the display matrix itself
-unturned = distance(reference("unturned", ["-noautorotate"], ""))
-clockwise = distance(reference("clock", ["-noautorotate"], "transpose=clock,"))
-counter = distance(reference("cclock", ["-noautorotate"], "transpose=cclock,"))
+lit = sum(max(shot(win[0] + x, win[1] + win[3] // 2)) > 60 for x in range(0, win[2], 8))
+check(lit > win[2] // 16, "the rotated clip is on screen")
+# The grab's moment is known only roughly under load: the nearest of several moments counts.
+moments = (0.6, 0.8, 1.0, 1.2, 1.4)
+def nearest(name, before_input, vf):
+    return min(distance(reference(name, before_input, vf, at)) for at in moments)
+turned = nearest("turned", [], "")  # ffmpeg turns by the display matrix itself
+unturned = nearest("unturned", ["-noautorotate"], "")
+clockwise = nearest("clock", ["-noautorotate"], "transpose=clock,")
+counter = nearest("cclock", ["-noautorotate"], "transpose=cclock,")
 print(f"rotated clip: distance to turned {turned:.1f}, unturned {unturned:.1f}, "
       f"clockwise {clockwise:.1f}, counter-clockwise {counter:.1f}")
 check(turned * 2 < min(unturned, max(clockwise, counter)), "the rotated clip is shown turned by its display matrix")
