@@ -101,6 +101,11 @@ TEST_F(VideoRefreshTest, StepShowsOnePictureAndPausesAgain) {
   EngineHarness h(sdl.window);
   ASSERT_TRUE(h.Start(Fixture("small.mp4")));
   ASSERT_TRUE(ShowPictures(h, 2));
+  // A step needs a queued picture; a slow decoder (sanitizers) may not have one yet.
+  auto queued = [&](const pelmora_test::ReceivedMessage&) {
+    return h.engine->VideoDecoder().Frames().Remaining() > 0;
+  };
+  ASSERT_TRUE(h.RunUntil(queued, 5));
   ASSERT_TRUE(h.engine->StepFrame());  // while playing
   const int before = h.engine->Stats().shown;
   h.RunUntil([&](const pelmora_test::ReceivedMessage&) { return h.engine->Paused(); }, 5);
@@ -108,6 +113,7 @@ TEST_F(VideoRefreshTest, StepShowsOnePictureAndPausesAgain) {
   EXPECT_EQ(h.engine->Stats().shown, before + 1);
   h.PlayFor(0.3);
   EXPECT_EQ(h.engine->Stats().shown, before + 1);
+  ASSERT_GT(h.engine->VideoDecoder().Frames().Remaining(), 0);
   ASSERT_TRUE(h.engine->StepFrame());  // while paused: resumes for one picture
   h.RunUntil([&](const pelmora_test::ReceivedMessage&) { return h.engine->Stats().shown > before + 1; }, 5);
   h.PlayFor(0.2);
