@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_settings.h"
+#include "app/main_frame_commands.h"
 #include "app/object_holder.h"
 #include "app/osd_window.h"
 #include "app/pelmora_app.h"
@@ -41,6 +42,7 @@ CMainFrame::CMainFrame(CPelmoraApp& app, CAppSettings& settings, QWidget* parent
     m_view->SetDoubleClickHandler([this] { OnCommand(32810); });
     m_view->SetControlBarHandler([this](bool show) { m_controlBar->setVisible(show); });
     connect(m_controlBar, &CObjectHolder::Command, this, &CMainFrame::OnCommand);
+    m_commands = std::make_unique<CMainFrameCommands>(*this, m_app, m_settings);
 }
 
 bool CMainFrame::CreateVideoWindow(QString* error)
@@ -69,6 +71,7 @@ void CMainFrame::OnCommand(int command)
         ToggleShuffle();
         break;
     default:
+        m_commands->Execute(command);
         break;
     }
     m_controlBar->ShowSettingsState();

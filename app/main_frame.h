@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
+
 #include <QMainWindow>
 #include <QString>
 
 #include "app/command_line_actions.h"
 
 class CAppSettings;
+class CMainFrameCommands;
 class CObjectHolder;
 class CPelmoraApp;
 class CPelmoraView;
@@ -66,4 +69,5 @@ private:
     QString m_currentMedia;
     CPelmoraView* m_view = nullptr;
     CObjectHolder* m_controlBar = nullptr;
+    std::unique_ptr<CMainFrameCommands> m_commands;  // menus, shortcuts and command handlers
 };

@@ -1,0 +1,215 @@
+#include "app/main_frame_commands.h"
+
+#include <SDL.h>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+
+#include "app/app_settings.h"
+#include "app/command_handlers.h"
+#include "app/command_ids.h"
+#include "app/command_update.h"
+#include "app/main_frame.h"
+#include "app/main_menu.h"
+#include "app/menu_languages.h"
+#include "app/object_holder.h"
+#include "app/osd_window.h"
+#include "app/pelmora_app.h"
+#include "app/pelmora_view.h"
+#include "platform/known_folders.h"
+#include "platform/language.h"
+#include "platform/profile_store.h"
+#include "platform/string_table.h"
+
+using namespace CommandId;
+
+CMainFrameCommands::CMainFrameCommands(CMainFrame& frame, CPelmoraApp& app, CAppSettings& settings)
+    : m_frame(frame), m_app(app), m_settings(settings)
+{
+    m_handlers = std::make_unique<CCommandHandlers>(*this);
+    m_update = std::make_unique<CCommandUpdate>(*this, *m_handlers);
+    m_menu = std::make_unique<CMainMenu>(m_frame, *this, *m_handlers, *m_update);
+    m_menu->BuildMenuBar(*m_frame.menuBar());
+
+    CPelmoraView& view = m_frame.View();
+    view.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&view, &QWidget::customContextMenuRequested, m_menu.get(), [this, &view](const QPoint& at) {
+        m_menu->RebuildDynamic();
+        m_menu->RefreshAll();
+        m_menu->ContextMenu().popup(view.mapToGlobal(at));
+    });
+}
+
+CMainFrameCommands::~CMainFrameCommands() = default;
+
+void CMainFrameCommands::Execute(int id)
+{
+    m_menu->Trigger(id);
+}
+
+void CMainFrameCommands::SetEngine(MediaPlayer::Pelmora* engine)
+{
+    m_engine.Attach(engine);
+}
+
+ICommandEngine* CMainFrameCommands::CommandEngine()
+{
+    return m_engine.Engine() ? &m_engine : nullptr;
+}
+
+QString CMainFrameCommands::CurrentPath() const
+{
+    return m_frame.CurrentMedia();
+}
+
+bool CMainFrameCommands::OpenMedia(const QString& path, int)
+{
+    m_frame.OpenMedia(path, -1, -1, -1, 0);
+    return true;
+}
+
+void CMainFrameCommands::CloseMedia(bool)
+{
+    m_frame.CloseMedia();
+}
+
+bool CMainFrameCommands::OpenByExtension(const QString& path, bool, bool)
+{
+    return m_frame.OpenByExtension(path);
+}
+
+bool CMainFrameCommands::AddSubtitleFile(const QString& path, int, bool)
+{
+    m_frame.AddSubtitleFile(path);
+    return true;
+}
+
+QStringList CMainFrameCommands::RecentFiles() const
+{
+    QStringList entries;
+    const CMRUFileAndURLList& recent = m_app.RecentFileList();
+    for (int i = 0; i < recent.Size(); ++i)
+        entries << recent[i];
+    return entries;
+}
+
+QStringList CMainFrameCommands::AudioDevices() const
+{
+    QStringList devices;
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, 0);
+        devices << QString::fromUtf8(name ? name : "");
+    }
+    return devices;
+}
+
+std::vector<int> CMainFrameCommands::InterfaceLanguages() const
+{
+    return InterfaceLanguagesIn(CLanguageLoader::DefaultFolders());
+}
+
+int CMainFrameCommands::CurrentLanguage() const
+{
+    return m_app.LanguageId();
+}
+
+void CMainFrameCommands::StoreLanguage(int langId)
+{
+    if (CProfileStore* profile = m_app.Profile())
+        profile->WriteProfileInt(QString(), QStringLiteral("LanguageId"), langId);
+}
+
+bool CMainFrameCommands::IsFullScreen() const
+{
+    return m_frame.isFullScreen();
+}
+
+bool CMainFrameCommands::IsBarVisible(int commandId) const
+{
+    switch (commandId) {
+    case kMenuBar:
+        return m_frame.menuBar()->isVisible();
+    case kStatusBar: {
+        const auto* bar = m_frame.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+        return bar && bar->isVisible();
+    }
+    case kControlBar:
+        return m_frame.ControlBar().isVisible();
+    default:
+        return false;
+    }
+}
+
+void CMainFrameCommands::SetAlwaysOnTop(bool)
+{
+    // Changing window flags recreates the native windows under the video view (SDL would draw into
+    // a dead one); the stored value takes effect when the window is next created.
+}
+
+void CMainFrameCommands::ShowOSD(const QString& text)
+{
+    m_frame.View().OSD().Show(text);
+}
+
+void CMainFrameCommands::ShowInformation(const QString& text)
+{
+    QMessageBox::information(&m_frame, Str(57344), text);
+}
+
+void CMainFrameCommands::RefreshStatus()
+{
+    m_frame.update();
+}
+
+void CMainFrameCommands::Repaint()
+{
+    m_frame.update();
+}
+
+void CMainFrameCommands::ShowVolume(int volume)
+{
+    m_frame.SetVolume(volume);
+}
+
+void CMainFrameCommands::ShowButtons()
+{
+    m_frame.ControlBar().ShowSettingsState();
+}
+
+QString CMainFrameCommands::VideosFolder() const
+{
+    return KnownFolders::VideosFolder();
+}
+
+void CMainFrameCommands::FrameCommand(int id)
+{
+    switch (id) {
+    case kFullScreen:
+        m_frame.OnCommand(kFullScreen);
+        break;
+    case kExit:
+        m_frame.close();
+        break;
+    case kMenuBar:
+        m_frame.menuBar()->setVisible(!m_frame.menuBar()->isVisible());
+        break;
+    case kStatusBar:
+        if (auto* bar = m_frame.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+            bar->setVisible(!bar->isVisible());
+        break;
+    case kControlBar:
+        m_frame.ControlBar().setVisible(!m_frame.ControlBar().isVisible());
+        break;
+    case kClearRecentList: {
+        CMRUFileAndURLList& recent = m_app.RecentFileList();
+        while (recent.Size() > 0)
+            recent.Remove(0);
+        break;
+    }
+    default:
+        break;  // the dialogs and panes of later work
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+
+#include "app/command_target.h"
+#include "app/pelmora_command_engine.h"
+
+class CAppSettings;
+class CCommandHandlers;
+class CCommandUpdate;
+class CMainFrame;
+class CMainMenu;
+class CPelmoraApp;
+
+namespace MediaPlayer {
+class Pelmora;
+}
+
+// The command layer installed on the main window: the window's side of ICommandTarget, the menu
+// bar, the view's context menu and the keyboard shortcuts.
+class CMainFrameCommands : public ICommandTarget {
+public:
+    CMainFrameCommands(CMainFrame& frame, CPelmoraApp& app, CAppSettings& settings);
+    ~CMainFrameCommands() override;
+
+    void Execute(int id);
+    // The engine of the moment (null when nothing is open); the frame calls this on every open and close.
+    void SetEngine(MediaPlayer::Pelmora* engine);
+    CCommandHandlers& Handlers() { return *m_handlers; }
+    CMainMenu& Menu() { return *m_menu; }
+
+    // ICommandTarget
+    ICommandEngine* CommandEngine() override;
+    CAppSettings& Settings() override { return m_settings; }
+    QString CurrentPath() const override;
+    bool OpenMedia(const QString& path, int playlistItem) override;
+    void CloseMedia(bool ended) override;
+    bool OpenByExtension(const QString& path, bool play, bool allowSubtitles) override;
+    bool AddSubtitleFile(const QString& path, int position, bool withMessage) override;
+    int PlaylistCount() const override { return 0; }
+    int PlaylistCurrentItem(QString*) const override { return -1; }
+    void PlayNext() override {}
+    void PlayPrevious() override {}
+    void ClearPlaylist() override {}
+    QStringList RecentFiles() const override;
+    QStringList AudioDevices() const override;
+    std::vector<int> InterfaceLanguages() const override;
+    int CurrentLanguage() const override;
+    void StoreLanguage(int langId) override;
+    bool IsFullScreen() const override;
+    bool IsBarVisible(int commandId) const override;
+    void SetAlwaysOnTop(bool onTop) override;
+    void ShowOSD(const QString& text) override;
+    void ShowInformation(const QString& text) override;
+    void RefreshStatus() override;
+    void Repaint() override;
+    void ShowVolume(int volume) override;
+    void ShowButtons() override;
+    void StartThumbnails(int) override {}
+    void StopThumbnails() override {}
+    QString VideosFolder() const override;
+    void FrameCommand(int id) override;
+
+private:
+    CMainFrame& m_frame;
+    CPelmoraApp& m_app;
+    CAppSettings& m_settings;
+    CPelmoraCommandEngine m_engine;
+    std::unique_ptr<CCommandHandlers> m_handlers;
+    std::unique_ptr<CCommandUpdate> m_update;
+    std::unique_ptr<CMainMenu> m_menu;
+};
