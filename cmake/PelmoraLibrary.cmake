@@ -1,6 +1,16 @@
 # pelmora_library(NAME DIR [EXCLUDE file...] LINKS lib...)
 # One static library per folder, its sources globbed so that adding a file needs no CMake edit.
 # A folder with no sources yet becomes an interface library with the same links.
+# Turns on moc and rcc for a target when its links include Qt.
+function(pelmora_qt_target target)
+  foreach(lib IN LISTS ARGN)
+    if(lib MATCHES "^Qt6::|_widgets$|^platform$|^app$")
+      set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 function(pelmora_library name)
   cmake_parse_arguments(A "" "DIR" "EXCLUDE;LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h ${A_DIR}/*.qrc)
@@ -11,6 +21,7 @@ function(pelmora_library name)
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(cpp)
     add_library(${name} STATIC ${sources})
+    pelmora_qt_target(${name} ${A_LINKS})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_LINKS} Threads::Threads)
   else()

@@ -1,5 +1,6 @@
 // Opening, stream choice, seeking, looping and teardown through the engine's own interface.
 #include <chrono>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,8 @@ TEST_P(SeekTest, LandsNearTheTarget) {
   EngineHarness h(sdl.window);
   ASSERT_TRUE(h.Start(Fixture(c.fixture)));
   ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+  // Chapter steps start from the master clock: wait until it runs (slow on a loaded machine).
+  for (int i = 0; i < 100 && std::isnan(h.engine->Position()); ++i) h.PlayFor(0.05);
   h.PlayFor(0.2);
   c.seek(h.engine.get());
   ASSERT_TRUE(h.RunUntilMessage(kMsgSeekDone, 10));
