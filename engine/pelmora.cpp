@@ -122,6 +122,7 @@ void Pelmora::Close() {
   m_video_reached.notify_all();
 
   JoinThread(m_read_thread);
+  JoinThread(m_search_thread);  // before the tracks it looks at go
   auto raise_rebuild_requests = [this] {
     {
       std::lock_guard lock(m_audio_filter_mutex);
@@ -141,7 +142,6 @@ void Pelmora::Close() {
   }
   JoinThread(m_refresh_thread);
   JoinThread(m_message_thread);
-  JoinThread(m_search_thread);
 }
 
 int Pelmora::CurrentTrack(int media_type) const {

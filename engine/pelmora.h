@@ -20,10 +20,13 @@
 #include "engine/message_queue.h"
 #include "engine/pelmora_options.h"
 #include "engine/stream_list.h"
+#include "engine/sub_decoder.h"
+#include "engine/subtitle_search.h"
 #include "engine/video_site_resolver.h"
 #include "media/pixel_format_table.h"
 #include "media/sdl_renderer.h"
 #include "media/sdl_texture.h"
+#include "media/subtitle_style.h"
 
 struct AVDictionary;
 struct AVFrame;
@@ -159,12 +162,25 @@ class Pelmora {
 
   Decoder& VideoDecoder() { return m_video_decoder; }
   Decoder& AudioDecoder() { return m_audio_decoder; }
-  Decoder& SubtitleDecoder() { return m_subtitle_decoder; }
+  CSubDecoder& SubtitleDecoder() { return m_subtitle_decoder; }
 
   static constexpr double kNoPosition = __builtin_nan("");
 
+  // ===== Subtitles (engine/sub_decoder_external.cpp, engine/subtitle_search_engine.cpp) =====
+  // Opens a subtitle file as the subtitle track; position -1 appends its streams to the track list,
+  // stream_number -1 takes its best subtitle stream. Returns 0 or a negative FFmpeg error.
+  int OpenExternalSubtitle(const std::string& path, int position, int stream_number);
+  void SetSubtitleStyle(const SubtitleStyle& style);
+  SubtitleStyle CurrentSubtitleStyle() const;
+  // On message 106, on the user-interface thread: appends the files the search found to the track
+  // list and opens the one it chose. True when a file was opened.
+  bool ApplySubtitleSearch();
+  // ===== end of subtitles block =====
+
  protected:
-  virtual void FindExternalSubtitles() {}
+  // The search for subtitle files next to the media, on its own thread: records what it finds
+  // and posts 106. Returns 0 done, 1 aborted, -1 failed.
+  virtual int FindExternalSubtitles();
 
  private:
   // pelmora.cpp
@@ -260,7 +276,7 @@ class Pelmora {
   Demuxer m_subtitle_input{1, 0};
   Decoder m_audio_decoder;
   Decoder m_video_decoder;
-  Decoder m_subtitle_decoder;
+  CSubDecoder m_subtitle_decoder;
   AVClock m_audio_clock;
   AVClock m_video_clock;
   AVClock m_external_clock;
@@ -292,6 +308,13 @@ class Pelmora {
   std::thread m_message_thread;
   std::thread m_search_thread;
   std::atomic<bool> m_search_abort{false};
+  // guards m_search_result, written by the search thread, taken by the user-interface thread
+  std::mutex m_search_mutex;
+  SubtitleSearchResult m_search_result;
+  bool m_search_result_ready = false;
+  // guards m_subtitle_style, set by commands and read where subtitle streams open
+  mutable std::mutex m_subtitle_style_mutex;
+  SubtitleStyle m_subtitle_style;
 
   // continue-read: wakes the read thread (seek requests, queue space, close)
   std::mutex m_continue_read_mutex;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "engine/pelmora.h"
+#include "media/sub_text_file.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -153,6 +154,9 @@ int Pelmora::OpenTrack(int position) {
     break;
   }
   AVCodecContext* context = decoder->Context();
+  // Text subtitles are drawn by libass from the events the subtitle thread hands it.
+  if (IsTextSubtitleCodec(context->codec_id))
+    SetUpAssForStream(m_subtitle_decoder.Ass(), format, context, CurrentSubtitleStyle());
   decoder->SetReorderMode(m_options.reorder_pts);
   m_eof = false;
   stream->discard = AVDISCARD_DEFAULT;
@@ -223,7 +227,7 @@ void Pelmora::CloseTrackAt(int position) {
       m_audio_position = -1;
       break;
     case kTrackSubtitle: {
-      m_subtitle_decoder.Destroy();
+      m_subtitle_decoder.Close();
       std::lock_guard lock(m_subtitle_input.Mutex());
       m_subtitle_input.CloseInput();
       m_options.subtitle_charset.clear();
@@ -283,6 +287,7 @@ int Pelmora::SubtitleThread() {
       slot->uploaded = false;
       m_subtitle_decoder.Frames().Push();
     } else if (got) {
+      ProcessSubtitle(m_subtitle_decoder.Ass(), slot->subtitle);
       avsubtitle_free(&slot->subtitle);
     }
   }

@@ -1,5 +1,7 @@
 #include "engine/stream_list.h"
 
+#include "engine/track_name.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -76,20 +78,6 @@ CStreamList& CStreamList::operator=(CStreamList&& other) noexcept {
 
 CStreamList::~CStreamList() { Adjust(media_type, -1); }
 
-std::string BasicTrackName(const std::string& track_word, int number, const std::string& language_name,
-                           const std::string& title, const std::string& file_path) {
-  std::string name = track_word + " " + std::to_string(number);
-  if (!language_name.empty()) name += " [" + language_name + "]";
-  if (!title.empty()) name += " [" + title + "]";
-  size_t colon = name.rfind(':');
-  if (colon != std::string::npos) {
-    name = name.substr(0, colon) + "]";
-  } else if (!file_path.empty()) {
-    name += " [" + file_path.substr(file_path.rfind('/') + 1) + "]";
-  }
-  return name;
-}
-
 void TrackList::AddTracks(AVFormatContext* context, const std::string& file_path, const std::string& track_word) {
   if (!context) return;
   for (unsigned i = 0; i < context->nb_streams; ++i) {
@@ -103,10 +91,15 @@ void TrackList::AddTracks(AVFormatContext* context, const std::string& file_path
     entry.language = Tag(stream, "language");
     entry.title = Tag(stream, "title");
     // Numbered within its type in this list (copies held elsewhere must not shift the numbers).
-    entry.display_name = BasicTrackName(track_word, CountOfType(type) + 1, entry.language, entry.title, file_path);
+    entry.display_name = TrackDisplayName(track_word, CountOfType(type) + 1, entry.language, entry.title, file_path);
     entry.file_path = file_path;
     Append(entry);
   }
+}
+
+void TrackList::Truncate(int size) {
+  std::lock_guard lock(m_mutex);
+  if (size >= 0 && size < static_cast<int>(m_entries.size())) m_entries.resize(size);
 }
 
 void TrackList::Append(const CStreamList& entry) {

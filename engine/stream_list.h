@@ -35,7 +35,7 @@ class CStreamList {
   int media_type = -1;
   std::string language;     // the stream's "language" tag, unchanged
   std::string codec_name;   // decoder name, set when the track is opened
-  std::string display_name; // "Track 2 [eng] [Stereo]"; the readable language is filled in by track naming
+  std::string display_name; // "Track 2 [English] [Stereo]"
   std::string title;        // the stream's "title" tag
   std::string file_path;    // external file the stream belongs to; empty for the main input
 
@@ -52,6 +52,8 @@ class TrackList {
   // Appends one entry per video, audio and subtitle stream of the context.
   void AddTracks(AVFormatContext* context, const std::string& file_path, const std::string& track_word);
   void Append(const CStreamList& entry);
+  // Drops the entries from position `size` on (the additions of a subtitle file that failed to open).
+  void Truncate(int size);
   int Size() const;
   int CountOfType(int media_type) const;
   bool Get(int position, CStreamList* entry) const;
@@ -70,9 +72,5 @@ class TrackList {
   mutable std::mutex m_mutex;
   std::vector<CStreamList> m_entries;
 };
-
-// The base name "WORD N [language] [title]" with the colon rule and the file-name suffix.
-std::string BasicTrackName(const std::string& track_word, int number, const std::string& language_name,
-                           const std::string& title, const std::string& file_path);
 
 }  // namespace MediaPlayer

@@ -28,6 +28,12 @@ bool IsAssCodec(const AVCodecContext* decoder)
 
 }  // namespace
 
+bool IsTextSubtitleCodec(int codecId)
+{
+    const AVCodecDescriptor* desc = avcodec_descriptor_get(static_cast<AVCodecID>(codecId));
+    return desc && desc->type == AVMEDIA_TYPE_SUBTITLE && (desc->props & AV_CODEC_PROP_TEXT_SUB);
+}
+
 int OpenSubtitleDecoder(const AVStream* st, const std::optional<std::string>& charset, AVCodecContext** out)
 {
     *out = nullptr;
@@ -45,8 +51,7 @@ int OpenSubtitleDecoder(const AVStream* st, const std::optional<std::string>& ch
     ctx->pkt_timebase = st->time_base;
     ctx->thread_count = 1;
     AVDictionary* opts = nullptr;
-    const AVCodecDescriptor* desc = avcodec_descriptor_get(st->codecpar->codec_id);
-    if (desc && (desc->props & AV_CODEC_PROP_TEXT_SUB)) {
+    if (IsTextSubtitleCodec(st->codecpar->codec_id)) {
         if (charset && !charset->empty())
             av_dict_set(&opts, "sub_charenc", charset->c_str(), 0);
     }

@@ -15,6 +15,9 @@ namespace MediaPlayer {
 class AssContext;
 
 
+// Text subtitle codecs (their events go to libass); the others are bitmaps.
+bool IsTextSubtitleCodec(int codecId);
+
 // Opens the decoder of a subtitle stream of `fmt` without a thread; `charset` as above (none: no
 // option). Returns 0 or a negative FFmpeg error; logs "Failed to find subtitle codec %s".
 int OpenSubtitleDecoder(const AVStream* st, const std::optional<std::string>& charset, AVCodecContext** out);

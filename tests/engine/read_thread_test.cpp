@@ -87,10 +87,10 @@ TEST_F(ReadThreadTest, TrackListNamesEveryStream) {
   ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
   auto tracks = h.engine->Tracks().Snapshot();
   ASSERT_EQ(tracks.size(), 5u);
-  EXPECT_EQ(tracks[1].display_name, "Track 1 [eng]");
-  EXPECT_EQ(tracks[2].display_name, "Track 2 [ger]");
+  EXPECT_EQ(tracks[1].display_name, "Track 1 [English]");
+  EXPECT_EQ(tracks[2].display_name, "Track 2 [German]");
   EXPECT_EQ(tracks[4].media_type, kTrackSubtitle);
-  EXPECT_EQ(tracks[4].display_name, "Track 2 [ger]");
+  EXPECT_EQ(tracks[4].display_name, "Track 2 [German]");
 }
 
 TEST_F(ReadThreadTest, VideoDisabledGivesNoSubtitleEither) {
