@@ -136,7 +136,6 @@ int main(int argc, char** argv) {
     if (args.start >= 0) options.start_time = static_cast<int64_t>(args.start * 1000000.0);
     engine->SetOptions(options);
     engine->SetSpeed(static_cast<float>(args.speed));
-    if (!args.sub_file.empty()) fprintf(stderr, "pelmora-play: external subtitles are not played yet\n");
     engine->SetInput(args.input);
     stats = &engine->Stats();
     if (!engine->StartMessageLoop(ForwardMessages) || !engine->Open()) {
@@ -162,6 +161,13 @@ int main(int argc, char** argv) {
                 engine->SeekTo(static_cast<int64_t>(args.seek_target * 1000000.0));
               }
             }
+            break;
+          case MediaPlayer::kMsgPlaying:
+            if (!args.sub_file.empty() && engine->OpenExternalSubtitle(args.sub_file, -1, -1) < 0)
+              fprintf(stderr, "pelmora-play: cannot open the subtitle file %s\n", args.sub_file.c_str());
+            break;
+          case MediaPlayer::kMsgSubtitlesFound:
+            engine->ApplySubtitleSearch();
             break;
           case MediaPlayer::kMsgEnded:
             running = false;
