@@ -1,6 +1,6 @@
 // pelmora-play: plays one input in a bare SDL window the way the main window drives the engine.
 // pelmora-play [--start SECONDS] [--seek-after SECONDS:TARGET] [--speed X] [--audio-lang CODE]
-//              [--sub FILE] [--no-display] FILE-OR-URL
+//              [--sub FILE] [--sub-size N] [--sub-delay MS] [--no-display] FILE-OR-URL
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +27,8 @@ struct Arguments {
   double speed = 1.0;
   std::string audio_lang;
   std::string sub_file;
+  double sub_size = 0;   // 0: the default style
+  double sub_delay = 0;  // milliseconds
   bool no_display = false;
   std::string input;
 };
@@ -34,7 +36,7 @@ struct Arguments {
 int Usage() {
   fprintf(stderr,
           "usage: pelmora-play [--start SECONDS] [--seek-after SECONDS:TARGET] [--speed X] [--audio-lang CODE] "
-          "[--sub FILE] [--no-display] FILE-OR-URL\n");
+          "[--sub FILE] [--sub-size N] [--sub-delay MS] [--no-display] FILE-OR-URL\n");
   return 2;
 }
 
@@ -68,6 +70,12 @@ bool Parse(int argc, char** argv, Arguments* a) {
       const char* v = value();
       if (!v) return false;
       a->sub_file = v;
+    } else if (arg == "--sub-size") {
+      const char* v = value();
+      if (!v || !ParseNumber(v, &a->sub_size) || a->sub_size <= 0) return false;
+    } else if (arg == "--sub-delay") {
+      const char* v = value();
+      if (!v || !ParseNumber(v, &a->sub_delay)) return false;
     } else if (arg == "--no-display") {
       a->no_display = true;
     } else if (!arg.empty() && arg[0] == '-' && arg != "-" && a->input.empty() && arg.rfind("--", 0) == 0) {
@@ -136,6 +144,12 @@ int main(int argc, char** argv) {
     if (args.start >= 0) options.start_time = static_cast<int64_t>(args.start * 1000000.0);
     engine->SetOptions(options);
     engine->SetSpeed(static_cast<float>(args.speed));
+    if (args.sub_size > 0) {
+      MediaPlayer::SubtitleStyle style;
+      style.fontSize = static_cast<int>(args.sub_size);
+      engine->SetSubtitleStyle(style);
+    }
+    engine->SetSubtitleDelay(static_cast<int64_t>(args.sub_delay));
     engine->SetInput(args.input);
     stats = &engine->Stats();
     if (!engine->StartMessageLoop(ForwardMessages) || !engine->Open()) {
