@@ -7,6 +7,8 @@
 
 namespace MediaPlayer {
 
+class TrackList;
+
 // What the search for subtitle files next to a local video needs from the engine's options.
 struct SubtitleSearchOptions {
     std::string inputPath;                               // the media file, UTF-8
@@ -69,5 +71,9 @@ int ChooseSubtitleEntry(std::string_view mediaStem, const std::vector<std::strin
 // file-system error).
 int FindExternalSubtitles(const SubtitleSearchOptions& options, bool hadSubtitleTracks,
                           const std::atomic<bool>* abort, SubtitleSearchResult* result);
+
+// Appends the found files' streams to a track list, named as the list names them; returns the list
+// position of the chosen entry, or -1.
+int AppendFoundSubtitles(TrackList& tracks, const SubtitleSearchResult& result, const std::string& track_word);
 
 }  // namespace MediaPlayer

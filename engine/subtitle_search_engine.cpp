@@ -27,6 +27,24 @@ int Pelmora::FindExternalSubtitles() {
   return 0;
 }
 
+int AppendFoundSubtitles(TrackList& tracks, const SubtitleSearchResult& result, const std::string& track_word) {
+  int chosen_position = -1;
+  int entry = 0;
+  for (const FoundSubtitleFile& file : result.files) {
+    for (const FoundSubtitleStream& s : file.streams) {
+      CStreamList track(s.mediaType, s.index);
+      track.language = s.language;
+      track.title = s.title;
+      track.file_path = file.path;
+      track.display_name =
+          TrackDisplayName(track_word, tracks.CountOfType(s.mediaType) + 1, s.language, s.title, file.path);
+      if (entry++ == result.chosenEntry) chosen_position = tracks.Size();
+      tracks.Append(track);
+    }
+  }
+  return chosen_position;
+}
+
 bool Pelmora::ApplySubtitleSearch() {
   SubtitleSearchResult result;
   {
@@ -35,21 +53,7 @@ bool Pelmora::ApplySubtitleSearch() {
     result = std::move(m_search_result);
     m_search_result_ready = false;
   }
-  int chosen_position = -1;
-  int entry = 0;
-  for (size_t f = 0; f < result.files.size(); ++f) {
-    for (const FoundSubtitleStream& s : result.files[f].streams) {
-      CStreamList track(s.mediaType, s.index);
-      track.language = s.language;
-      track.title = s.title;
-      track.file_path = result.files[f].path;
-      track.display_name = TrackDisplayName(m_options.track_word, m_tracks.CountOfType(s.mediaType) + 1, s.language,
-                                            s.title, track.file_path);
-      if (entry++ == result.chosenEntry) chosen_position = m_tracks.Size();
-      m_tracks.Append(track);
-    }
-  }
-  if (chosen_position < 0) return false;
+  const int chosen_position = AppendFoundSubtitles(m_tracks, result, m_options.track_word);
   CStreamList chosen;
   return m_tracks.Get(chosen_position, &chosen) && OpenExternalSubtitle(chosen.file_path, chosen_position, -1) == 0;
 }
