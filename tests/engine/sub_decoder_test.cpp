@@ -132,19 +132,6 @@ TEST_F(SubDecoderTest, SearchResultIsAppliedOnTheUserInterfaceThread) {
   EXPECT_EQ(h.engine->SubtitleDecoder().Ass().EventCount(), 1);
 }
 
-TEST_F(SubDecoderTest, BitmapSubtitleFileIsDecodedAsItPlays) {
-  const std::string path = dir + "/box.mkv";
-  ASSERT_TRUE(pelmora_test::WriteDvdSubFixture(path));
-  EngineHarness h(sdl.window);
-  ASSERT_TRUE(h.Start(Fixture("small.mp4")));
-  ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
-  ASSERT_EQ(h.engine->OpenExternalSubtitle(path, -1, -1), 0);
-  EXPECT_EQ(CurrentName(*h.engine), "Track 1 [English] [box.mkv]");
-  const bool queued = h.RunUntil(
-      [&](const pelmora_test::ReceivedMessage&) { return h.engine->SubtitleDecoder().Frames().Remaining() > 0; }, 10);
-  EXPECT_TRUE(queued) << "the bitmap subtitle reaches the subtitle frame queue";
-}
-
 TEST_F(SubDecoderTest, TextIsDrawnOverThePictureAtItsTimeWithTheDelay) {
   EngineHarness h(sdl.window);
   ASSERT_TRUE(h.Start(Fixture("small.mp4")));
@@ -158,15 +145,17 @@ TEST_F(SubDecoderTest, TextIsDrawnOverThePictureAtItsTimeWithTheDelay) {
   EXPECT_GT(Draw(*h.engine, 0.2).white, 20) << "a delay of 1 s shows the cue of 1.2 s";
 }
 
-TEST_F(SubDecoderTest, BitmapSubtitleIsDrawnWhenDue) {
+TEST_F(SubDecoderTest, BitmapSubtitleFileIsDecodedAsItPlaysAndDrawnWhenDue) {
   const std::string path = dir + "/box.mkv";
   ASSERT_TRUE(pelmora_test::WriteDvdSubFixture(path));
   EngineHarness h(sdl.window);
   ASSERT_TRUE(h.Start(Fixture("small.mp4")));
   ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
   ASSERT_EQ(h.engine->OpenExternalSubtitle(path, -1, -1), 0);
+  EXPECT_EQ(CurrentName(*h.engine), "Track 1 [English] [box.mkv]");
   ASSERT_TRUE(h.RunUntil(
-      [&](const pelmora_test::ReceivedMessage&) { return h.engine->SubtitleDecoder().Frames().Remaining() > 0; }, 10));
+      [&](const pelmora_test::ReceivedMessage&) { return h.engine->SubtitleDecoder().Frames().Remaining() > 0; }, 10))
+      << "the bitmap subtitle reaches the subtitle frame queue";
   EXPECT_EQ(Draw(*h.engine, 0.1).red, 0) << "not due yet";
   const Overlay box = Draw(*h.engine, 1.0);
   EXPECT_GT(box.red, 1000);
