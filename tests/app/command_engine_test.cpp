@@ -113,14 +113,14 @@ TEST_F(CommandsOnEngine, PauseSeekAndChapters)
 TEST_F(CommandsOnEngine, TracksAndView)
 {
     MediaPlayer::Pelmora& engine = *harness->engine;
-    const int german = PositionOf(1, "ger");
+    const int german = PositionOf(1, "[German]");
     ASSERT_GE(german, 0) << "no German audio track";
     handlers.Execute(kTrackBase + german);
     EXPECT_EQ(engine.CurrentTrack(1), german);
 
     handlers.Execute(kDisableSubtitle);
     EXPECT_EQ(engine.CurrentTrack(3), -1);
-    const int subtitle = PositionOf(3, "eng");
+    const int subtitle = PositionOf(3, "[English]");
     ASSERT_GE(subtitle, 0);
     handlers.Execute(kTrackBase + subtitle);
     EXPECT_EQ(engine.CurrentTrack(3), subtitle);

@@ -20,7 +20,9 @@ class MessageLoopTest : public ::testing::Test {
 
 TEST_F(MessageLoopTest, SuccessfulPlaybackInOrder) {
   EngineHarness h(sdl.window);
-  ASSERT_TRUE(h.Start(Fixture("small.mp4")));
+  PelmoraOptions options;
+  options.subtitle_search = false;  // its 106 comes from its own thread, at no fixed place
+  ASSERT_TRUE(h.Start(Fixture("small.mp4"), options));
   ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
   h.PlayFor(0.2);
   h.engine->SeekTo(3000000);
