@@ -2,6 +2,7 @@
 // Lock order: a frame queue's lock before a clock's lock; the subtitle-file input's lock before the
 // subtitle packet queue's lock.
 #include "engine/pelmora.h"
+#include "media/sub_draw.h"
 #include "media/audio_visualisation.h"
 #include "media/sdl_render_setup.h"
 #include "media/sdl_renderer.h"
@@ -26,6 +27,11 @@ Pelmora::Pelmora(SDL_Window* window, const char* render_driver)
   m_audio_clock.Bind(m_audio_decoder.Packets().SerialPtr());
   m_video_clock.Bind(m_video_decoder.Packets().SerialPtr());
   m_external_clock.Bind(nullptr);
+  SetTextSubtitlePainter([this](SDL::SDLRenderer& renderer, SDL::SDLTexture& texture, int64_t ms, int window_w,
+                                int window_h, int picture_w, int picture_h) {
+    return PrepareTextSubtitles(m_subtitle_decoder.Ass(), renderer, texture, ms, window_w, window_h, picture_w,
+                                picture_h);
+  });
   m_sample_ring = std::make_unique<int16_t[]>(kSampleRingSize);
   SDL::SetScaleQualityHint(m_options.scale_quality);
   SDL::SetRenderDriverHint(render_driver);

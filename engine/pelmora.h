@@ -179,12 +179,6 @@ class Pelmora {
   int OpenExternalSubtitle(const std::string& path, int position, int stream_number);
   void SetSubtitleStyle(const SubtitleStyle& style);
   SubtitleStyle CurrentSubtitleStyle() const;
-  // Part of drawing a picture of time `picture_pts` (seconds), user-interface thread: the bitmap
-  // subtitle that is due, else the text libass renders (moved up by the subtitle position).
-  void DrawSubtitles(SDL::SDLRenderer& renderer, SDL::SDLTexture& texture, double picture_pts, int picture_width,
-                     int picture_height, int window_width, int window_height, double angle, SDL_RendererFlip flip);
-  // Video refresh: drops queued bitmap subtitles that are stale, ended or followed by the next one.
-  void ExpireSubtitles(SDL::SDLTexture& texture);
   // On message 106, on the user-interface thread: appends the files the search found to the track
   // list and opens the one it chose. True when a file was opened.
   bool ApplySubtitleSearch();

@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_harness.h"
-#include "media/sdl_renderer.h"
 #include "media/sdl_surface.h"
-#include "media/sdl_texture.h"
 #include "support/test_support.h"
 #include "../media/dvdsub_fixture.h"
 
@@ -46,36 +44,8 @@ class SubDecoderTest : public ::testing::Test {
     return engine.Tracks().Get(engine.CurrentTrack(kTrackSubtitle), &entry) ? entry.display_name : "";
   }
 
-  // What DrawSubtitles puts over a black picture at `pts`: bright white and bright red pixels.
-  struct Overlay {
-    int white = 0, red = 0, top = -1;
-  };
-  Overlay Draw(Pelmora& engine, double pts) {
-    SDL::SDLSurface target;
-    target.CreateRGB(0, 320, 240, 32);
-    SDL::SDLRenderer renderer;
-    renderer.CreateSoftware(target.Get());
-    renderer.SetDrawColor(0, 0, 0, 255);
-    renderer.Clear();
-    engine.DrawSubtitles(renderer, texture, pts, 320, 240, 320, 240, 0, SDL_FLIP_NONE);
-    texture.Release();  // belongs to this renderer
-    Overlay o;
-    const SDL_Surface* s = target.Get();
-    for (int y = 0; y < s->h; ++y) {
-      for (int x = 0; x < s->w; ++x) {
-        const uint8_t* px = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-        const bool white = px[0] > 200 && px[1] > 200 && px[2] > 200;
-        o.white += white;
-        o.red += px[2] > 200 && px[1] < 60 && px[0] < 60;
-        if ((white || px[2] > 200) && o.top < 0) o.top = y;
-      }
-    }
-    return o;
-  }
-
   pelmora_test::SdlSession sdl;
   std::string dir;
-  SDL::SDLTexture texture{SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND};
 };
 
 TEST_F(SubDecoderTest, EmbeddedSrtEventsReachLibass) {
@@ -132,20 +102,7 @@ TEST_F(SubDecoderTest, SearchResultIsAppliedOnTheUserInterfaceThread) {
   EXPECT_EQ(h.engine->SubtitleDecoder().Ass().EventCount(), 1);
 }
 
-TEST_F(SubDecoderTest, TextIsDrawnOverThePictureAtItsTimeWithTheDelay) {
-  EngineHarness h(sdl.window);
-  ASSERT_TRUE(h.Start(Fixture("small.mp4")));
-  ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
-  ASSERT_EQ(h.engine->OpenExternalSubtitle(Fixture("subs.srt"), -1, -1), 0);
-  const Overlay shown = Draw(*h.engine, 1.0);
-  EXPECT_GT(shown.white, 20);
-  EXPECT_GT(shown.top, 160) << "in the bottom band";
-  EXPECT_EQ(Draw(*h.engine, 0.2).white, 0) << "before the first cue";
-  h.engine->SetSubtitleDelay(1000);
-  EXPECT_GT(Draw(*h.engine, 0.2).white, 20) << "a delay of 1 s shows the cue of 1.2 s";
-}
-
-TEST_F(SubDecoderTest, BitmapSubtitleFileIsDecodedAsItPlaysAndDrawnWhenDue) {
+TEST_F(SubDecoderTest, BitmapSubtitleFileIsDecodedAsItPlays) {
   const std::string path = dir + "/box.mkv";
   ASSERT_TRUE(pelmora_test::WriteDvdSubFixture(path));
   EngineHarness h(sdl.window);
@@ -156,10 +113,6 @@ TEST_F(SubDecoderTest, BitmapSubtitleFileIsDecodedAsItPlaysAndDrawnWhenDue) {
   ASSERT_TRUE(h.RunUntil(
       [&](const pelmora_test::ReceivedMessage&) { return h.engine->SubtitleDecoder().Frames().Remaining() > 0; }, 10))
       << "the bitmap subtitle reaches the subtitle frame queue";
-  EXPECT_EQ(Draw(*h.engine, 0.1).red, 0) << "not due yet";
-  const Overlay box = Draw(*h.engine, 1.0);
-  EXPECT_GT(box.red, 1000);
-  EXPECT_NEAR(box.top, 180, 2);
 }
 
 }  // namespace
