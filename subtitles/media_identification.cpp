@@ -10,6 +10,7 @@
 
 #include <openssl/evp.h>
 
+#include "subtitles/leading_int.h"
 #include "subtitles/media_name_patterns.h"
 
 namespace {
@@ -32,16 +33,7 @@ std::vector<std::string> Groups(const std::smatch& m)
     return groups;
 }
 
-int LeadingInt(const std::string& text)
-{
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9' || value > 100000000)
-            break;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
+using subtitles_detail::LeadingInt;
 
 void Fill(std::string& field, const std::string& value)
 {

@@ -3,21 +3,12 @@
 #include <algorithm>
 #include <regex>
 
+#include "subtitles/leading_int.h"
 #include "subtitles/subtitle_settings.h"
 
 namespace {
 
-// Leading decimal digits, as the stored switches have always been read ("" gives 0).
-int LeadingInt(const std::string& text)
-{
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9' || value > 100000000)
-            break;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
+using subtitles_detail::LeadingInt;
 
 }  // namespace
 
