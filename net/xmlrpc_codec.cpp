@@ -208,7 +208,7 @@ RpcValue ParseValue(const XMLElement* valueElement, int depth)
     return ParseTyped(typed, depth);
 }
 
-// The spec's lenient tag reader, used only to recognise what kind of text came back before parsing it.
+// A lenient tag reader, used only to recognise what kind of text came back before parsing it.
 std::string ReadTag(const std::string& text, std::size_t& pos)
 {
     while (pos < text.size() && IsBlank(text[pos]))
