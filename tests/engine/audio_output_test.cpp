@@ -50,9 +50,8 @@ int Peak(const std::vector<int16_t>& s) {
   return peak;
 }
 
-class AudioOutputTest : public ::testing::Test {
+class AudioOutputTest : public pelmora_test::EngineTest {
  protected:
-  void SetUp() override { pelmora_test::LogCapture::Install(); }
 
   // Plays the tone for a while at a volume and returns what the mixer produced.
   std::vector<int16_t> PlayTone(int volume, bool mute, MixCapture* capture) {
@@ -70,7 +69,6 @@ class AudioOutputTest : public ::testing::Test {
     return capture->Samples();
   }
 
-  pelmora_test::SdlSession sdl;
 };
 
 constexpr int kTonePeak = 29490;  // 0.9 of full scale

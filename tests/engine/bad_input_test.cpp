@@ -74,9 +74,8 @@ int ClosedPort() {
   return ntohs(addr.sin_port);
 }
 
-class BadInputTest : public ::testing::Test {
+class BadInputTest : public pelmora_test::EngineTest {
  protected:
-  void SetUp() override { pelmora_test::LogCapture::Install(); }
 
   // Opens the input and expects message 100 (argument 1, a failure result) and the log text.
   void ExpectFailure(const std::string& input, const std::string& log_text, const PelmoraOptions& options = {}) {
@@ -93,7 +92,6 @@ class BadInputTest : public ::testing::Test {
     EXPECT_LT(pelmora_test::SecondsSince(start), 1.0);
   }
 
-  pelmora_test::SdlSession sdl;
 };
 
 TEST_F(BadInputTest, MissingFile) { ExpectFailure(Fixture("missing.mp4"), "missing.mp4: No such file or directory"); }

@@ -15,11 +15,7 @@ using pelmora_test::Fixture;
 
 namespace {
 
-class DecodingTest : public ::testing::Test {
- protected:
-  void SetUp() override { pelmora_test::LogCapture::Install(); }
-  pelmora_test::SdlSession sdl;
-};
+class DecodingTest : public pelmora_test::EngineTest {};
 
 // Regression guard: frames decoded before a seek were queued and only skipped at display.
 TEST_F(DecodingTest, NoFrameOfAnOldSerialEntersAQueueAfterASeek) {

@@ -81,6 +81,13 @@ struct SdlSession {
   SDL_Window* window = nullptr;
 };
 
+// Base of the engine test suites: an SDL session for the engine to draw into, and the log captured.
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { LogCapture::Install(); }
+  SdlSession sdl;
+};
+
 struct ReceivedMessage {
   int what, arg1, arg2;
 };

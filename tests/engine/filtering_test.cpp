@@ -51,9 +51,8 @@ PictureInfo Measure(const AVFrame* frame) {
   return info;
 }
 
-class FilteringTest : public ::testing::Test {
+class FilteringTest : public pelmora_test::EngineTest {
  protected:
-  void SetUp() override { pelmora_test::LogCapture::Install(); }
 
   // Plays the start of a fixture and measures the first queued picture.
   PictureInfo FirstPicture(const std::string& fixture, const PelmoraOptions& options,
@@ -78,7 +77,6 @@ class FilteringTest : public ::testing::Test {
     return info;
   }
 
-  pelmora_test::SdlSession sdl;
 };
 
 TEST_F(FilteringTest, AutoRotateTurnsTheRotatedFixtureUpright) {

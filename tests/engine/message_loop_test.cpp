@@ -12,11 +12,7 @@ using pelmora_test::Fixture;
 
 namespace {
 
-class MessageLoopTest : public ::testing::Test {
- protected:
-  void SetUp() override { pelmora_test::LogCapture::Install(); }
-  pelmora_test::SdlSession sdl;
-};
+class MessageLoopTest : public pelmora_test::EngineTest {};
 
 TEST_F(MessageLoopTest, SuccessfulPlaybackInOrder) {
   EngineHarness h(sdl.window);

@@ -13,11 +13,7 @@ using pelmora_test::Fixture;
 
 namespace {
 
-class ReadThreadTest : public ::testing::Test {
- protected:
-  void SetUp() override { pelmora_test::LogCapture::Install(); }
-  pelmora_test::SdlSession sdl;
-};
+class ReadThreadTest : public pelmora_test::EngineTest {};
 
 TEST_F(ReadThreadTest, OpensInOrderAndQueuesPacketsOfEachChosenStream) {
   EngineHarness h(sdl.window);
