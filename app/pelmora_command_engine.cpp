@@ -43,7 +43,7 @@ void CPelmoraCommandEngine::SeekChapter(double increment, int step)
 
 double CPelmoraCommandEngine::PendingSeekTarget() const
 {
-    return NAN;  // the engine does not report it (yet); the OSD then stays quiet
+    return m_engine->PendingSeekTarget();
 }
 
 double CPelmoraCommandEngine::Position() const

@@ -123,6 +123,11 @@ class Pelmora {
   int RequestRedraw();
   double Position() const;
   bool HasAttachedPicture() const;
+  int Volume() const { return m_volume; }
+  bool Muted() const { return m_mute; }
+  float Speed() const { return m_speed; }
+  // Seconds from the input's start of the last time seek asked for; NaN before any or when seeking by bytes.
+  double PendingSeekTarget() const;
 
   // --- Readable state ---
   int State() const { return m_state.load(); }
@@ -377,6 +382,7 @@ class Pelmora {
   std::atomic<bool> m_mute{false};
   std::atomic<int> m_audio_device_index{0};
   std::atomic<float> m_speed{1.0f};
+  std::atomic<double> m_requested_seek{kNoPosition};  // see PendingSeekTarget
   std::atomic<bool> m_effects{false};
   std::atomic<double> m_contrast{1.0};
   std::atomic<double> m_brightness{0.0};

@@ -12,6 +12,13 @@ namespace MediaPlayer {
 
 void Pelmora::RequestSeekTarget(int64_t target) {
   m_main_input.RequestSeek(target);
+  double seconds = kNoPosition;
+  AVFormatContext* context = m_main_input.Context();
+  if (m_main_input.SeekByBytes() != 1 && context) {
+    int64_t start = context->start_time != AV_NOPTS_VALUE && context->start_time < context->duration ? context->start_time : 0;
+    seconds = static_cast<double>(target - start) / AV_TIME_BASE;
+  }
+  m_requested_seek = seconds;
   AVStream* subtitle = m_subtitle_stream;
   if (subtitle && m_subtitle_input.Opened() && m_subtitle_input.SeekByBytes() != 1) {
     int64_t rescaled = av_rescale_q(target, AV_TIME_BASE_Q, subtitle->time_base);
@@ -75,6 +82,8 @@ void Pelmora::SeekChapter(double increment, int step) {
   if (context->start_time != AV_NOPTS_VALUE && context->start_time < context->duration) start -= context->start_time;
   SeekTo(start);
 }
+
+double Pelmora::PendingSeekTarget() const { return m_requested_seek; }
 
 bool Pelmora::LoopToStart() {
   if (m_loop_seek_failed) return false;

@@ -105,6 +105,7 @@ TEST_F(CommandsOnEngine, PauseSeekAndChapters)
     EXPECT_EQ(SeekBy(kPreviousChapter), 0);
     harness->PlayFor(0.3);
     EXPECT_EQ(SeekBy(kNextChapter), 2);
+    EXPECT_EQ(target.osd.back(), QStringLiteral("Seek to: 00:00:02"));  // the engine's pending target
     EXPECT_EQ(SeekBy(kChapterBase + 2), 4);
     harness->PlayFor(0.3);
     EXPECT_GE(engine.Position(), 3.5);
@@ -157,10 +158,12 @@ TEST_F(CommandsOnEngine, VolumeUpTo256AndMute)
     for (int i = 0; i < 20; ++i)
         handlers.Execute(kVolumeUp);
     EXPECT_EQ(target.settings.nVolume, 256);
+    EXPECT_EQ(harness->engine->Volume(), 256);
     const int loud = PeakOver(0.4);
     EXPECT_NEAR(static_cast<double>(loud) / normal, 2.0, 0.25);
 
     handlers.Execute(kMute);
+    EXPECT_TRUE(harness->engine->Muted());
     EXPECT_EQ(PeakOver(0.4), 0);
     handlers.Execute(kMute);
     EXPECT_GT(PeakOver(0.4), 0);
@@ -177,6 +180,7 @@ TEST_F(CommandsOnEngine, SpeedStepFrameAndStop)
     EXPECT_FLOAT_EQ(handlers.Speed(), 1.0f);
     handlers.Execute(kSpeedFirst + 3);
     EXPECT_FLOAT_EQ(handlers.Speed(), 2.0f);
+    EXPECT_FLOAT_EQ(engine.Speed(), 2.0f);
     harness->PlayFor(0.3);  // the filter graphs are rebuilt for the new speed and playback goes on
     EXPECT_TRUE(engine.Usable());
 
