@@ -90,6 +90,12 @@ void CProfileStore::RemoveEntry(const QString& section, const QString& entry)
     m_settings->remove(Key(section, entry));
 }
 
+void CProfileStore::RemoveSection(const QString& section)
+{
+    if (!section.isEmpty())
+        m_settings->remove(section);
+}
+
 bool CProfileStore::Save()
 {
     const QString folder = QFileInfo(m_path).absolutePath();

@@ -31,6 +31,8 @@ public:
     void WriteProfileInt(const QString& section, const QString& entry, int value);
     void WriteProfileString(const QString& section, const QString& entry, const QString& value);
     void RemoveEntry(const QString& section, const QString& entry);
+    // Forgets every value of a (non-empty) section.
+    void RemoveSection(const QString& section);
 
     // Writes the file: a temporary copy renamed over the old one, so a crash leaves either
     // the old or the new file. Returns false when the file could not be written.

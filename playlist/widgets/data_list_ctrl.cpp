@@ -2,30 +2,24 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFileInfo>
+#include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QMenu>
 #include <QPainter>
-#include <QSettings>
 
+#include "platform/string_table.h"
 #include "playlist/play_list.h"
+#include "playlist/widgets/data_list_row_delegate.h"
+#include "playlist/widgets/persist_view_config.h"
 #include "playlist/widgets/playlist_table_model.h"
-
-namespace {
-
-constexpr int kInitialWidths[CPlayList::kColumnCount] = {75, 250, 75, 125, 125, 75, 150, 150};
-
-}  // namespace
 
 CDataListCtrl::CDataListCtrl(CPlayList* list, QWidget* parent)
     : QTableView(parent), m_list(list), m_model(new CPlaylistTableModel(list, this))
 {
     setModel(m_model);
+    setItemDelegate(new CDataListRowDelegate(this));
+    setFont(QFont(QStringLiteral("Segoe UI"), 9));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setShowGrid(false);
@@ -37,14 +31,17 @@ CDataListCtrl::CDataListCtrl(CPlayList* list, QWidget* parent)
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
-    m_rememberedWidth.assign(std::begin(kInitialWidths), std::end(kInitialWidths));
-    for (int c = 0; c < CPlayList::kColumnCount; ++c)
-        setColumnWidth(c, kInitialWidths[c]);
+    InitColumns();
+    SetBackgroundColor(m_backgroundColor);
     setDragEnabled(true);
     setAcceptDrops(true);
-    setDropIndicatorShown(true);
+    setDropIndicatorShown(false);  // the hot row shows where rows land
+    setAutoScroll(false);          // drags scroll by our own rule
     setDragDropMode(QAbstractItemView::DragDrop);
+    m_dragScrollTimer.setInterval(kDragScrollDelayMs);
+    connect(&m_dragScrollTimer, &QTimer::timeout, this, &CDataListCtrl::DragScrollStep);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CDataListCtrl::OnHeaderClicked);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &CDataListCtrl::OnSectionMoved);
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { PlaySelectionMark(); });
     horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -62,16 +59,26 @@ CDataListCtrl::CDataListCtrl(CPlayList* list, QWidget* parent)
     });
 }
 
-QMenu* CDataListCtrl::BuildHeaderMenu(QWidget* parent)
+CDataListCtrl::~CDataListCtrl()
 {
-    auto* menu = new QMenu(parent);
-    for (int column = 0; column < CPlayList::kColumnCount; ++column) {
-        QAction* action = menu->addAction(CPlaylistTableModel::HeaderText(column));
-        action->setCheckable(true);
-        action->setChecked(!isColumnHidden(column));
-        connect(action, &QAction::toggled, this, [this, column](bool on) { SetColumnVisible(column, on); });
-    }
-    return menu;
+    if (m_store)
+        SaveColumnLayout(*m_store);
+}
+
+void CDataListCtrl::SetRowTextColor(const QColor& color)
+{
+    m_rowTextColor = color;
+    viewport()->update();
+}
+
+void CDataListCtrl::SetBackgroundColor(const QColor& color)
+{
+    m_backgroundColor = color;
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Base, color);
+    viewport()->setPalette(palette);
+    viewport()->setAutoFillBackground(true);
+    viewport()->update();
 }
 
 QMenu* CDataListCtrl::BuildRowMenu(QWidget* parent)
@@ -107,8 +114,6 @@ QMenu* CDataListCtrl::BuildRowMenu(QWidget* parent)
     connect(location, &QAction::triggered, this, [this] { CopyLocationToClipboard(); });
     return menu;
 }
-
-CDataListCtrl::~CDataListCtrl() = default;
 
 void CDataListCtrl::RefreshCount()
 {
@@ -290,135 +295,19 @@ void CDataListCtrl::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void CDataListCtrl::startDrag(Qt::DropActions supportedActions)
-{
-    if (SelectedRows().empty())
-        return;
-    auto* mime = new QMimeData;
-    mime->setText(SelectedRowsText(false));
-    auto* drag = new QDrag(this);
-    drag->setMimeData(mime);
-    m_dragging = true;
-    const QModelIndex focus = currentIndex();
-    if (drag->exec(supportedActions | Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) == Qt::IgnoreAction &&
-        focus.isValid())
-        setCurrentIndex(focus);
-    m_dragging = false;
-}
-
-void CDataListCtrl::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (event->source() == this || event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void CDataListCtrl::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (event->source() == this) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else if (event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
-
-void CDataListCtrl::dropEvent(QDropEvent* event)
-{
-    if (event->source() == this) {
-        // Rows dropped below the last row go to the end.
-        const QModelIndex at = indexAt(event->position().toPoint());
-        const int target = at.isValid() ? at.row() : m_list->DisplayedCount() - 1;
-        MoveSelectedTo(target);
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-        return;
-    }
-    if (!event->mimeData()->hasUrls()) {
-        event->ignore();
-        return;
-    }
-    // In the order dropped: folders recursively, playlists imported, other files added; nothing plays.
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        const QString path = url.toLocalFile();
-        if (QFileInfo(path).isDir())
-            m_list->AddFolder(path.toStdString(), true);
-        else
-            m_list->AddFiles({path.toStdString()});
-    }
-    m_model->Refresh();
-    event->acceptProposedAction();
-}
-
 void CDataListCtrl::paintEvent(QPaintEvent* event)
 {
     QTableView::paintEvent(event);
+    QPainter painter(viewport());
     if (m_list->MainCount() == 0) {
-        QPainter painter(viewport());
+        const QString empty = Str(184);
+        painter.setFont(font());
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextSingleLine,
-                         tr("There are no items to show in playlist."));
-    }
-}
-
-void CDataListCtrl::SetColumnVisible(int column, bool visible)
-{
-    if (column < 0 || column >= CPlayList::kColumnCount || visible != isColumnHidden(column))
+        painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextSingleLine, empty);
         return;
-    if (!visible) {
-        m_rememberedWidth[column] = columnWidth(column);
-        hideColumn(column);
-    } else {
-        showColumn(column);
-        setColumnWidth(column, m_rememberedWidth[column] > 0 ? m_rememberedWidth[column] : kInitialWidths[column]);
     }
-}
-
-void CDataListCtrl::SaveColumnLayout(QSettings& store) const
-{
-    store.beginGroup(QLatin1String(kViewName));
-    const QHeaderView* header = horizontalHeader();
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int column = header->logicalIndex(visual);
-        const bool visible = !header->isSectionHidden(column);
-        store.setValue(QStringLiteral("ColumnData_%1").arg(visual), column);
-        store.setValue(QStringLiteral("ColumnVisible_%1").arg(visual), visible ? "TRUE" : "FALSE");
-        store.setValue(QStringLiteral("ColumnWidth_%1").arg(visual),
-                       visible ? header->sectionSize(column) : m_rememberedWidth[column]);
+    if (m_dragging && m_hotRow >= 0) {
+        const int y = rowViewportPosition(m_hotRow);
+        painter.fillRect(QRect(0, y, viewport()->width(), 2), palette().color(QPalette::Highlight));
     }
-    store.setValue(QStringLiteral("ColumnCount"), header->count());
-    store.endGroup();
-}
-
-void CDataListCtrl::LoadColumnLayout(QSettings& store)
-{
-    store.beginGroup(QLatin1String(kViewName));
-    QHeaderView* header = horizontalHeader();
-    const int count = std::min(store.value(QStringLiteral("ColumnCount"), 0).toInt(), header->count());
-    setUpdatesEnabled(false);
-    for (int visual = count - 1; visual >= 0; --visual) {
-        const int column = store.value(QStringLiteral("ColumnData_%1").arg(visual), -1).toInt();
-        if (column < 0 || column >= header->count())
-            continue;
-        const bool visible =
-            store.value(QStringLiteral("ColumnVisible_%1").arg(visual), "TRUE").toString().compare("FALSE", Qt::CaseInsensitive) != 0;
-        const int width = store.value(QStringLiteral("ColumnWidth_%1").arg(visual), 0).toInt();
-        header->moveSection(header->visualIndex(column), visual);
-        if (width > 0)
-            m_rememberedWidth[column] = width;
-        if (visible) {
-            showColumn(column);
-            if (width > 0)
-                setColumnWidth(column, width);
-        } else {
-            hideColumn(column);
-        }
-    }
-    setUpdatesEnabled(true);
-    store.endGroup();
 }

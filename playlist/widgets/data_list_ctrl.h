@@ -1,13 +1,18 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
+#include <QColor>
 #include <QString>
 #include <QTableView>
-#include <vector>
+#include <QTimer>
 
 class CPlayList;
 class CPlaylistTableModel;
+class PersistViewConfig;
+class PersistViewConfigProfiles;
 class QMenu;
-class QSettings;
 
 // The playlist list control: a table over the playlist model with sorting, search filtering,
 // type-ahead, deleting and moving rows, drag and drop, clipboard copies and a remembered column
@@ -17,9 +22,17 @@ class CDataListCtrl : public QTableView {
 public:
     static constexpr int kRowHeight = 45;
     static constexpr const char* kViewName = "List_DataListCtrl";
+    static constexpr int kDragScrollDelayMs = 100;
+
+    // What is remembered of a column besides the header's own state.
+    struct ColumnState {
+        bool visible = true;
+        int width = 0;      // width to restore when a hidden column is shown again
+        int position = -1;  // display position before it was hidden; -1 until first hidden
+    };
 
     explicit CDataListCtrl(CPlayList* list, QWidget* parent = nullptr);
-    ~CDataListCtrl() override;
+    ~CDataListCtrl() override;  // saves the column layout into the attached store
 
     CPlayList* List() const { return m_list; }
     CPlaylistTableModel* TableModel() const { return m_model; }
@@ -44,16 +57,35 @@ public:
     void CopyTitleToClipboard() const;
     void CopyLocationToClipboard() const;
 
+    // Colours: the rows' text and the list's own background (the theme replaces the latter).
+    QColor RowTextColor() const { return m_rowTextColor; }
+    void SetRowTextColor(const QColor& color);
+    QColor BackgroundColor() const { return m_backgroundColor; }
+    void SetBackgroundColor(const QColor& color);
+
+    // --- Columns and their remembered layout
+    bool IsColumnVisible(int column) const;
+    const ColumnState& StateOfColumn(int column) const { return m_columns.at(column); }
     void SetColumnVisible(int column, bool visible);
-    void SaveColumnLayout(QSettings& store) const;
-    void LoadColumnLayout(QSettings& store);
+    void SaveColumnLayout(PersistViewConfig& store) const;
+    void LoadColumnLayout(PersistViewConfig& store);
+    // Takes the store: the first time, the built-in layout becomes its defaults and the profiles
+    // "Default" and "Special" are added; then the active profile's layout is loaded.
+    void AttachLayoutStore(std::unique_ptr<PersistViewConfigProfiles> store);
+    PersistViewConfigProfiles* LayoutStore() const { return m_store.get(); }
+    void ResetColumns();                       // the defaults over the active profile
+    void SelectProfile(const QString& name);  // saves the current layout, then loads `name`'s
 
     void keyboardSearch(const QString& search) override;
 
-    // The context menus: the header's lists the columns to show or hide; the rows' carries the
-    // playlist commands. Commands that need the main frame's dialogs are handed on as signals.
+    // The context menus: the header's lists the profiles and the columns to show or hide; the
+    // rows' carries the playlist commands. Commands that need the main frame's dialogs are handed
+    // on as signals.
     QMenu* BuildHeaderMenu(QWidget* parent);
     QMenu* BuildRowMenu(QWidget* parent);
+
+    // The row under a drag (-1 when none).
+    int HotRow() const { return m_hotRow; }
 
 signals:
     void AddFilesRequested();
@@ -66,17 +98,32 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void InitColumns();
     void OnHeaderClicked(int column);
+    void OnSectionMoved(int column, int oldVisual, int newVisual);
+    int HiddenColumnCount() const;
     void SelectRows(int first, int last);
+    // -1 when a drag at `pos` should scroll up, +1 down, 0 not at all.
+    int DragScrollDirection(const QPoint& pos) const;
+    void DragScrollStep();
+    void EndDragOver();
 
     CPlayList* m_list;
     CPlaylistTableModel* m_model;
     int m_sortColumn = 0;
     bool m_ascending = true;
     bool m_dragging = false;  // a drag that started here is on its way
-    std::vector<int> m_rememberedWidth;
+    QColor m_rowTextColor{105, 105, 105};
+    QColor m_backgroundColor{255, 250, 250};
+    std::vector<ColumnState> m_columns;
+    bool m_arrangingColumns = false;  // our own section moves are not user drags
+    std::unique_ptr<PersistViewConfigProfiles> m_store;
+    QTimer m_dragScrollTimer;
+    QPoint m_dragScrollPos;
+    int m_hotRow = -1;
 };

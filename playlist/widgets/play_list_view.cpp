@@ -1,44 +1,60 @@
 #include "playlist/widgets/play_list_view.h"
 
-#include <QAction>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QSettings>
-#include <QStyle>
+#include <QPainter>
 
-#include "platform/string_table.h"
+#include "platform/profile_store.h"
 #include "playlist/widgets/data_list_ctrl.h"
+#include "playlist/widgets/persist_view_config.h"
+#include "playlist/widgets/search_box.h"
 
-CPlayListView::CPlayListView(CPlayList* list, QSettings* layout, QWidget* parent)
-    : QWidget(parent), m_list(new CDataListCtrl(list, this)), m_search(new QLineEdit(this)), m_layout(layout)
+CPlayListView::CPlayListView(CPlayList* list, CProfileStore* profile, QWidget* parent)
+    : QWidget(parent), m_list(new CDataListCtrl(list, this)), m_toolbar(new CClassToolBar(this)),
+      m_searchButton(new CSearchBoxButton(this))
 {
     setFocusPolicy(Qt::StrongFocus);
-    m_list->setObjectName(QStringLiteral("32000"));
-    m_search->setObjectName(QStringLiteral("5000"));
-    const QString cue = Str(138);
-    m_search->setPlaceholderText(cue.isEmpty() ? QStringLiteral("Search in playlist...") : cue);
-    QAction* browse = m_search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                          QLineEdit::TrailingPosition);
-    connect(m_search, &QLineEdit::textChanged, m_list, &CDataListCtrl::SetSearchText);
-    connect(browse, &QAction::triggered, this, [this] { m_list->SetSearchText(m_search->text()); });
-    m_search->installEventFilter(this);
-    if (m_layout)
-        m_list->LoadColumnLayout(*m_layout);
+    setAttribute(Qt::WA_OpaquePaintEvent);  // the paint handler covers the whole client area
+    m_list->setObjectName(QString::number(kListCtrlId));
+    if (profile)
+        m_list->AttachLayoutStore(
+            std::make_unique<PersistViewConfigWinApp>(*profile, QString::fromLatin1(CDataListCtrl::kViewName)));
+    connect(m_searchButton, &CSearchBoxButton::EditCreated, this, &CPlayListView::WireSearchBox);
+    m_toolbar->addAction(m_searchButton);
     Layout();
 }
 
-CPlayListView::~CPlayListView()
+CPlayListView::~CPlayListView() = default;
+
+CCustomEditButton* CPlayListView::SearchBox() const
 {
-    if (m_layout)
-        m_list->SaveColumnLayout(*m_layout);
+    return m_searchButton->Edit();
+}
+
+void CPlayListView::WireSearchBox(CCustomEditButton* edit)
+{
+    connect(edit, &CCustomEditButton::SearchRequested, m_list, &CDataListCtrl::SetSearchText);
+    connect(edit, &CCustomEditButton::PlayRequested, m_list, &CDataListCtrl::PlaySelectionMark);
+    // The pane hands the focus on to the list; the selection stays where it is.
+    connect(edit, &CCustomEditButton::FocusListRequested, this, [this] { setFocus(); });
+}
+
+void CPlayListView::SetBackgroundColor(const QColor& color)
+{
+    m_background = color;
+    update();
+}
+
+void CPlayListView::RefreshSearchBoxFont()
+{
+    if (CCustomEditButton* edit = SearchBox())
+        edit->setFont(m_toolbar->font());
 }
 
 void CPlayListView::Layout()
 {
     // The search box keeps its width at the right edge, also when the pane is narrower.
     const QRect area = rect();
-    const int h = m_search->sizeHint().height();
-    m_search->setGeometry(area.right() + 1 - kSearchBoxWidth, area.top(), kSearchBoxWidth, h);
+    const int h = m_toolbar->sizeHint().height();
+    m_toolbar->setGeometry(area.right() + 1 - kSearchBoxWidth, area.top(), kSearchBoxWidth, h);
     m_list->setGeometry(area.left() + 1, area.top() + h + 1, std::max(0, area.width() - 2),
                         std::max(0, area.height() - h - 2));
 }
@@ -55,18 +71,8 @@ void CPlayListView::focusInEvent(QFocusEvent* event)
     m_list->setFocus();
 }
 
-bool CPlayListView::eventFilter(QObject* watched, QEvent* event)
+void CPlayListView::paintEvent(QPaintEvent* /*event*/)
 {
-    if (watched == m_search && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_list->PlaySelectionMark();
-            return false;
-        }
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            m_list->setFocus();  // the selection stays where it is
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    QPainter painter(this);
+    painter.fillRect(rect(), m_background);
 }

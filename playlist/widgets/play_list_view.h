@@ -1,35 +1,49 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
+class CClassToolBar;
+class CCustomEditButton;
 class CDataListCtrl;
 class CPlayList;
-class QLineEdit;
-class QSettings;
+class CProfileStore;
+class CSearchBoxButton;
 
-// The playlist pane's content: a search box at the top right and the list control below it. The
-// main frame puts it in a dock widget titled "Playlist".
+// The playlist pane's content: a toolbar at the top right whose one button is the search box, and
+// the list control below it. The main frame puts it in a dock widget titled "Playlist".
 class CPlayListView : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kListCtrlId = 32000;
     static constexpr int kSearchBoxWidth = 225;
 
-    // `layout` (may be null) holds the saved column layout, loaded now and saved on destruction.
-    CPlayListView(CPlayList* list, QSettings* layout, QWidget* parent = nullptr);
+    // `profile` (may be null) keeps the column layout; the list loads it now and saves it when it
+    // is destroyed, so the profile store must outlive the pane.
+    CPlayListView(CPlayList* list, CProfileStore* profile, QWidget* parent = nullptr);
     ~CPlayListView() override;
 
     CDataListCtrl* ListCtrl() const { return m_list; }
-    QLineEdit* SearchBox() const { return m_search; }
+    CClassToolBar* ToolBar() const { return m_toolbar; }
+    // Null when the search box's edit could not be made.
+    CCustomEditButton* SearchBox() const;
+
+    // The theme's background colour, painted behind the children.
+    void SetBackgroundColor(const QColor& color);
+    // After a system setting change: the search box takes the toolbar's font again.
+    void RefreshSearchBoxFont();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void Layout();
+    void WireSearchBox(CCustomEditButton* edit);
 
     CDataListCtrl* m_list;
-    QLineEdit* m_search;
-    QSettings* m_layout;
+    CClassToolBar* m_toolbar;
+    CSearchBoxButton* m_searchButton;
+    QColor m_background{0x69, 0x69, 0x69};
 };

@@ -1,7 +1,5 @@
 #include "playlist/widgets/playlist_table_model.h"
 
-#include <QColor>
-
 #include "platform/string_table.h"
 #include "playlist/play_list.h"
 
@@ -28,12 +26,6 @@ QVariant CPlaylistTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         return QString::fromStdString(m_list->CellText(index.row(), index.column()));
-    case Qt::BackgroundRole:
-        if (index.row() == m_list->CurrentIndex())
-            return QColor(240, 248, 255);
-        return {};
-    case Qt::ForegroundRole:
-        return QColor(105, 105, 105);
     case Qt::TextAlignmentRole:
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     default:

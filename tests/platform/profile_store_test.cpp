@@ -67,6 +67,20 @@ TEST(ProfileStore, IntegerReadOfNonNumbersGivesTheDefault)
     EXPECT_EQ(store.GetProfileString("v2", "E"), "a,b,c");
 }
 
+TEST(ProfileStore, RemovingASectionLeavesTheOthers)
+{
+    pelmora_test::IsolatedHome home;
+    CProfileStore store(QString::fromStdString(home.Root() + "/p.conf"));
+    store.WriteProfileInt("List__Default", "ColumnCount", 8);
+    store.WriteProfileInt("List", "ColumnCount", 3);
+    store.WriteProfileInt("", "LanguageId", 7);
+    store.RemoveSection("List__Default");
+    store.RemoveSection("");  // never the top-level values
+    EXPECT_FALSE(store.HasEntry("List__Default", "ColumnCount"));
+    EXPECT_EQ(store.GetProfileInt("List", "ColumnCount", 0), 3);
+    EXPECT_EQ(store.GetProfileInt("", "LanguageId", 0), 7);
+}
+
 TEST(StartupIni, WritesReachTheDiskAtOnce)
 {
     pelmora_test::IsolatedHome home;

@@ -1,91 +1,23 @@
 // The playlist list control on real widgets (offscreen): sorting by header clicks, filtering,
-// type-ahead, moving, deleting, clipboard, dropped files, playing and the remembered column layout.
+// type-ahead, moving, deleting, clipboard, dropped files, playing and the context menus.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QSettings>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
 
-#include "fake_playlist_host.h"
+#include "data_list_fixture.h"
 #include "playlist/play_list.h"
 #include "playlist/widgets/data_list_ctrl.h"
-#include "playlist/widgets/play_list_view.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "data_list_ctrl_test";
-        static char* argv[] = {name, nullptr};
-        m_app = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete m_app; }
-
-private:
-    QApplication* m_app = nullptr;
-};
-const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-class DataListCtrlTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const char* titles[] = {"ep10", "Ep2", "b", "A", "ep1"};
-        for (int i = 0; i < 5; ++i) {
-            CPlayListItem item = CPlayListItem::ForLocation("/m/" + std::to_string(i) + ".mkv");
-            item.SetTitle(titles[i]);
-            item.SetDuration((5 - i) * 1'000'000);
-            list.AddItem(item);
-        }
-        ctrl.resize(900, 400);
-        ctrl.show();
-        ctrl.RefreshCount();
-    }
-
-    std::string Titles()
-    {
-        std::string s;
-        for (int i = 0; i < ctrl.model()->rowCount(); ++i)
-            s += ctrl.model()->index(i, CPlayList::kColumnTitle).data().toString().toStdString() + " ";
-        return s;
-    }
-
-    void ClickHeader(int column)
-    {
-        QHeaderView* header = ctrl.horizontalHeader();
-        const QPoint at(header->sectionViewportPosition(column) + 5, header->height() / 2);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-    }
-
-    void Select(std::initializer_list<int> rows)
-    {
-        ctrl.selectionModel()->clearSelection();
-        for (int r : rows)
-            ctrl.selectionModel()->select(ctrl.model()->index(r, 0),
-                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        ctrl.selectionModel()->setCurrentIndex(ctrl.model()->index(*rows.begin(), 0), QItemSelectionModel::NoUpdate);
-    }
-
-    FakePlaylistHost host;
-    CPlayList list{&host};
-    CDataListCtrl ctrl{&list};
-};
-
-}  // namespace
 
 TEST_F(DataListCtrlTest, HeaderClicksSortInNaturalOrder)
 {
@@ -203,68 +135,12 @@ TEST_F(DataListCtrlTest, DroppedFilesAreAdded)
     fs::remove_all(dir);
 }
 
-TEST_F(DataListCtrlTest, ColumnLayoutSurvivesARestart)
-{
-    const std::string dir = pelmora_test::MakeTempDir();
-    const QString file = QString::fromStdString(dir + "/Pelmora.conf");
-    {
-        ctrl.SetColumnVisible(CPlayList::kColumnGenre, false);
-        ctrl.horizontalHeader()->moveSection(ctrl.horizontalHeader()->visualIndex(CPlayList::kColumnDuration), 5);
-        ctrl.setColumnWidth(CPlayList::kColumnTitle, 321);
-        QSettings store(file, QSettings::IniFormat);
-        ctrl.SaveColumnLayout(store);
-    }
-    CPlayList other;
-    CDataListCtrl restarted(&other);
-    QSettings store(file, QSettings::IniFormat);
-    restarted.LoadColumnLayout(store);
-    QHeaderView* header = restarted.horizontalHeader();
-    EXPECT_TRUE(header->isSectionHidden(CPlayList::kColumnGenre));
-    EXPECT_EQ(header->visualIndex(CPlayList::kColumnDuration), 5);
-    EXPECT_EQ(restarted.columnWidth(CPlayList::kColumnTitle), 321);
-    restarted.SetColumnVisible(CPlayList::kColumnGenre, true);
-    EXPECT_EQ(restarted.columnWidth(CPlayList::kColumnGenre), 150);
-    EXPECT_EQ(store.value("List_DataListCtrl/ColumnCount").toInt(), CPlayList::kColumnCount);
-    fs::remove_all(dir);
-}
-
-TEST_F(DataListCtrlTest, PaneSearchBoxFiltersAndHandsOverFocus)
-{
-    const std::string dir = pelmora_test::MakeTempDir();
-    QSettings layout(QString::fromStdString(dir + "/Pelmora.conf"), QSettings::IniFormat);
-    auto* view = new CPlayListView(&list, &layout);
-    view->resize(180, 300);  // narrower than the search box
-    view->show();
-    QLineEdit* search = view->SearchBox();
-    EXPECT_EQ(search->width(), CPlayListView::kSearchBoxWidth);
-    EXPECT_EQ(search->geometry().right(), view->rect().right());
-    EXPECT_EQ(view->ListCtrl()->geometry().left(), 1);
-    EXPECT_EQ(view->ListCtrl()->width(), 178);
-    EXPECT_EQ(search->placeholderText(), "Search in playlist...");
-
-    search->setFocus();
-    QTest::keyClicks(search, "ep");
-    EXPECT_EQ(view->ListCtrl()->model()->rowCount(), 3);
-    view->ListCtrl()->selectionModel()->setCurrentIndex(view->ListCtrl()->model()->index(1, 0),
-                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    QTest::keyClick(search, Qt::Key_Return);
-    ASSERT_EQ(host.opened.size(), 1u);
-    EXPECT_EQ(host.opened[0], "/m/1.mkv");  // "Ep2", the second filtered row
-    QTest::keyClick(search, Qt::Key_Down);
-    EXPECT_TRUE(view->ListCtrl()->hasFocus() || !QApplication::focusWidget());
-    EXPECT_EQ(view->ListCtrl()->currentIndex().row(), 1);
-    search->clear();
-    EXPECT_EQ(view->ListCtrl()->model()->rowCount(), 5);
-    delete view;  // saves the column layout
-    EXPECT_EQ(layout.value("List_DataListCtrl/ColumnCount").toInt(), CPlayList::kColumnCount);
-    fs::remove_all(dir);
-}
-
 TEST_F(DataListCtrlTest, ContextMenus)
 {
     QMenu* header = ctrl.BuildHeaderMenu(&ctrl);
-    ASSERT_EQ(header->actions().size(), CPlayList::kColumnCount);
-    header->actions()[CPlayList::kColumnGenre]->toggle();
+    ASSERT_EQ(header->actions().size(), 1 + CPlayList::kColumnCount);  // "Columns", then each column
+    EXPECT_EQ(header->actions()[0]->text(), "Columns");
+    header->actions()[1 + CPlayList::kColumnGenre]->toggle();
     EXPECT_TRUE(ctrl.isColumnHidden(CPlayList::kColumnGenre));
     delete header;
 

@@ -1,0 +1,57 @@
+#include "playlist/widgets/data_list_row_delegate.h"
+
+#include <QPainter>
+
+#include "playlist/play_list.h"
+#include "playlist/widgets/data_list_ctrl.h"
+
+namespace {
+
+// The label's inset from the cell edges, as list controls draw their labels.
+constexpr int kLabelMargin = 6;
+
+}  // namespace
+
+const QColor CDataListRowDelegate::kCurrentBackground(240, 248, 255);
+const QColor CDataListRowDelegate::kSelectedBackground(211, 211, 211);
+const QColor CDataListRowDelegate::kDisabledBackground(47, 79, 79);
+const QColor CDataListRowDelegate::kRowLine(240, 248, 255);
+
+CDataListRowDelegate::CDataListRowDelegate(CDataListCtrl* ctrl) : QStyledItemDelegate(ctrl), m_ctrl(ctrl) {}
+
+QColor CDataListRowDelegate::RowBackground(int row, bool selected, bool enabled) const
+{
+    if (row == m_ctrl->List()->CurrentIndex())
+        return kCurrentBackground;
+    if (selected)
+        return kSelectedBackground;
+    if (m_ctrl->currentIndex().row() == row)
+        return Qt::white;
+    if (!enabled)
+        return kDisabledBackground;
+    return Qt::white;
+}
+
+void CDataListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool enabled = (option.state & QStyle::State_Enabled) && m_ctrl->isEnabled();
+    painter->save();
+    painter->fillRect(option.rect, RowBackground(index.row(), selected, enabled));
+    painter->setPen(kRowLine);
+    painter->drawLine(option.rect.topLeft(), option.rect.topRight());
+    const QRect label = option.rect.adjusted(kLabelMargin, 0, -kLabelMargin, 0);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    painter->setFont(option.font);
+    painter->setPen(m_ctrl->RowTextColor());
+    // One line, no mnemonic processing, an ellipsis when it does not fit.
+    painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      option.fontMetrics.elidedText(text, Qt::ElideRight, label.width()));
+    painter->restore();
+}
+
+QSize CDataListRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    return {option.fontMetrics.horizontalAdvance(text) + 2 * kLabelMargin, CDataListCtrl::kRowHeight};
+}
