@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "platform/profile_store.h"
+#include "platform/shell_location.h"
 #include "playlist/widgets/data_list_ctrl.h"
 #include "playlist/widgets/persist_view_config.h"
 #include "playlist/widgets/search_box.h"
@@ -17,6 +18,9 @@ CPlayListView::CPlayListView(CPlayList* list, CProfileStore* profile, QWidget* p
     if (profile)
         m_list->AttachLayoutStore(
             std::make_unique<PersistViewConfigWinApp>(*profile, QString::fromLatin1(CDataListCtrl::kViewName)));
+    connect(m_list, &CDataListCtrl::MediaLocationRequested, this, [](const QString& location) {
+        OpenMediaLocation(location);
+    });
     connect(m_searchButton, &CSearchBoxButton::EditCreated, this, &CPlayListView::WireSearchBox);
     m_toolbar->addAction(m_searchButton);
     Layout();
