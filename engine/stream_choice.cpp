@@ -249,6 +249,8 @@ void Pelmora::CloseTrackAt(int position) {
 void Pelmora::CloseTrack(int media_type) {
   int position = CurrentTrack(media_type);
   if (position >= 0) CloseTrackAt(position);
+  // While paused no new picture comes: redraw the one on screen without the closed subtitle.
+  if (position >= 0 && media_type == kTrackSubtitle) RequestRedraw();
   {
     std::lock_guard lock(m_audio_filter_mutex);
     m_audio_reconfigure = true;

@@ -1,12 +1,16 @@
 // pelmora-play: plays one input in a bare SDL window the way the main window drives the engine.
 // pelmora-play [--start SECONDS] [--seek-after SECONDS:TARGET] [--speed X] [--audio-lang CODE]
-//              [--sub FILE] [--sub-size N] [--sub-delay MS] [--no-display] FILE-OR-URL
+//              [--sub FILE] [--sub-size N] [--sub-delay MS] [--sub-stream N] [--no-subs]
+//              [--at SECONDS:ACTION]... [--no-display] FILE-OR-URL
+// Actions at a playback position: "sub-off" closes the subtitle track, "sub=N" switches it to the
+// input's stream N, "pause" toggles the pause.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -29,6 +33,13 @@ struct Arguments {
   std::string sub_file;
   double sub_size = 0;   // 0: the default style
   double sub_delay = 0;  // milliseconds
+  int sub_stream = -1;   // wanted subtitle stream at opening
+  bool no_subs = false;  // no subtitle track at opening
+  struct TimedAction {
+    double at = 0;
+    std::string action;
+  };
+  std::vector<TimedAction> actions;  // in the order given
   bool no_display = false;
   std::string input;
 };
@@ -36,7 +47,8 @@ struct Arguments {
 int Usage() {
   fprintf(stderr,
           "usage: pelmora-play [--start SECONDS] [--seek-after SECONDS:TARGET] [--speed X] [--audio-lang CODE] "
-          "[--sub FILE] [--sub-size N] [--sub-delay MS] [--no-display] FILE-OR-URL\n");
+          "[--sub FILE] [--sub-size N] [--sub-delay MS] [--sub-stream N] [--no-subs]\n"
+          "       [--at SECONDS:sub-off|sub=N|pause]... [--no-display] FILE-OR-URL\n");
   return 2;
 }
 
@@ -76,6 +88,25 @@ bool Parse(int argc, char** argv, Arguments* a) {
     } else if (arg == "--sub-delay") {
       const char* v = value();
       if (!v || !ParseNumber(v, &a->sub_delay)) return false;
+    } else if (arg == "--sub-stream") {
+      const char* v = value();
+      double n = 0;
+      if (!v || !ParseNumber(v, &n) || n < 0) return false;
+      a->sub_stream = static_cast<int>(n);
+    } else if (arg == "--no-subs") {
+      a->no_subs = true;
+    } else if (arg == "--at") {
+      const char* v = value();
+      const char* colon = v ? strchr(v, ':') : nullptr;
+      if (!colon) return false;
+      Arguments::TimedAction action;
+      std::string first(v, colon);
+      action.action = colon + 1;
+      double n = 0;
+      bool known = action.action == "sub-off" || action.action == "pause" ||
+                   (action.action.rfind("sub=", 0) == 0 && ParseNumber(action.action.c_str() + 4, &n) && n >= 0);
+      if (!ParseNumber(first.c_str(), &action.at) || !known) return false;
+      a->actions.push_back(action);
     } else if (arg == "--no-display") {
       a->no_display = true;
     } else if (!arg.empty() && arg[0] == '-' && arg != "-" && a->input.empty() && arg.rfind("--", 0) == 0) {
@@ -107,6 +138,24 @@ int ForwardMessages(MediaPlayer::Pelmora* engine) {
     if (message.what == MediaPlayer::kMsgEnded) return 0;
   }
   return ret;
+}
+
+// Carries out the timed actions whose position has come, once each and in order.
+void RunDueActions(MediaPlayer::Pelmora* engine, std::vector<Arguments::TimedAction>* actions, size_t* next) {
+  const double position = engine->Position();
+  while (*next < actions->size() && !std::isnan(position) && position >= (*actions)[*next].at) {
+    const std::string& action = (*actions)[(*next)++].action;
+    fprintf(stderr, "pelmora-play: %s at %.2f\n", action.c_str(), position);
+    if (action == "sub-off") {
+      engine->CloseTrack(MediaPlayer::kTrackSubtitle);
+    } else if (action == "pause") {
+      engine->TogglePause();
+    } else {
+      const int stream = atoi(action.c_str() + 4);
+      if (!engine->SwitchTrack(MediaPlayer::kTrackSubtitle, engine->Tracks().FindMainStream(stream)))
+        fprintf(stderr, "pelmora-play: cannot switch the subtitles to stream %d\n", stream);
+    }
+  }
 }
 
 double Ms(double seconds) { return seconds > 0 ? seconds * 1000.0 : 0.0; }
@@ -141,6 +190,8 @@ int main(int argc, char** argv) {
     MediaPlayer::PelmoraOptions options;
     options.display_disabled = args.no_display;
     options.preferred_audio_languages = args.audio_lang;
+    options.wanted_subtitle = args.sub_stream;
+    options.subtitles_disabled = args.no_subs;
     if (args.start >= 0) options.start_time = static_cast<int64_t>(args.start * 1000000.0);
     engine->SetOptions(options);
     engine->SetSpeed(static_cast<float>(args.speed));
@@ -157,6 +208,7 @@ int main(int argc, char** argv) {
       exit_code = 1;
     } else {
       bool seek_done = args.seek_after < 0;
+      size_t next_action = 0;
       bool running = true;
       while (running) {
         SDL_Event event;
@@ -168,6 +220,7 @@ int main(int argc, char** argv) {
         switch (event.user.code) {
           case MediaPlayer::kMsgRefresh:
             engine->RefreshVideo();
+            RunDueActions(engine.get(), &args.actions, &next_action);
             if (!seek_done) {
               double position = engine->Position();
               if (!std::isnan(position) && position >= args.seek_after) {
