@@ -15,14 +15,13 @@ command -v xvfb-run >/dev/null && command -v import >/dev/null || { echo "no xvf
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Each line: shot name, then player arguments. A shot with --at actions is taken 0.6 s after the
-# player reports its last action; one without, 1.3 s after the start (cues of 0.5 s run from 0.3 s
-# to 5.3 s).
+# Each line: shot name, then player arguments. The shot is taken 0.6 s after the player reports
+# its last action (cues of 0.5 s run from 0.3 s to 5.3 s).
 cat > "$work/shots" <<'SHOTS'
-plain --no-subs
-srt --sub-stream 2
-ass --sub-stream 3
-dvd --sub-stream 4
+plain --no-subs --at 1.0:mark
+srt --sub-stream 2 --at 1.0:mark
+ass --sub-stream 3 --at 1.0:mark
+dvd --sub-stream 4 --at 1.0:mark
 srt_off --sub-stream 2 --at 1.0:sub-off
 dvd_off --sub-stream 4 --at 1.0:sub-off
 srt_to_ass --sub-stream 2 --at 1.0:sub=3
@@ -41,15 +40,11 @@ SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 960x540x24" bash -c '
     # shellcheck disable=SC2086
     "$play" $args "$clip" 2>"$log" >/dev/null & pid=$!
     actions=$(grep -o -- "--at" <<<"$args" | wc -l)
-    if (( actions == 0 )); then
-      sleep 1.3
-    else
-      for _ in $(seq 60); do
-        (( $(grep -c " at [0-9.]*$" "$log") >= actions )) && break
-        sleep 0.1
-      done
-      sleep 0.6
-    fi
+    for _ in $(seq 100); do
+      (( $(grep -c " at [0-9.]*$" "$log") >= actions )) && break
+      sleep 0.1
+    done
+    sleep 0.6
     import -window root -depth 8 "rgb:$work/$name.rgb"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -66,10 +61,9 @@ def load(name):
         sys.exit(f"{name}: unexpected screenshot size {len(data)}")
     return data
 plain = load("plain")
-# The 4:3 picture fills 720x540 in the middle of the 960x540 window.
-if sum(1 for i in range(0, len(plain), 3 * 7) if plain[i] < 40 and plain[i + 1] < 40) < W * H // 7 // 2:
-    print("the player draws no picture yet: nothing to compare")
-    sys.exit(77)
+# The picture is dark grey (16, 16, 16); an empty window stays black.
+if sum(1 for i in range(0, len(plain), 3 * 7) if all(8 <= v <= 30 for v in plain[i:i + 3])) < W * H // 7 // 2:
+    sys.exit("FAIL the player drew no picture")
 bands = {"top": range(0, 180), "middle": range(180, 360), "bottom": range(360, H)}
 kinds = {
     "white": lambda r, g, b: r > 150 and g > 150 and b > 150,
