@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and plays FILE-OR-URL (a generated demo clip when none is given).
+# Installs what is missing, builds, and plays FILE-OR-URL in the player (a generated demo clip when none is given).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bash "$here/tools/install-deps.sh"
 export CCACHE_BASEDIR=$here CCACHE_NOHASHDIR=1
-bash "$here/tools/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -- pelmora-play
+bash "$here/tools/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -- pelmora
 if [[ $# -eq 0 ]]; then
   demo="$here/build/demo/demo.mp4"
   if [[ ! -f $demo ]]; then
@@ -16,4 +16,4 @@ if [[ $# -eq 0 ]]; then
   fi
   set -- "$demo"
 fi
-exec "$here/build/tools/pelmora-play" "$@"
+exec "$here/build/pelmora" "$@"

@@ -1,9 +1,14 @@
 #include "app/main_frame.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLoggingCategory>
-#include <QStringList>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/app_settings.h"
@@ -12,11 +17,18 @@
 #include "app/osd_window.h"
 #include "app/pelmora_app.h"
 #include "app/pelmora_view.h"
+#include "app/power_actions.h"
 #include "app/slider_ctrl_ex.h"
+#include "engine/pelmora.h"
+#include "platform/power_session.h"
 #include "platform/string_table.h"
 #include "platform/window_message.h"
+#include "playlist/play_list.h"
 
 Q_LOGGING_CATEGORY(lcFrame, "pelmora.frame")
+
+bool CMainFrame::s_pausedForSuspend = false;
+bool CMainFrame::s_pausedForLock = false;
 
 CMainFrame::CMainFrame(CPelmoraApp& app, CAppSettings& settings, QWidget* parent)
     : QMainWindow(parent), m_app(app), m_settings(settings)
@@ -25,6 +37,7 @@ CMainFrame::CMainFrame(CPelmoraApp& app, CAppSettings& settings, QWidget* parent
     setObjectName(QStringLiteral("CMainFrame"));
     resize(960, 600);
     setMinimumSize(640, 320);
+    setAcceptDrops(true);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -32,17 +45,58 @@ CMainFrame::CMainFrame(CPelmoraApp& app, CAppSettings& settings, QWidget* parent
     layout->setSpacing(0);
     m_view = new CPelmoraView(central);
     m_controlBar = new CObjectHolder(m_settings, this, central);
+    m_controlBar->setObjectName(QStringLiteral("CObjectHolder"));
     layout->addWidget(m_view, 1);
     layout->addWidget(m_controlBar);
     setCentralWidget(central);
 
+    m_idlePane = new QLabel(statusBar());
+    m_infoPane = new QLabel(statusBar());
+    m_infoPane->setObjectName(QStringLiteral("pane299"));
+    m_infoPane->setMinimumWidth(110);
+    m_infoPane->setToolTip(Str(202));
+    statusBar()->addWidget(m_idlePane, 1);
+    statusBar()->addPermanentWidget(m_infoPane);
+
     m_view->OSD().Enable(m_settings.OSDWindow != 0);
     m_view->OSD().SetFont(m_settings.OSDWindowFont, m_settings.OSDWindowFontSize, m_settings.OSDWindowFontBold != 0);
     m_view->SetControlBarHeight(CObjectHolder::kHeight);
-    m_view->SetDoubleClickHandler([this] { OnCommand(32810); });
-    m_view->SetControlBarHandler([this](bool show) { m_controlBar->setVisible(show); });
+    m_view->SetDoubleClickHandler([this] {
+        OnCommand(32810);
+        if (m_settings.EnablePlayPauseOnScreen && m_engine && m_engine->Usable())
+            OnCommand(32860);  // undoes the toggle of the double click's first press
+    });
+    m_view->SetClickHandler([this] {
+        if (m_settings.EnablePlayPauseOnScreen && m_engine && m_engine->Usable())
+            OnCommand(32860);
+    });
+    m_view->SetControlBarHandler([this](bool show) {
+        if (m_fullScreen)
+            m_controlBar->setVisible(show);
+    });
+    m_view->SetRedrawHandler([this] { PaintView(); });
+    m_view->installEventFilter(this);
     connect(m_controlBar, &CObjectHolder::Command, this, &CMainFrame::OnCommand);
+
+    m_playList = std::make_unique<CPlayList>(this);
+    SyncPlaylistSettings();
     m_commands = std::make_unique<CMainFrameCommands>(*this, m_app, m_settings);
+
+    m_ownPowerSession = std::make_unique<CPowerSession>();
+    m_ownPowerActions = std::make_unique<CPowerSessionActions>(*m_ownPowerSession);
+    SetPowerSession(m_ownPowerSession.get());
+    SetPowerActions(m_ownPowerActions.get());
+
+    SetVolume(m_settings.nVolume);
+    RestorePlacement();
+}
+
+CMainFrame::~CMainFrame()
+{
+    // The engine goes before the view's SDL window and the playlist it may report to.
+    m_engine.reset();
+    if (m_commands)
+        m_commands->SetEngine(nullptr);
 }
 
 bool CMainFrame::CreateVideoWindow(QString* error)
@@ -52,6 +106,7 @@ bool CMainFrame::CreateVideoWindow(QString* error)
 
 void CMainFrame::ReleaseVideoWindow()
 {
+    CloseMedia(false);
     m_view->DestroySDLWindow();
 }
 
@@ -77,32 +132,85 @@ void CMainFrame::OnCommand(int command)
     m_controlBar->ShowSettingsState();
 }
 
-void CMainFrame::OnVolume(int volume)
+void CMainFrame::SetPowerSession(CPowerSession* session)
 {
-    SetVolume(volume);
-    m_controlBar->SetVolumeLabel(volume);
-    m_view->OSD().Show(QStringLiteral("Volume: %1%").arg(static_cast<int>(volume / 128.0 * 100.0 + 0.5)));
+    if (m_powerSession)
+        disconnect(m_powerSession, nullptr, this, nullptr);
+    m_powerSession = session;
+    if (!session)
+        return;
+    connect(session, &CPowerSession::Suspending, this, [this] { OnSuspendOrLock(s_pausedForSuspend); });
+    connect(session, &CPowerSession::Resumed, this, [this] { OnResumeOrUnlock(s_pausedForSuspend); });
+    connect(session, &CPowerSession::SessionLocked, this, [this] { OnSuspendOrLock(s_pausedForLock); });
+    connect(session, &CPowerSession::SessionUnlocked, this, [this] { OnResumeOrUnlock(s_pausedForLock); });
 }
 
-CMainFrame::~CMainFrame() = default;
+void CMainFrame::SetPowerActions(IPowerActions* actions)
+{
+    m_power = actions;
+}
 
 bool CMainFrame::event(QEvent* event)
 {
-    switch (CWindowMessage::MessageOf(event)) {
-    case WindowMessages::kCommandLine: {
-        auto* message = static_cast<CWindowMessage*>(event);
-        message->SetResult(OnCommandLine(message->WParam(), message->LParam()));
+    if (const int message = CWindowMessage::MessageOf(event); message != 0 && OnWindowMessage(message, event))
         return true;
-    }
-    case WindowMessages::kVolumeChanged:
-        OnVolume(static_cast<int>(static_cast<CWindowMessage*>(event)->LParam()));
-        return true;
-    case WindowMessages::kPositionChanged:
-        return true;  // seeking needs an engine
-    default:
-        break;
-    }
     return QMainWindow::event(event);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // Drops on the view are drops on the main window.
+    if (watched == m_view) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+            dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+            return true;
+        case QEvent::DragMove:
+            static_cast<QDragMoveEvent*>(event)->acceptProposedAction();
+            return true;
+        case QEvent::Drop:
+            dropEvent(static_cast<QDropEvent*>(event));
+            return true;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    auto paths = std::make_shared<QStringList>();
+    for (const QUrl& url : event->mimeData()->urls())
+        *paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+    if (paths->isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Handled after the drag-and-drop machinery has returned, as message 1030.
+    PostWindowMessage(this, WindowMessages::kDropData, 0, 0, paths);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_fullScreen)
+        LeaveFullScreen();
+    SavePlacement();
+    CloseMedia(false);
+    QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event)
+{
+    // The OSD is a top-level window of its own: it follows the view.
+    if (m_view->OSD().isVisible())
+        m_view->OSD().Place();
+    QMainWindow::moveEvent(event);
 }
 
 std::intptr_t CMainFrame::OnCommandLine(std::uintptr_t wParam, std::intptr_t lParam)
@@ -117,32 +225,6 @@ std::intptr_t CMainFrame::OnCommandLine(std::uintptr_t wParam, std::intptr_t lPa
     return CarryOutForwardedCommandLine(argv, *this);
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event)
-{
-    CloseMedia();
-    QMainWindow::closeEvent(event);
-}
-
-void CMainFrame::moveEvent(QMoveEvent* event)
-{
-    // The OSD is a top-level window of its own: it follows the view.
-    if (m_view->OSD().isVisible())
-        m_view->OSD().Place();
-    QMainWindow::moveEvent(event);
-}
-
-void CMainFrame::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::WindowStateChange && isMinimized())
-        m_view->OSD().Hide();
-    QMainWindow::changeEvent(event);
-}
-
-void CMainFrame::CloseMedia()
-{
-    m_currentMedia.clear();
-}
-
 bool CMainFrame::IsMuted() const
 {
     return m_settings.VolumeMute != 0;
@@ -151,6 +233,8 @@ bool CMainFrame::IsMuted() const
 void CMainFrame::ToggleMute()
 {
     m_settings.VolumeMute = !m_settings.VolumeMute;
+    if (m_engine)
+        m_engine->SetMute(m_settings.VolumeMute != 0);
 }
 
 int CMainFrame::RepeatMode() const
@@ -161,6 +245,7 @@ int CMainFrame::RepeatMode() const
 void CMainFrame::ToggleRepeat()
 {
     m_settings.Repeat = (m_settings.Repeat + 1) % 3;
+    SyncPlaylistSettings();
 }
 
 bool CMainFrame::IsShuffle() const
@@ -171,6 +256,7 @@ bool CMainFrame::IsShuffle() const
 void CMainFrame::ToggleShuffle()
 {
     m_settings.Shuffle = !m_settings.Shuffle;
+    SyncPlaylistSettings();
 }
 
 void CMainFrame::SetVolume(int volume)
@@ -182,7 +268,8 @@ void CMainFrame::SetVolume(int volume)
 
 bool CMainFrame::IsOpeningMedia() const
 {
-    return false;
+    // Between OpenMedia and the start of playback.
+    return m_engine && !m_playbackStarted;
 }
 
 bool CMainFrame::ExpandVideoSitePlaylist(const QString&)
@@ -190,38 +277,61 @@ bool CMainFrame::ExpandVideoSitePlaylist(const QString&)
     return false;
 }
 
-bool CMainFrame::OpenByExtension(const QString&)
+bool CMainFrame::OpenByExtension(const QString& path)
 {
-    return false;
+    return OpenByExtension(path, true, false);
 }
 
-void CMainFrame::OpenMedia(const QString& media, int, int, int, std::int64_t)
+void CMainFrame::OpenMedia(const QString& media, int videoStream, int audioStream, int subtitleStream,
+                           std::int64_t startTimeUs)
 {
-    CloseMedia();
-    m_currentMedia = media;
-    m_app.AddToRecentFileList(media);
-    qCInfo(lcFrame, "open media: %s", qUtf8Printable(media));
+    OpenMedia(media, videoStream, audioStream, subtitleStream, startTimeUs, -1);
 }
 
 void CMainFrame::AddSubtitleFile(const QString& path)
 {
-    if (m_currentMedia.isEmpty())
-        return;
-    qCInfo(lcFrame, "subtitle file: %s", qUtf8Printable(path));
-}
-
-void CMainFrame::ToggleFullScreen()
-{
-    // Entering needs an engine; leaving is always possible.
-    if (isFullScreen()) {
-        showNormal();
-        m_controlBar->show();
-    } else if (HasEngine()) {
-        showFullScreen();
-    }
+    AddSubtitleFile(path, -1, true);
 }
 
 bool CMainFrame::FileExists(const QString& path) const
 {
     return QFileInfo(path).isFile();
+}
+
+void CMainFrame::OpenMedia(const std::string& location, int index)
+{
+    OpenMedia(QString::fromStdString(location), -1, -1, -1, 0, index);
+}
+
+void CMainFrame::RunAfterPlaybackAction()
+{
+    // A media that failed moves the playlist on but never runs the end-of-playback action.
+    if (!m_failureAdvance)
+        RunAfterPlaybackAction(m_settings.AfterPlaybackAction);
+}
+
+void CMainFrame::PostCloseRequest()
+{
+    if (!m_failureAdvance)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void CMainFrame::CurrentItemChanged(int index)
+{
+    emit PlaylistCurrentChanged(index);
+}
+
+void CMainFrame::DisplayedCountChanged(int count)
+{
+    emit PlaylistCountChanged(count);
+}
+
+void CMainFrame::FilterCleared()
+{
+    emit PlaylistFilterCleared();
+}
+
+void CMainFrame::MetadataUpdated(int mainIndex)
+{
+    emit PlaylistMetadataUpdated(mainIndex);
 }

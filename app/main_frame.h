@@ -1,29 +1,48 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include "app/command_line_actions.h"
+#include "playlist/playlist_host.h"
 
 class CAppSettings;
 class CMainFrameCommands;
 class CObjectHolder;
 class CPelmoraApp;
 class CPelmoraView;
+class CPlayList;
+class CPowerSession;
+class CPowerSessionActions;
+class IPowerActions;
+class QLabel;
 
-// The main window. For now it carries the title, the command-line actions that need no engine
-// and message 1027 from later starts; the view, bars and panes come with the playback work.
-class CMainFrame : public QMainWindow, public ICommandLineTarget {
+namespace MediaPlayer {
+class Pelmora;
+}
+
+// The main window: owns the engine of the open media (one per media item), turns the engine's
+// messages into window messages, and keeps the view, the control bar and the playlist in step.
+class CMainFrame : public QMainWindow, public ICommandLineTarget, public IPlaylistHost {
     Q_OBJECT
 public:
     CMainFrame(CPelmoraApp& app, CAppSettings& settings, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    QString CurrentMedia() const { return m_currentMedia; }
+    QString CurrentMedia() const { return m_currentPath; }
+    // The name shown for the open media: the playlist item's title or the file name.
+    QString DisplayName() const { return m_displayName; }
     CPelmoraView& View() { return *m_view; }
     CObjectHolder& ControlBar() { return *m_controlBar; }
+    CPlayList& PlayList() { return *m_playList; }
+    CMainFrameCommands& Commands() { return *m_commands; }
+    QLabel& MediaInfoPane() { return *m_infoPane; }
 
     // The view's SDL window (shows SDL's error text and fails like window creation would).
     bool CreateVideoWindow(QString* error);
@@ -31,8 +50,30 @@ public:
     void ReleaseVideoWindow();
     // Carries out a menu or button command.
     void OnCommand(int command);
-    // True while an engine exists (none before the playback engine is wired in).
-    bool HasEngine() const { return false; }
+
+    // The engine of the moment; null when nothing is open.
+    MediaPlayer::Pelmora* Engine() const { return m_engine.get(); }
+    bool HasEngine() const { return m_engine != nullptr; }
+    // Identity of the current engine; window messages of an earlier engine carry another one.
+    std::uintptr_t EngineSerial() const { return m_engineSerial; }
+
+    // The only way a media item is opened: wanted streams -1 for none, a start time <= 0 for
+    // none, playlistItem -1 when the media is not a playlist entry.
+    bool OpenMedia(const QString& path, int videoStream, int audioStream, int subtitleStream,
+                   std::int64_t startTimeUs, int playlistItem);
+    // Closes the media and stores its resume data; `ended` continues with the playlist or the
+    // after-playback action.
+    void CloseMedia(bool ended = false);
+    bool OpenByExtension(const QString& path, bool play, bool allowSubtitles);
+    bool AddSubtitleFile(const QString& path, int position, bool withMessage);
+    // Adds or plays dropped files and folders as a drop on the main window does.
+    void DropFiles(const QStringList& paths);
+
+    // Power and session: the services whose signals pause and resume playback, and where the
+    // idle inhibition and the after-playback actions go (both default to the desktop's).
+    void SetPowerSession(CPowerSession* session);
+    void SetPowerActions(IPowerActions* actions);
+    void RunAfterPlaybackAction(int action);
 
     // ICommandLineTarget
     bool IsMuted() const override;
@@ -51,23 +92,101 @@ public:
     void ToggleFullScreen() override;
     bool FileExists(const QString& path) const override;
 
-    // Stores the resume data of the open media (nothing yet without an engine).
-    void CloseMedia();
+    // IPlaylistHost
+    void OpenMedia(const std::string& location, int index) override;
+    void RunAfterPlaybackAction() override;
+    void PostCloseRequest() override;
+    void CurrentItemChanged(int index) override;
+    void DisplayedCountChanged(int count) override;
+    void FilterCleared() override;
+    void MetadataUpdated(int mainIndex) override;
+
+signals:
+    // For the playlist pane (MetadataUpdated arrives from the scan's threads, queued).
+    void PlaylistCurrentChanged(int index);
+    void PlaylistCountChanged(int count);
+    void PlaylistFilterCleared();
+    void PlaylistMetadataUpdated(int mainIndex);
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
-    std::intptr_t OnCommandLine(std::uintptr_t wParam, std::intptr_t lParam);
+    // main_frame_media.cpp
+    void ConfigureEngine(MediaPlayer::Pelmora& engine);
+    void ApplyResumeData(MediaPlayer::Pelmora& engine, int videoStream, int audioStream, int subtitleStream,
+                         std::int64_t startTimeUs);
+    void ResetAfterClose();
+    void InhibitIdle();
+    void UninhibitIdle();
+    void SyncPlaylistSettings();
+    // main_frame_messages.cpp
+    bool OnWindowMessage(int message, QEvent* event);
+    void OnPlaybackEnded(int how, int result);
+    void OnRefreshTick();
+    void OnPlaybackStarted();
+    void OnSeekDone(int seconds);
+    void OnSubtitleSearchDone();
+    void OnSeekBar(int value);
     void OnVolume(int volume);
+    void OnRedraw();
+    void ShowFailure(const QString& path, int result);
+    void PaintView();
+    void OnSuspendOrLock(bool& flag);
+    void OnResumeOrUnlock(bool& flag);
+    std::intptr_t OnCommandLine(std::uintptr_t wParam, std::intptr_t lParam);
+    // main_frame_window.cpp
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    void OnMinimise();
+    void OnRestore();
+    void RestorePlacement();
+    void SavePlacement();
+    void SetTitle(const QString& title);
+    void SetIdleMessage(const QString& text);
 
     CPelmoraApp& m_app;
     CAppSettings& m_settings;
-    QString m_currentMedia;
     CPelmoraView* m_view = nullptr;
     CObjectHolder* m_controlBar = nullptr;
+    QLabel* m_idlePane = nullptr;   // first status pane: the current name
+    QLabel* m_infoPane = nullptr;   // pane 299: picture size or audio format
+    std::unique_ptr<CPlayList> m_playList;
     std::unique_ptr<CMainFrameCommands> m_commands;  // menus, shortcuts and command handlers
+
+    std::unique_ptr<MediaPlayer::Pelmora> m_engine;
+    std::uintptr_t m_engineSerial = 0;
+    QString m_currentPath;
+    QString m_currentName;
+    QString m_displayName;
+    QString m_lastClosedPath;   // what "Play next file in the folder" continues from
+    bool m_remainingTime = false;
+    bool m_pausedByMinimise = false;
+    bool m_playbackStarted = false;
+    bool m_idleInhibited = false;
+    bool m_failureAdvance = false;  // a failed media moves the playlist on without the end action
+    int m_failuresInARow = 0;
+    int m_shownSecond = -1;
+
+    std::unique_ptr<CPowerSession> m_ownPowerSession;
+    std::unique_ptr<CPowerSessionActions> m_ownPowerActions;
+    CPowerSession* m_powerSession = nullptr;
+    IPowerActions* m_power = nullptr;
+
+    // Full screen: which bars were visible before.
+    bool m_menuBarWasVisible = true;
+    bool m_statusBarWasVisible = true;
+    bool m_controlBarWasVisible = true;
+    bool m_fullScreen = false;
+    bool m_wasMaximized = false;
+
+    // A pause the frame made for a system suspend or a session lock (process-wide).
+    static bool s_pausedForSuspend;
+    static bool s_pausedForLock;
 };

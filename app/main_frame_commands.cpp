@@ -22,6 +22,7 @@
 #include "platform/language.h"
 #include "platform/profile_store.h"
 #include "platform/string_table.h"
+#include "playlist/play_list.h"
 
 using namespace CommandId;
 
@@ -64,26 +65,52 @@ QString CMainFrameCommands::CurrentPath() const
     return m_frame.CurrentMedia();
 }
 
-bool CMainFrameCommands::OpenMedia(const QString& path, int)
+bool CMainFrameCommands::OpenMedia(const QString& path, int playlistItem)
 {
-    m_frame.OpenMedia(path, -1, -1, -1, 0);
-    return true;
+    return m_frame.OpenMedia(path, -1, -1, -1, 0, playlistItem);
 }
 
-void CMainFrameCommands::CloseMedia(bool)
+void CMainFrameCommands::CloseMedia(bool ended)
 {
-    m_frame.CloseMedia();
+    m_frame.CloseMedia(ended);
 }
 
-bool CMainFrameCommands::OpenByExtension(const QString& path, bool, bool)
+bool CMainFrameCommands::OpenByExtension(const QString& path, bool play, bool allowSubtitles)
 {
-    return m_frame.OpenByExtension(path);
+    return m_frame.OpenByExtension(path, play, allowSubtitles);
 }
 
-bool CMainFrameCommands::AddSubtitleFile(const QString& path, int, bool)
+bool CMainFrameCommands::AddSubtitleFile(const QString& path, int position, bool withMessage)
 {
-    m_frame.AddSubtitleFile(path);
-    return true;
+    return m_frame.AddSubtitleFile(path, position, withMessage);
+}
+
+int CMainFrameCommands::PlaylistCount() const
+{
+    return m_frame.PlayList().DisplayedCount();
+}
+
+int CMainFrameCommands::PlaylistCurrentItem(QString* path) const
+{
+    const int index = m_frame.PlayList().CurrentIndex();
+    if (index >= 0 && path)
+        *path = QString::fromStdString(m_frame.PlayList().ItemAt(index).Location());
+    return index;
+}
+
+void CMainFrameCommands::PlayNext()
+{
+    m_frame.PlayList().PlayNext();
+}
+
+void CMainFrameCommands::PlayPrevious()
+{
+    m_frame.PlayList().PlayPrevious();
+}
+
+void CMainFrameCommands::ClearPlaylist()
+{
+    m_frame.PlayList().ClearAll();
 }
 
 QStringList CMainFrameCommands::RecentFiles() const

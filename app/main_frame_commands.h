@@ -37,11 +37,11 @@ public:
     void CloseMedia(bool ended) override;
     bool OpenByExtension(const QString& path, bool play, bool allowSubtitles) override;
     bool AddSubtitleFile(const QString& path, int position, bool withMessage) override;
-    int PlaylistCount() const override { return 0; }
-    int PlaylistCurrentItem(QString*) const override { return -1; }
-    void PlayNext() override {}
-    void PlayPrevious() override {}
-    void ClearPlaylist() override {}
+    int PlaylistCount() const override;
+    int PlaylistCurrentItem(QString* path) const override;
+    void PlayNext() override;
+    void PlayPrevious() override;
+    void ClearPlaylist() override;
     QStringList RecentFiles() const override;
     QStringList AudioDevices() const override;
     std::vector<int> InterfaceLanguages() const override;

@@ -147,6 +147,23 @@ void CObjectHolder::SetTotal(std::int64_t microseconds)
     static_cast<QLabel*>(Control(kTotal))->setText(CSliderCtrlEx::FormatTime(microseconds));
 }
 
+void CObjectHolder::SetElapsedText(const QString& text)
+{
+    static_cast<QLabel*>(Control(kElapsed))->setText(text);
+}
+
+void CObjectHolder::SetTotalText(const QString& text)
+{
+    static_cast<QLabel*>(Control(kTotal))->setText(text);
+}
+
+void CObjectHolder::SetPlaying(bool playing)
+{
+    auto* button = static_cast<QAbstractButton*>(Control(kPlayPause));
+    if (button->isChecked() != playing)
+        button->setChecked(playing);
+}
+
 void CObjectHolder::SetVolumeLabel(int volume)
 {
     static_cast<QLabel*>(Control(kVolumeLabel))->setText(QString::asprintf("%.0f%%", volume / 128.0 * 100.0));

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,6 +29,12 @@ public:
     void DestroySDLWindow();
 
     COSDWindow& OSD() { return *m_osd; }
+
+    // The picture shown while no media plays: black, with `logo` (or the built-in one when it is
+    // null) centred at its own size. Drawn through SDL, as Qt never paints this window; no renderer
+    // is kept between paints, so an engine can create its own on the window at any time.
+    void PaintIdlePicture(const QImage& logo);
+    static QImage BuiltInLogo();
 
     // Called for every paint of the view (the frame asks the engine to redraw).
     void SetRedrawHandler(std::function<void()> handler) { m_redraw = std::move(handler); }

@@ -38,11 +38,11 @@ TEST(PelmoraApp, StartsWithTheCommandLineAndSavesAtExit)
         ASSERT_TRUE(profile.Save());
     }
     TestApp app;
-    ASSERT_TRUE(app.InitInstance({"pelmora", "/vol:64", "/r", "/m", "http://host/clip.mp4"}));
+    ASSERT_TRUE(app.InitInstance({"pelmora", "/vol:64", "/r", "/m", "http://127.0.0.1:9/clip.mp4"}));
     ASSERT_NE(app.MainFrame(), nullptr);
     EXPECT_EQ(app.MainFrame()->windowTitle(), "Pelmora");
     EXPECT_TRUE(app.MainFrame()->isVisible());
-    EXPECT_EQ(app.MainFrame()->CurrentMedia(), "http://host/clip.mp4");
+    EXPECT_EQ(app.RecentFileList()[0], "http://127.0.0.1:9/clip.mp4") << "the command line reached OpenMedia";
     EXPECT_TRUE(app.messages.isEmpty());
     EXPECT_TRUE(std::filesystem::exists(home.Data() + "/Pelmora/Pelmora.sqlite"));
     app.Settings()->SeekIncrVal = 33;
@@ -54,7 +54,7 @@ TEST(PelmoraApp, StartsWithTheCommandLineAndSavesAtExit)
     EXPECT_EQ(profile.GetProfileInt("v2", "VolumeMute", 0), 1);
     EXPECT_EQ(profile.GetProfileInt("v2", "SeekIncrVal", 0), 33);
     EXPECT_EQ(profile.GetProfileString("v2", "AppPath"), QCoreApplication::applicationDirPath());
-    EXPECT_EQ(profile.GetProfileString("Recent File List", "File1"), "http://host/clip.mp4");
+    EXPECT_EQ(profile.GetProfileString("Recent File List", "File1"), "http://127.0.0.1:9/clip.mp4");
 }
 
 TEST(PelmoraApp, CorruptDatabaseShowsItsMessageAndStops)

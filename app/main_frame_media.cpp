@@ -1,0 +1,352 @@
+// Opening and closing media: the engine's whole life, the resume data, the playlist after an end.
+#include <cmath>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "app/app_settings.h"
+#include "app/command_handlers.h"
+#include "app/engine_message_loop.h"
+#include "app/engine_settings.h"
+#include "app/main_frame.h"
+#include "app/main_frame_commands.h"
+#include "app/object_holder.h"
+#include "app/osd_window.h"
+#include "app/pelmora_app.h"
+#include "app/pelmora_view.h"
+#include "app/power_actions.h"
+#include "app/slider_ctrl_ex.h"
+#include "engine/pelmora.h"
+#include "platform/string_table.h"
+#include "playlist/media_library.h"
+#include "playlist/play_list.h"
+#include "playlist/playlist_file.h"
+
+namespace {
+
+QString NameOf(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+QString ExtensionOf(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : path.mid(dot + 1);
+}
+
+bool InList(const QString& list, const QString& extension)
+{
+    if (extension.isEmpty())
+        return false;
+    for (const QString& entry : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (entry.trimmed().compare(extension, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CMainFrame::OpenMedia(const QString& path, int videoStream, int audioStream, int subtitleStream,
+                           std::int64_t startTimeUs, int playlistItem)
+{
+    // 1.-2.
+    CloseMedia(false);
+    if (!m_view)
+        return false;
+    // 3. A fresh engine for every media item. "direct3d", the stored default, leaves the choice of
+    // renderer to the engine (it avoids OpenGL that runs on the CPU); other names are the user's.
+    m_engine.reset();
+    const QByteArray driver = m_settings.VideoDriverName.compare(QLatin1String("direct3d"), Qt::CaseInsensitive) == 0
+                                  ? QByteArray()
+                                  : CAppSettings::SdlRenderDriver(m_settings.VideoDriverName).toUtf8();
+    m_engine = std::make_unique<MediaPlayer::Pelmora>(m_view->Window().Get(),
+                                                      driver.isEmpty() ? nullptr : driver.constData());
+    const std::uintptr_t serial = ++m_engineSerial;
+    m_playbackStarted = false;
+    m_shownSecond = -1;
+    // 4.-7.
+    ConfigureEngine(*m_engine);
+    // 8.
+    m_engine->SetInput(path.toStdString());
+    m_currentPath = QString::fromStdString(m_engine->InputAddress());
+    m_app.AddToRecentFileList(m_currentPath);
+    // 9.-10.
+    ApplyResumeData(*m_engine, videoStream, audioStream, subtitleStream, startTimeUs);
+    // 11.-13.
+    m_currentName = NameOf(m_currentPath);
+    SetIdleMessage(m_currentName);
+    if (playlistItem >= 0) {
+        m_displayName = QString::fromStdString(m_playList->ItemAt(playlistItem).Title());
+        if (m_displayName.isEmpty())
+            m_displayName = m_currentName;
+    } else {
+        const int current = m_playList->CurrentIndex();
+        if (current >= 0)
+            m_playList->SetCurrentMarker(current, false);
+        m_displayName = m_currentName;
+    }
+    SetTitle(m_displayName);
+    // 14.
+    m_controlBar->SetPlaying(true);
+    InhibitIdle();
+    m_commands->SetEngine(m_engine.get());
+    m_view->SetMediaOpen(true);
+    // 15.
+    if (m_engine->StartMessageLoop(ForwardEngineMessages(this, serial)) && m_engine->Open())
+        return true;
+    ShowFailure(m_currentPath, 0);
+    CloseMedia(false);
+    return false;
+}
+
+void CMainFrame::ConfigureEngine(MediaPlayer::Pelmora& engine)
+{
+    const CCommandHandlers& handlers = m_commands->Handlers();
+    engine.SetOptions(EngineSettings::OptionsFrom(m_settings, handlers.Zoom()));
+    engine.SetScaleQuality(m_settings.ScaleQuality);
+    engine.SetVolume(m_settings.nVolume);
+    engine.SetMute(m_settings.VolumeMute != 0);
+    engine.SetVisualMode(m_settings.AudioShowMode);
+    engine.SetAudioDevice(m_settings.AudioDeviceIndex);
+    engine.SetSubtitleStyle(EngineSettings::SubtitleStyleFrom(m_settings));
+    engine.SetSpeed(handlers.Speed());
+    m_remainingTime = m_settings.TimeMode == 1;
+}
+
+void CMainFrame::ApplyResumeData(MediaPlayer::Pelmora& engine, int videoStream, int audioStream,
+                                 int subtitleStream, std::int64_t startTimeUs)
+{
+    MediaPlayer::PelmoraOptions options = engine.Options();
+    const bool resume = m_settings.ContinuePlayback != 0;
+    const bool tracks = m_settings.RememberLastSelTracks != 0;
+    if ((resume || tracks) && !engine.IsCaptureInput()) {
+        const CMediaLibrary::ResumeData data = m_app.Database().Read(m_currentPath.toStdString(), resume, tracks);
+        if (tracks) {
+            options.wanted_video = data.videoIndex;
+            options.wanted_audio = data.audioIndex;
+            options.wanted_subtitle = data.subtitleIndex;
+        }
+        if (resume && data.startTime > 0)
+            options.start_time = data.startTime;
+    }
+    auto wanted = [](int setting, int argument, int& target) {
+        const int value = setting >= 0 ? setting : argument;
+        if (value > -1)
+            target = value;
+    };
+    wanted(m_settings.WantedVideoIndex, videoStream, options.wanted_video);
+    wanted(m_settings.WantedAudioIndex, audioStream, options.wanted_audio);
+    wanted(m_settings.WantedSubtitleIndex, subtitleStream, options.wanted_subtitle);
+    if (startTimeUs > 0)
+        options.start_time = startTimeUs;
+    engine.SetOptions(options);
+}
+
+void CMainFrame::CloseMedia(bool ended)
+{
+    // 1.
+    if (!m_engine)
+        return;
+    // 2. What the engine knew, read before it goes.
+    MediaPlayer::Pelmora& engine = *m_engine;
+    CMediaLibrary::CloseState state;
+    state.position = engine.Position();
+    state.videoIndex = engine.VideoStreamIndex();
+    state.audioIndex = engine.AudioStreamIndex();
+    const int subtitlePosition = engine.CurrentTrack(MediaPlayer::kTrackSubtitle);
+    MediaPlayer::CStreamList subtitle;
+    if (subtitlePosition >= 0 && engine.Tracks().Get(subtitlePosition, &subtitle) && subtitle.file_path.empty())
+        state.subtitleIndex = subtitle.stream_index;
+    const std::int64_t duration = engine.Duration();
+    state.duration = duration > 0 ? duration : CMediaLibrary::kNoDuration;
+    state.endedByItself = ended;
+    // Only a media that played has a position and tracks worth keeping: a failed open keeps what
+    // was stored before.
+    const bool played = m_playbackStarted || (engine.State() & MediaPlayer::kStatePlaying);
+    const bool captured = engine.IsCaptureInput();
+    // 3.
+    m_commands->SetEngine(nullptr);
+    m_engine.reset();
+    // 4.-5.
+    if (played && !captured)
+        m_app.Database().Write(m_currentPath.toStdString(), m_settings.ContinuePlayback != 0,
+                               m_settings.RememberLastSelTracks != 0, state);
+    // 6.-7.
+    m_lastClosedPath = m_currentPath;
+    ResetAfterClose();
+    UninhibitIdle();
+    // 8.
+    if (ended) {
+        SyncPlaylistSettings();
+        m_playList->OnMediaEnded();
+    }
+}
+
+void CMainFrame::ResetAfterClose()
+{
+    CSliderCtrlEx& seek = m_controlBar->SeekBar();
+    seek.setValue(0);
+    seek.setEnabled(false);
+    seek.SetChapters({});
+    seek.SetDuration(CSliderCtrlEx::kNoDuration);
+    m_commands->StopThumbnails();
+    m_controlBar->SetPlaying(false);
+    m_controlBar->update();
+    m_view->SetMediaOpen(false);
+    m_view->update();
+    setWindowTitle(Str(57344));
+    m_currentPath.clear();
+    m_currentName.clear();
+    m_displayName.clear();
+    SetIdleMessage(QString());
+    m_infoPane->clear();
+    m_controlBar->SetElapsed(0);
+    m_controlBar->SetTotal(0);
+    m_pausedByMinimise = false;
+    m_playbackStarted = false;
+}
+
+void CMainFrame::InhibitIdle()
+{
+    if (!m_power)
+        return;
+    m_idleInhibited = m_power->InhibitIdle(QStringLiteral("Playing media"));
+    if (!m_idleInhibited)
+        av_log(nullptr, AV_LOG_WARNING, "Failed thread execution state\n");
+}
+
+void CMainFrame::UninhibitIdle()
+{
+    if (!m_idleInhibited || !m_power)
+        return;
+    m_idleInhibited = false;
+    if (!m_power->UninhibitIdle())
+        av_log(nullptr, AV_LOG_WARNING, "Failed thread execution state\n");
+}
+
+void CMainFrame::SyncPlaylistSettings()
+{
+    PlaylistSettings settings;
+    settings.excludeExtList = m_settings.ExcludeExtList.toStdString();
+    settings.subtitleSearchFilter = m_settings.SubtitleSearchFilter.toStdString();
+    settings.shuffle = m_settings.Shuffle != 0;
+    settings.repeat = m_settings.Repeat;
+    settings.playNextMedia = m_settings.PlayNextMedia != 0;
+    settings.exitEndOfPlaylist = m_settings.ExitEndOfPlaylist != 0;
+    settings.searchForNetworkMetadata = m_settings.SearchForNetworkMetadata != 0;
+    m_playList->SetSettings(settings);
+}
+
+void CMainFrame::RunAfterPlaybackAction(int action)
+{
+    auto close = [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); };
+    switch (action) {
+    case 1:
+        m_playList->PlayAdjacentFileInFolder(m_lastClosedPath.toStdString(), true, false);
+        break;
+    case 2:
+        UninhibitIdle();
+        if (m_power)
+            m_power->MonitorOff();
+        break;
+    case 3:
+        if (m_power)
+            m_power->Suspend();
+        close();
+        break;
+    case 4:
+        if (m_power)
+            m_power->Hibernate();
+        close();
+        break;
+    case 5:
+        if (m_power)
+            m_power->PowerOff();
+        close();
+        break;
+    case 6:
+        if (m_power)
+            m_power->LogOff();
+        close();
+        break;
+    case 7:
+        if (m_power)
+            m_power->Lock();
+        break;
+    case 8:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+bool CMainFrame::OpenByExtension(const QString& path, bool play, bool allowSubtitles)
+{
+    const std::string file = path.toStdString();
+    if (IsPlaylistFile(file)) {
+        const int before = m_playList->DisplayedCount();
+        const int added = m_playList->ImportPlaylist(file);
+        if (added < 0)
+            return false;
+        if (play && added > 0)
+            m_playList->PlayItemAt(before);
+        return true;
+    }
+    if (allowSubtitles && InList(m_settings.SubtitleSearchFilter, ExtensionOf(path))) {
+        AddSubtitleFile(path, -1, true);
+        return true;
+    }
+    return false;
+}
+
+bool CMainFrame::AddSubtitleFile(const QString& path, int position, bool withMessage)
+{
+    if (!m_engine || !m_engine->Usable() || path.isEmpty())
+        return false;
+    if (m_engine->OpenExternalSubtitle(path.toStdString(), position, -1) < 0)
+        return false;
+    if (withMessage)
+        m_view->OSD().Show(Str(386) + QStringLiteral(": ") + QFileInfo(path).completeBaseName());
+    return true;
+}
+
+void CMainFrame::DropFiles(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    if (paths.size() == 1) {
+        const QString& path = paths.front();
+        if (QFileInfo(path).isDir()) {
+            const int before = m_playList->DisplayedCount();
+            if (m_playList->AddFolder(path.toStdString(), true) > 0)
+                m_playList->PlayItemAt(before);
+        } else if (!OpenByExtension(path, true, true)) {
+            OpenMedia(path, -1, -1, -1, 0, -1);
+        }
+        return;
+    }
+    const int before = m_playList->DisplayedCount();
+    std::vector<std::string> files;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isDir())
+            m_playList->AddFolder(path.toStdString(), true);
+        else if (InList(m_settings.SubtitleSearchFilter, ExtensionOf(path)))
+            AddSubtitleFile(path, -1, true);
+        else
+            files.push_back(path.toStdString());  // playlist files are imported, others added
+    }
+    if (!files.empty())
+        m_playList->AddFiles(files);
+    if (m_playList->DisplayedCount() > before)
+        m_playList->PlayItemAt(before);
+}

@@ -1,0 +1,285 @@
+// Window messages of the main frame: the engine's, the control bar's, drops, redraws, and the
+// power and session events.
+#include <algorithm>
+#include <cmath>
+
+#include <QImage>
+#include <QLabel>
+#include <QLoggingCategory>
+
+extern "C" {
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+}
+
+#include "app/app_settings.h"
+#include "app/main_frame.h"
+#include "app/main_frame_commands.h"
+#include "app/object_holder.h"
+#include "app/osd_window.h"
+#include "app/pelmora_view.h"
+#include "app/slider_ctrl_ex.h"
+#include "engine/pelmora.h"
+#include "platform/string_table.h"
+#include "platform/window_message.h"
+#include "playlist/play_list.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcFrame)
+
+namespace {
+
+constexpr int kSeekMax = 32767;
+
+QString Hms(std::int64_t seconds)
+{
+    seconds = std::max<std::int64_t>(0, seconds);
+    return QString::asprintf("%02d:%02d:%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                             static_cast<int>(seconds % 60));
+}
+
+}  // namespace
+
+bool CMainFrame::OnWindowMessage(int message, QEvent* event)
+{
+    auto* m = static_cast<CWindowMessage*>(event);
+    switch (message) {
+    case WindowMessages::kPlaybackEnded:
+    case WindowMessages::kVideoRefresh:
+    case WindowMessages::kPlaybackStarted:
+    case WindowMessages::kSeekDone:
+    case WindowMessages::kSubtitleSearchDone:
+        // A message of an engine that is gone (closed while its messages were queued) is dropped.
+        if (!m_engine || m->WParam() != m_engineSerial)
+            return true;
+        break;
+    default:
+        break;
+    }
+    switch (message) {
+    case WindowMessages::kPlaybackEnded: {
+        const int* result = m->Payload<int>();
+        OnPlaybackEnded(static_cast<int>(m->LParam()), result ? *result : 0);
+        return true;
+    }
+    case WindowMessages::kVideoRefresh:
+        OnRefreshTick();
+        return true;
+    case WindowMessages::kPlaybackStarted:
+        OnPlaybackStarted();
+        return true;
+    case WindowMessages::kSeekDone:
+        OnSeekDone(static_cast<int>(m->LParam()));
+        return true;
+    case WindowMessages::kSubtitleSearchDone:
+        OnSubtitleSearchDone();
+        return true;
+    case WindowMessages::kCommandLine:
+        m->SetResult(OnCommandLine(m->WParam(), m->LParam()));
+        return true;
+    case WindowMessages::kVolumeChanged:
+        OnVolume(static_cast<int>(m->LParam()));
+        return true;
+    case WindowMessages::kPositionChanged:
+        OnSeekBar(static_cast<int>(m->LParam()));
+        return true;
+    case WindowMessages::kDropData:
+        if (const QStringList* paths = m->Payload<QStringList>())
+            DropFiles(*paths);
+        return true;
+    case WindowMessages::kRedraw:
+        OnRedraw();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// 100 with 1 is posted for every end of the read thread; only AVERROR_EOF is the end of the
+// input. Anything else is a failure: no zero position, no after-playback action, and the
+// playlist moves on only until every entry has failed in a row.
+void CMainFrame::OnPlaybackEnded(int how, int result)
+{
+    const bool realEnd = how != 0 && result == AVERROR_EOF;
+    if (realEnd) {
+        m_failuresInARow = 0;
+        CloseMedia(true);
+        return;
+    }
+    const QString path = m_currentPath;
+    const bool fromPlaylist = m_playList->CurrentIndex() >= 0;
+    CloseMedia(false);
+    ShowFailure(path, how == 0 ? AVERROR(EINVAL) : result);
+    ++m_failuresInARow;
+    if (fromPlaylist && m_failuresInARow < m_playList->DisplayedCount()) {
+        m_failureAdvance = true;
+        SyncPlaylistSettings();
+        m_playList->OnMediaEnded();
+        m_failureAdvance = false;
+    } else {
+        m_failuresInARow = 0;
+    }
+}
+
+void CMainFrame::ShowFailure(const QString& path, int result)
+{
+    QString reason;
+    if (result < 0) {
+        char text[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(result, text, sizeof text);
+        reason = QString::fromUtf8(text);
+    }
+    const QString name = path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const QString text = reason.isEmpty() ? tr("Cannot play %1").arg(name) : tr("Cannot play %1: %2").arg(name, reason);
+    av_log(nullptr, AV_LOG_ERROR, "%s\n", qUtf8Printable(text));
+    m_view->OSD().Show(text);
+    SetIdleMessage(text);
+}
+
+void CMainFrame::OnRefreshTick()
+{
+    MediaPlayer::Pelmora& engine = *m_engine;
+    if (!engine.Usable() || !engine.RefreshVideo())
+        return;
+    const double p = engine.Position();
+    if (std::isnan(p) || p < 0 || (engine.State() & MediaPlayer::kStateSeekPending))
+        return;
+    const int second = static_cast<int>(p);
+    const std::int64_t duration = engine.Duration();
+    if (second != m_shownSecond) {
+        m_shownSecond = second;
+        m_controlBar->SetElapsedText(Hms(second));
+        if (m_remainingTime && duration > 0)
+            m_controlBar->SetTotalText(Hms(duration / 1000000 - second));
+    }
+    // p·32767·10^6 / duration in microseconds: a clip shorter than a second has duration 0 in
+    // whole seconds.
+    if (duration > 0) {
+        const double value = std::clamp(p * kSeekMax * 1e6 / static_cast<double>(duration), 0.0, double(kSeekMax));
+        CSliderCtrlEx& seek = m_controlBar->SeekBar();
+        if (!seek.isSliderDown())
+            seek.setValue(static_cast<int>(value));
+    }
+    m_controlBar->SetPlaying(!(engine.State() & MediaPlayer::kStatePausedByUser));
+}
+
+void CMainFrame::OnPlaybackStarted()
+{
+    MediaPlayer::Pelmora& engine = *m_engine;
+    m_playbackStarted = true;
+    m_failuresInARow = 0;
+    // 1.
+    const int current = m_playList->CurrentIndex();
+    if (current >= 0)
+        m_displayName = QString::fromStdString(m_playList->ItemAt(current).Title());
+    if (current < 0 || m_displayName.isEmpty())
+        m_displayName = m_currentName;
+    // 2.
+    const std::int64_t duration = engine.Duration();
+    CSliderCtrlEx& seek = m_controlBar->SeekBar();
+    if (duration > 0) {
+        m_controlBar->SetTotalText(Hms(duration / 1000000));
+        seek.setEnabled(true);
+    } else {
+        seek.setEnabled(false);
+    }
+    // 3.
+    MediaPlayer::CStreamList track;
+    const int video = engine.CurrentTrack(MediaPlayer::kTrackVideo);
+    const int audio = engine.CurrentTrack(MediaPlayer::kTrackAudio);
+    if (video >= 0 && engine.Tracks().Get(video, &track))
+        m_infoPane->setText(QString::asprintf("%d x %d [%.3f]", track.width, track.height, track.frame_rate));
+    else if (audio >= 0 && engine.Tracks().Get(audio, &track))
+        m_infoPane->setText(QString::asprintf("%d Ch : %d Hz", track.channels, track.sample_rate));
+    // 4.
+    const QString title = QString::fromStdString(engine.Title());
+    if (!title.isEmpty())
+        SetTitle(title);
+    // 5.
+    std::vector<std::int64_t> chapters;
+    if (const ICommandEngine* commands = m_commands->CommandEngine()) {
+        for (const CommandChapter& chapter : commands->Chapters())
+            chapters.push_back(chapter.startUs);
+    }
+    seek.SetDuration(duration > 0 ? duration : CSliderCtrlEx::kNoDuration);
+    seek.SetChapters(std::move(chapters));
+    // 6.
+    m_view->OSD().Show(m_displayName);
+    // 9. Seek thumbnails for local media with a picture.
+    if (m_settings.ThumbnailPreview && video >= 0 && engine.Kind() != MediaPlayer::InputKind::kNetwork)
+        m_commands->StartThumbnails(engine.VideoStreamIndex());
+    qCInfo(lcFrame, "playback started: %s", qUtf8Printable(m_currentPath));
+}
+
+void CMainFrame::OnSeekDone(int seconds)
+{
+    const int h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
+    m_view->OSD().Show(QString::asprintf(qUtf8Printable(Str(387)), h, m, s));
+}
+
+void CMainFrame::OnSubtitleSearchDone()
+{
+    // Files found next to the media join the track list on this thread. The automatic online
+    // search that may follow belongs to the subtitle services.
+    m_engine->ApplySubtitleSearch();
+}
+
+void CMainFrame::OnSeekBar(int value)
+{
+    if (!m_engine || !m_engine->Usable())
+        return;
+    const std::int64_t duration = m_engine->Duration();
+    if (duration <= 0)
+        return;  // the seek bar is disabled for inputs without a duration
+    m_engine->SeekTo(static_cast<std::int64_t>(value / double(kSeekMax) * static_cast<double>(duration)));
+}
+
+void CMainFrame::OnVolume(int volume)
+{
+    SetVolume(volume);
+    if (m_engine)
+        m_engine->SetVolume(volume);
+    m_view->OSD().Show(QStringLiteral("Volume: %1%").arg(static_cast<int>(volume / 128.0 * 100.0 + 0.5)));
+}
+
+void CMainFrame::OnRedraw()
+{
+    if (m_engine)
+        m_engine->RequestRedraw();
+    else
+        m_view->update();
+}
+
+void CMainFrame::PaintView()
+{
+    // While an engine exists its renderer owns the window: it redraws what it shows (picture,
+    // visualisation or black). Without one the view shows its idle picture.
+    if (m_engine) {
+        if (m_engine->Usable() && (m_engine->State() & MediaPlayer::kStatePlaying) && !m_engine->DisplayDisabled())
+            m_engine->RequestRedraw();
+        return;
+    }
+    QImage logo;
+    if (m_settings.UseCustomLogo && !m_settings.CustomLogoPath.isEmpty())
+        logo.load(m_settings.CustomLogoPath);
+    m_view->PaintIdlePicture(logo);
+}
+
+// Suspend and lock pause only a media that plays, and resume only what they paused themselves.
+void CMainFrame::OnSuspendOrLock(bool& flag)
+{
+    flag = false;
+    if (m_engine && m_engine->Usable() && (m_engine->State() & MediaPlayer::kStatePlaying) &&
+        !(m_engine->State() & MediaPlayer::kStatePausedByUser)) {
+        flag = true;
+        OnCommand(32860);
+    }
+    SendWindowMessage(this, WindowMessages::kRedraw);
+}
+
+void CMainFrame::OnResumeOrUnlock(bool& flag)
+{
+    if (flag && m_engine && m_engine->Usable() && (m_engine->State() & MediaPlayer::kStatePausedByUser))
+        OnCommand(32860);
+    flag = false;
+    SendWindowMessage(this, WindowMessages::kRedraw);
+}

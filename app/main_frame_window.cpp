@@ -1,0 +1,134 @@
+// Window state of the main frame: full screen, minimise and restore, placement, title.
+#include <QAbstractButton>
+#include <QWindowStateChangeEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "app/app_settings.h"
+#include "app/main_frame.h"
+#include "app/object_holder.h"
+#include "app/osd_window.h"
+#include "app/pelmora_app.h"
+#include "app/pelmora_view.h"
+#include "engine/pelmora.h"
+#include "platform/profile_store.h"
+#include "platform/string_table.h"
+#include "platform/window_message.h"
+
+namespace {
+
+const QString kGeometryKey = QStringLiteral("MainFrameGeometry");
+const QString kStateKey = QStringLiteral("MainFrameState");
+
+}  // namespace
+
+void CMainFrame::ToggleFullScreen()
+{
+    // Entering needs an engine; leaving is always possible.
+    if (m_fullScreen)
+        LeaveFullScreen();
+    else if (m_engine)
+        EnterFullScreen();
+}
+
+// The video widget keeps its native window: the bars around it hide and the frame itself covers
+// the screen, so SDL keeps drawing into the same window.
+void CMainFrame::EnterFullScreen()
+{
+    m_menuBarWasVisible = menuBar()->isVisible();
+    m_statusBarWasVisible = statusBar()->isVisible();
+    m_controlBarWasVisible = m_controlBar->isVisible();
+    m_wasMaximized = isMaximized();
+    menuBar()->hide();
+    statusBar()->hide();
+    m_controlBar->hide();
+    m_fullScreen = true;
+    showFullScreen();
+    if (QWidget* button = m_controlBar->Control(CObjectHolder::kFullScreen))
+        if (auto* toggle = qobject_cast<QAbstractButton*>(button))
+            toggle->setChecked(true);
+    PostWindowMessage(this, WindowMessages::kRedraw);
+}
+
+void CMainFrame::LeaveFullScreen()
+{
+    m_fullScreen = false;
+    if (m_wasMaximized)
+        showMaximized();
+    else
+        showNormal();
+    menuBar()->setVisible(m_menuBarWasVisible);
+    statusBar()->setVisible(m_statusBarWasVisible);
+    m_controlBar->setVisible(m_controlBarWasVisible);
+    m_view->unsetCursor();
+    if (QWidget* button = m_controlBar->Control(CObjectHolder::kFullScreen))
+        if (auto* toggle = qobject_cast<QAbstractButton*>(button))
+            toggle->setChecked(false);
+    PostWindowMessage(this, WindowMessages::kRedraw);
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+        if (isMinimized() && !(old & Qt::WindowMinimized))
+            OnMinimise();
+        else if (!isMinimized() && (old & Qt::WindowMinimized))
+            OnRestore();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void CMainFrame::OnMinimise()
+{
+    if (m_settings.PlayBack && m_engine && m_engine->Usable() &&
+        !(m_engine->State() & MediaPlayer::kStatePausedByUser) && !m_pausedByMinimise) {
+        OnCommand(32860);
+        m_pausedByMinimise = true;
+    }
+    m_view->OSD().Hide();
+}
+
+void CMainFrame::OnRestore()
+{
+    if (m_settings.PlayBack && m_engine && m_engine->Usable() &&
+        (m_engine->State() & MediaPlayer::kStatePausedByUser) && m_pausedByMinimise) {
+        OnCommand(32860);
+        m_pausedByMinimise = false;
+    }
+    PostWindowMessage(this, WindowMessages::kRedraw);
+}
+
+void CMainFrame::RestorePlacement()
+{
+    const CProfileStore* profile = m_app.Profile();
+    if (!profile)
+        return;
+    const QString geometry = profile->GetProfileString(CAppSettings::kWorkspaceSection, kGeometryKey);
+    if (!geometry.isEmpty())
+        restoreGeometry(QByteArray::fromBase64(geometry.toLatin1()));
+    const QString state = profile->GetProfileString(CAppSettings::kWorkspaceSection, kStateKey);
+    if (!state.isEmpty())
+        restoreState(QByteArray::fromBase64(state.toLatin1()));
+}
+
+void CMainFrame::SavePlacement()
+{
+    CProfileStore* profile = m_app.Profile();
+    if (!profile)
+        return;
+    profile->WriteProfileString(CAppSettings::kWorkspaceSection, kGeometryKey,
+                                QString::fromLatin1(saveGeometry().toBase64()));
+    profile->WriteProfileString(CAppSettings::kWorkspaceSection, kStateKey, QString::fromLatin1(saveState().toBase64()));
+}
+
+void CMainFrame::SetTitle(const QString& title)
+{
+    setWindowTitle(QStringLiteral("%1 - %2").arg(title, Str(57344)));
+}
+
+void CMainFrame::SetIdleMessage(const QString& text)
+{
+    m_idlePane->setText(text);
+}
