@@ -5,6 +5,8 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 // The desktop's power and session services as the player needs them: keeping the screen awake while
 // playing, the power actions that may follow playback, and the suspend/lock events that pause it.
@@ -39,7 +41,17 @@ signals:
     void SessionLocked();
     void SessionUnlocked();
 
+private slots:
+    void OnPrepareForSleep(bool start);
+    void OnSessionLock();
+    void OnSessionUnlock();
+    void OnSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                    const QStringList& invalidated);
+    void OnScreenSaverActiveChanged(bool active);
+
 private:
+    void SetLocked(bool locked);
+
     struct Private;
     std::unique_ptr<Private> d;
 };
