@@ -6,6 +6,7 @@
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include "platform/display_power.h"
@@ -57,6 +58,17 @@ bool Succeeded(const QDBusMessage& reply) { return reply.type() == QDBusMessage:
 QVariant FirstResult(const QDBusMessage& reply)
 {
     return Succeeded(reply) && !reply.arguments().isEmpty() ? reply.arguments().first() : QVariant();
+}
+
+// Without an address or the runtime-folder socket, libdbus would autolaunch a private session bus
+// that outlives the process and serves no screen saver; the session bus is left out instead.
+QDBusConnection SessionBusIfRunning()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+        (runtime.isEmpty() || !QFileInfo::exists(runtime + QStringLiteral("/bus"))))
+        return QDBusConnection(QStringLiteral("pelmora-no-session-bus"));
+    return QDBusConnection::sessionBus();
 }
 
 } // namespace
@@ -161,7 +173,7 @@ CPowerSession::CPowerSession(const QDBusConnection& systemBus, const QDBusConnec
 }
 
 CPowerSession::CPowerSession(QObject* parent)
-    : CPowerSession(QDBusConnection::systemBus(), QDBusConnection::sessionBus(), parent)
+    : CPowerSession(QDBusConnection::systemBus(), SessionBusIfRunning(), parent)
 {
 }
 

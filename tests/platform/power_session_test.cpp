@@ -167,6 +167,20 @@ TEST_F(PowerSessionTest, OwnSessionFoundByProcessWhenUnnamed)
     EXPECT_EQ(LogindCalls("TerminateSession"), std::vector<QVariantList>{{"c9"}});
 }
 
+// The application's own object must reach whatever buses the environment names (so window tests
+// can run it against these mocks too).
+TEST_F(PowerSessionTest, DefaultBusesFollowTheEnvironment)
+{
+    ASSERT_TRUE(m_bus->StartLogind("c7"));
+    ASSERT_TRUE(m_bus->StartScreenSaver());
+    CPowerSession power;
+
+    EXPECT_TRUE(power.InhibitIdle("Playing media"));
+    EXPECT_TRUE(power.Suspend());
+    EXPECT_EQ(ScreenSaverCalls("Inhibit").size(), 1u);
+    EXPECT_EQ(LogindCalls("Suspend").size(), 1u);
+}
+
 TEST_F(PowerSessionTest, MonitorOffWithoutX11BlanksThroughScreenSaver)
 {
     ASSERT_TRUE(m_bus->StartScreenSaver());
