@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,8 @@ public:
     bool CreateVideoWindow(QString* error);
     // Gives the SDL window up while SDL and the native window still exist.
     void ReleaseVideoWindow();
+    // Full screen as the frame made it (also where no window manager honours the request).
+    bool IsFullScreen() const { return m_fullScreen; }
     // Carries out a menu or button command.
     void OnCommand(int command);
 
@@ -185,6 +188,7 @@ private:
     bool m_controlBarWasVisible = true;
     bool m_fullScreen = false;
     bool m_wasMaximized = false;
+    QRect m_normalGeometry;
 
     // A pause the frame made for a system suspend or a session lock (process-wide).
     static bool s_pausedForSuspend;

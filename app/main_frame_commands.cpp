@@ -151,7 +151,7 @@ void CMainFrameCommands::StoreLanguage(int langId)
 
 bool CMainFrameCommands::IsFullScreen() const
 {
-    return m_frame.isFullScreen();
+    return m_frame.IsFullScreen();
 }
 
 bool CMainFrameCommands::IsBarVisible(int commandId) const

@@ -3,6 +3,7 @@
 #include <QWindowStateChangeEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 
 #include "app/app_settings.h"
@@ -40,11 +41,16 @@ void CMainFrame::EnterFullScreen()
     m_statusBarWasVisible = statusBar()->isVisible();
     m_controlBarWasVisible = m_controlBar->isVisible();
     m_wasMaximized = isMaximized();
+    m_normalGeometry = geometry();
     menuBar()->hide();
     statusBar()->hide();
     m_controlBar->hide();
     m_fullScreen = true;
+    m_view->SetFullScreen(true);
     showFullScreen();
+    // Without a window manager nobody else sizes the window to the screen.
+    if (QScreen* monitor = screen())
+        setGeometry(monitor->geometry());
     if (QWidget* button = m_controlBar->Control(CObjectHolder::kFullScreen))
         if (auto* toggle = qobject_cast<QAbstractButton*>(button))
             toggle->setChecked(true);
@@ -54,10 +60,13 @@ void CMainFrame::EnterFullScreen()
 void CMainFrame::LeaveFullScreen()
 {
     m_fullScreen = false;
-    if (m_wasMaximized)
+    m_view->SetFullScreen(false);
+    if (m_wasMaximized) {
         showMaximized();
-    else
+    } else {
         showNormal();
+        setGeometry(m_normalGeometry);
+    }
     menuBar()->setVisible(m_menuBarWasVisible);
     statusBar()->setVisible(m_statusBarWasVisible);
     m_controlBar->setVisible(m_controlBarWasVisible);

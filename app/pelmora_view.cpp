@@ -104,7 +104,7 @@ void CPelmoraView::PointerActivity(const QPoint& position)
     m_lastPointer = position;
     if (moved)
         unsetCursor();
-    const bool fullScreen = window()->isFullScreen();
+    const bool fullScreen = m_fullScreen;
     if (fullScreen && moved && m_controlBarHeight > 0 && position.y() >= height() - m_controlBarHeight &&
         m_controlBar)
         m_controlBar(true);
@@ -118,7 +118,7 @@ void CPelmoraView::OnIdle()
 {
     if (m_mediaOpen && m_mouseTracked) {
         setCursor(Qt::BlankCursor);
-        if (window()->isFullScreen() && m_controlBar)
+        if (m_fullScreen && m_controlBar)
             m_controlBar(false);
     }
     m_mouseTracked = false;

@@ -46,6 +46,8 @@ public:
     // Called with true when the pointer enters the bottom strip in full screen, false on idle.
     void SetControlBarHandler(std::function<void(bool show)> handler) { m_controlBar = std::move(handler); }
     void SetControlBarHeight(int height) { m_controlBarHeight = height; }
+    // Whether the frame is in full screen (the bottom strip then shows the control bar).
+    void SetFullScreen(bool on) { m_fullScreen = on; }
 
     QPaintEngine* paintEngine() const override { return nullptr; }
 
@@ -73,6 +75,7 @@ private:
     QTimer m_cursorTimer;
     bool m_mouseTracked = false;
     bool m_mediaOpen = false;
+    bool m_fullScreen = false;
     int m_controlBarHeight = 0;
     QPoint m_lastPointer{-1, -1};
 };
