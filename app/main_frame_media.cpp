@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLoggingCategory>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -27,6 +28,8 @@ extern "C" {
 #include "playlist/media_library.h"
 #include "playlist/play_list.h"
 #include "playlist/playlist_file.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcFrame)
 
 namespace {
 
@@ -79,6 +82,7 @@ bool CMainFrame::OpenMedia(const QString& path, int videoStream, int audioStream
     m_engine->SetInput(path.toStdString());
     m_currentPath = QString::fromStdString(m_engine->InputAddress());
     m_app.AddToRecentFileList(m_currentPath);
+    qCInfo(lcFrame, "open media: %s", qUtf8Printable(m_currentPath));
     // 9.-10.
     ApplyResumeData(*m_engine, videoStream, audioStream, subtitleStream, startTimeUs);
     // 11.-13.

@@ -268,6 +268,7 @@ TEST_F(MainFrame, ResumePositionAndTracksComeBackInANewProcess)
     ASSERT_EQ(first.exitCode(), 0);
 
     ASSERT_TRUE(Open(longClip));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !std::isnan(Position()); }, 5000));
     EXPECT_NEAR(Position(), 12.0, 0.8);
     ASSERT_TRUE(Open(multi));
     std::string expected;
