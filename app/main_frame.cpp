@@ -87,6 +87,7 @@ CMainFrame::CMainFrame(CPelmoraApp& app, CAppSettings& settings, QWidget* parent
     SetPowerSession(m_ownPowerSession.get());
     SetPowerActions(m_ownPowerActions.get());
 
+    CreatePlaylistPane();
     SetVolume(m_settings.nVolume);
     RestorePlacement();
 }
@@ -201,6 +202,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (m_fullScreen)
         LeaveFullScreen();
     SavePlacement();
+    SavePlaylistLayout();
     CloseMedia(false);
     QMainWindow::closeEvent(event);
 }

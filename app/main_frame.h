@@ -19,9 +19,11 @@ class CObjectHolder;
 class CPelmoraApp;
 class CPelmoraView;
 class CPlayList;
+class CPlayListView;
 class CPowerSession;
 class CPowerSessionActions;
 class IPowerActions;
+class QDockWidget;
 class QLabel;
 
 namespace MediaPlayer {
@@ -42,6 +44,11 @@ public:
     CPelmoraView& View() { return *m_view; }
     CObjectHolder& ControlBar() { return *m_controlBar; }
     CPlayList& PlayList() { return *m_playList; }
+    // The docked playlist pane (main_frame_playlist.cpp).
+    CPlayListView& PlayListView() { return *m_playlistView; }
+    QDockWidget& PlayListPane() { return *m_playlistDock; }
+    bool IsPlaylistPaneVisible() const;
+    void TogglePlaylistPane();  // not in full screen
     CMainFrameCommands& Commands() { return *m_commands; }
     QLabel& MediaInfoPane() { return *m_infoPane; }
 
@@ -144,6 +151,13 @@ private:
     void OnSuspendOrLock(bool& flag);
     void OnResumeOrUnlock(bool& flag);
     std::intptr_t OnCommandLine(std::uintptr_t wParam, std::intptr_t lParam);
+    // main_frame_playlist.cpp
+    void CreatePlaylistPane();
+    void SavePlaylistLayout();  // the profile is written before the frame goes
+    void HidePlaylistPaneForFullScreen();
+    void RestorePlaylistPaneAfterFullScreen();
+    void AddFilesToPlaylist();
+    void AddFolderToPlaylist();
     // main_frame_window.cpp
     void EnterFullScreen();
     void LeaveFullScreen();
@@ -161,6 +175,8 @@ private:
     QLabel* m_idlePane = nullptr;   // first status pane: the current name
     QLabel* m_infoPane = nullptr;   // pane 299: picture size or audio format
     std::unique_ptr<CPlayList> m_playList;
+    QDockWidget* m_playlistDock = nullptr;
+    CPlayListView* m_playlistView = nullptr;
     std::unique_ptr<CMainFrameCommands> m_commands;  // menus, shortcuts and command handlers
 
     std::unique_ptr<MediaPlayer::Pelmora> m_engine;
@@ -186,6 +202,7 @@ private:
     bool m_menuBarWasVisible = true;
     bool m_statusBarWasVisible = true;
     bool m_controlBarWasVisible = true;
+    bool m_playlistWasVisible = true;
     bool m_fullScreen = false;
     bool m_wasMaximized = false;
     QRect m_normalGeometry;

@@ -165,6 +165,8 @@ bool CMainFrameCommands::IsBarVisible(int commandId) const
     }
     case kControlBar:
         return m_frame.ControlBar().isVisible();
+    case kPlaylist:
+        return m_frame.IsPlaylistPaneVisible();
     default:
         return false;
     }
@@ -229,6 +231,9 @@ void CMainFrameCommands::FrameCommand(int id)
         break;
     case kControlBar:
         m_frame.ControlBar().setVisible(!m_frame.ControlBar().isVisible());
+        break;
+    case kPlaylist:
+        m_frame.TogglePlaylistPane();
         break;
     case kClearRecentList: {
         CMRUFileAndURLList& recent = m_app.RecentFileList();

@@ -45,6 +45,7 @@ void CMainFrame::EnterFullScreen()
     menuBar()->hide();
     statusBar()->hide();
     m_controlBar->hide();
+    HidePlaylistPaneForFullScreen();
     m_fullScreen = true;
     m_view->SetFullScreen(true);
     showFullScreen();
@@ -70,6 +71,7 @@ void CMainFrame::LeaveFullScreen()
     menuBar()->setVisible(m_menuBarWasVisible);
     statusBar()->setVisible(m_statusBarWasVisible);
     m_controlBar->setVisible(m_controlBarWasVisible);
+    RestorePlaylistPaneAfterFullScreen();
     m_view->unsetCursor();
     if (QWidget* button = m_controlBar->Control(CObjectHolder::kFullScreen))
         if (auto* toggle = qobject_cast<QAbstractButton*>(button))

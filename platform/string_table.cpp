@@ -36,6 +36,7 @@ constexpr Entry kStrings[] = {
     {190, QT_TRANSLATE_NOOP("Pelmora", "Description")},
     {191, QT_TRANSLATE_NOOP("Pelmora", "Reset Columns")},
     {192, QT_TRANSLATE_NOOP("Pelmora", "Columns")},
+    {193, QT_TRANSLATE_NOOP("Pelmora", "Add sub folders")},
     {194, QT_TRANSLATE_NOOP("Pelmora", "Toggle playlist")},
     {195, QT_TRANSLATE_NOOP("Pelmora", "Open multiple files")},
     {201, QT_TRANSLATE_NOOP("Pelmora", "Genre")},
