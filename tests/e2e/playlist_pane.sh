@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The playlist pane in the main window under Xvfb: the window test (rows filled in by the metadata
+# scan, Enter plays, the Playlist command, full screen, restart), then `pelmora list.m3u` on screen:
+# the pane at the right shows three rows, the playing one in its own colour (screenshot kept in
+# BUILD/e2e-shots).
+set -euo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+test=$build/tests/app_main_frame_playlist_test
+player=$build/pelmora
+fixtures=${PELMORA_FIXTURE_DIR:-$build/fixtures}
+for tool in xvfb-run import convert python3; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
+done
+[[ -x $test && -x $player ]] || { echo "skipped: not built"; exit 77; }
+[[ -f $fixtures/long.mp4 ]] || { echo "fixtures missing"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for d in config data runtime cache; do mkdir -p "$work/home/$d"; done
+chmod 700 "$work/home/runtime"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data
+export XDG_RUNTIME_DIR=$work/home/runtime XDG_CACHE_HOME=$work/home/cache
+export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb SDL_VIDEODRIVER=x11
+
+xvfb-run -a -s "-screen 0 1280x800x24" "$test" --gtest_brief=1
+
+printf '%s\n' "$fixtures/long.mp4" "$fixtures/small.mp4" "$fixtures/audio_only.wav" > "$work/list.m3u"
+cat > "$work/grab.sh" <<'SH'
+set -euo pipefail
+player=$1 list=$2 work=$3
+"$player" "$list" > "$work/player.out" 2>&1 &
+pid=$!
+sleep 3
+import -window root "$work/shot.png"
+kill -TERM "$pid"
+wait "$pid" || true
+SH
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/grab.sh" "$player" "$work/list.m3u" "$work"
+mkdir -p "$build/e2e-shots"
+cp "$work/shot.png" "$build/e2e-shots/playlist_pane.png"
+convert "$work/shot.png" "$work/shot.ppm"
+
+# The window sits at the top left (no window manager); the pane docks at its right half.
+python3 - "$work/shot.ppm" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace():
+        pos += 1
+    start = pos
+    while not data[pos:pos + 1].isspace():
+        pos += 1
+    fields.append(data[start:pos])
+width, pixels = int(fields[1]), data[pos + 1:]
+def pixel(x, y):
+    i = (y * width + x) * 3
+    return tuple(pixels[i:i + 3])
+# One column of the pane, in an empty cell area (the right end of the visible columns).
+column = [pixel(940, y) for y in range(0, 600)]
+current = sum(1 for p in column if p == (240, 248, 255))
+white = sum(1 for p in column if p == (255, 255, 255))
+background = sum(1 for p in column if p == (255, 250, 250))
+print(f"pane column: current row {current} px, white rows {white} px, list background {background} px")
+ok = 40 <= current <= 50 and 80 <= white <= 100 and background > 100
+sys.exit(0 if ok else 1)
+PY
+echo "playlist pane docked with its rows"
