@@ -46,19 +46,25 @@ LogicalViewport ViewportFor(PixelSize window, PixelSize logical) {
     return v;
 }
 
-std::optional<FloatRect> ZoomDestination(float zoom, PixelSize picture) {
+std::optional<FloatRect> ZoomDestination(float zoom, PixelSize logical) {
     if (zoom == 1.0f) return std::nullopt;
-    const float w = picture.w * zoom, h = picture.h * zoom;
-    return FloatRect{-(w - picture.w) / 2, -(h - picture.h) / 2, w, h};
+    const float w = logical.w * zoom, h = logical.h * zoom;
+    return FloatRect{-(w - logical.w) / 2, -(h - logical.h) / 2, w, h};
+}
+
+FloatRect PictureToLogical(const FloatRect& r, PixelSize picture, PixelSize logical) {
+    if (picture.w <= 0 || picture.h <= 0) return r;
+    const float sx = static_cast<float>(logical.w) / picture.w, sy = static_cast<float>(logical.h) / picture.h;
+    return FloatRect{r.x * sx, r.y * sy, r.w * sx, r.h * sy};
 }
 
 FloatRect ToViewportPixels(const LogicalViewport& viewport, const FloatRect& r) {
     return FloatRect{r.x * viewport.scale, r.y * viewport.scale, r.w * viewport.scale, r.h * viewport.scale};
 }
 
-FloatRect DrawnPictureRect(PixelSize window, PixelSize logical, float zoom, PixelSize picture, double angle) {
+FloatRect DrawnPictureRect(PixelSize window, PixelSize logical, float zoom, double angle) {
     const LogicalViewport v = ViewportFor(window, logical);
-    const FloatRect d = ZoomDestination(zoom, picture)
+    const FloatRect d = ZoomDestination(zoom, logical)
                             .value_or(FloatRect{0, 0, static_cast<float>(logical.w), static_cast<float>(logical.h)});
     // Bounding box of the rotated rectangle, about its centre.
     const double rad = angle * M_PI / 180.0;

@@ -28,8 +28,14 @@ struct LogicalViewport {
 LogicalViewport ViewportFor(PixelSize window, PixelSize logical);
 
 // The picture's destination in logical coordinates: none (the whole logical area) at zoom 1,
-// else the picture's size times zoom centred on the picture's own rectangle.
-std::optional<FloatRect> ZoomDestination(float zoom, PixelSize picture);
+// else the logical area times zoom about its centre. In aspect mode 1 the logical area is the
+// picture's own rectangle; in the other modes it is what the picture fills at zoom 1, so that a
+// zoom grows the picture on screen whatever the logical size (a 1 x 1 area would otherwise make
+// zoom 2 a picture hundreds of times the window).
+std::optional<FloatRect> ZoomDestination(float zoom, PixelSize logical);
+
+// A rectangle in the picture's pixels in logical coordinates (the same in aspect mode 1).
+FloatRect PictureToLogical(const FloatRect& r, PixelSize picture, PixelSize logical);
 
 // A rectangle in logical coordinates in window pixels relative to the viewport. The picture is
 // drawn this way rather than through SDL's own logical size, whose render scale makes SDL's
@@ -38,6 +44,6 @@ FloatRect ToViewportPixels(const LogicalViewport& viewport, const FloatRect& log
 
 // The window rectangle covered by a destination rotated by `angle` degrees about its centre
 // (flips mirror the content only), before clipping to the viewport.
-FloatRect DrawnPictureRect(PixelSize window, PixelSize logical, float zoom, PixelSize picture, double angle);
+FloatRect DrawnPictureRect(PixelSize window, PixelSize logical, float zoom, double angle);
 
 }  // namespace MediaPlayer

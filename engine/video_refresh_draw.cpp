@@ -16,6 +16,17 @@ extern "C" {
 
 namespace MediaPlayer {
 
+namespace {
+
+// A destination in logical coordinates in viewport pixels; none stays the whole viewport.
+std::optional<SDL_FRect> InViewport(const LogicalViewport& viewport, const std::optional<FloatRect>& logicalRect) {
+  if (!logicalRect) return std::nullopt;
+  const FloatRect px = ToViewportPixels(viewport, *logicalRect);
+  return SDL_FRect{px.x, px.y, px.w, px.h};
+}
+
+}  // namespace
+
 void Pelmora::DisplayStep() {
   if (m_audio_stream && m_show_mode != 0) {
     DrawVisualisation();
@@ -61,14 +72,9 @@ void Pelmora::DrawPicture() {
 
   // Values outside the flip table keep the previous turn.
   if (m_turn_setting != m_options.flip && FlipFromSetting(m_options.flip, m_turn)) m_turn_setting = m_options.flip;
-  const auto zoomed = ZoomDestination(m_options.zoom, picture);
-  SDL_FRect dst{};
-  if (zoomed) {
-    const FloatRect px = ToViewportPixels(viewport, *zoomed);
-    dst = SDL_FRect{px.x, px.y, px.w, px.h};
-  }
-  m_renderer->CopyEx(m_video_texture, nullptr, zoomed ? &dst : nullptr, m_turn.angle,
-                    vp->flip_vertical ? SDL_FLIP_VERTICAL : m_turn.flip);
+  const auto dst = InViewport(viewport, ZoomDestination(m_options.zoom, logical));
+  m_renderer->CopyVisible(m_video_texture, dst ? &*dst : nullptr, m_turn.angle,
+                          vp->flip_vertical ? SDL_FLIP_VERTICAL : m_turn.flip);
   SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
 
   if (m_subtitle_stream && m_subtitle_decoder.Frames().Remaining() > 0 && DrawBitmapSubtitle(*vp)) return;
@@ -89,7 +95,7 @@ bool Pelmora::DrawBitmapSubtitle(const FFFrame& picture) {
     std::lock_guard lock(subtitles.Mutex());
     sp->uploaded = true;
   }
-  m_renderer->CopyEx(m_subtitle_texture, nullptr, nullptr, m_turn.angle, m_turn.flip);
+  m_renderer->CopyVisible(m_subtitle_texture, nullptr, m_turn.angle, m_turn.flip);
   return true;
 }
 
@@ -101,13 +107,13 @@ void Pelmora::DrawTextSubtitle(const FFFrame& picture, const LogicalViewport& vi
   if (!m_text_subtitle_painter(*m_renderer, m_subtitle_texture, time_ms, window_w, window_h, picture.width,
                                picture.height))
     return;
-  const auto moved = TextSubtitleDestination(m_options.subtitle_offset, picture.width, picture.height);
-  SDL_FRect dst{};
-  if (moved) {
-    const FloatRect px = ToViewportPixels(viewport, FloatRect{moved->x, moved->y, moved->w, moved->h});
-    dst = SDL_FRect{px.x, px.y, px.w, px.h};
-  }
-  m_renderer->CopyEx(m_subtitle_texture, nullptr, moved ? &dst : nullptr, m_turn.angle, m_turn.flip);
+  // The offset is in the picture's pixels, whatever the logical size.
+  std::optional<FloatRect> dst;
+  if (const auto moved = TextSubtitleDestination(m_options.subtitle_offset, picture.width, picture.height))
+    dst = PictureToLogical(FloatRect{moved->x, moved->y, moved->w, moved->h}, {picture.width, picture.height},
+                           m_logical_size.value_or(PixelSize{viewport.w, viewport.h}));
+  const auto to = InViewport(viewport, dst);
+  m_renderer->CopyVisible(m_subtitle_texture, to ? &*to : nullptr, m_turn.angle, m_turn.flip);
 }
 
 void Pelmora::ReleaseTextures() {

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "media/sdl_clip.h"
 #include "media/sdl_texture.h"
 
 namespace SDL {
@@ -60,9 +61,20 @@ int SDLRenderer::SetDrawColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 }
 
 int SDLRenderer::CopyEx(SDLTexture& texture, const SDL_Rect* src, const SDL_FRect* dst, double angle,
-                        SDL_RendererFlip flip) {
+                        SDL_RendererFlip flip, const SDL_FPoint* center) {
     if (!m_renderer || !texture.Get()) return -1;
-    return SDL_RenderCopyExF(m_renderer, texture.Get(), src, dst, angle, nullptr, flip);
+    return SDL_RenderCopyExF(m_renderer, texture.Get(), src, dst, angle, center, flip);
+}
+
+int SDLRenderer::CopyVisible(SDLTexture& texture, const SDL_FRect* dst, double angle, SDL_RendererFlip flip) {
+    int w = 0, h = 0;
+    if (!m_renderer || !texture.Get() || SDL_QueryTexture(texture.Get(), nullptr, nullptr, &w, &h) < 0) return -1;
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(m_renderer, &viewport);
+    const SDL_FRect whole{0, 0, static_cast<float>(viewport.w), static_cast<float>(viewport.h)};
+    const auto clip = ClipCopy(viewport.w, viewport.h, dst ? *dst : whole, w, h, angle, flip);
+    if (!clip) return 0;
+    return CopyEx(texture, &clip->src, &clip->dst, angle, flip, &clip->center);
 }
 
 }  // namespace SDL

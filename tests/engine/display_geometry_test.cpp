@@ -37,7 +37,7 @@ TEST(DisplayGeometry, EachAspectModeGivesItsRectangle) {
         SCOPED_TRACE(r.mode);
         const auto logical = MediaPlayer::LogicalSizeFor(r.mode, kWindow, kPicture);
         ASSERT_TRUE(logical);
-        const FloatRect got = DrawnPictureRect(kWindow, *logical, 1.0f, kPicture, 0);
+        const FloatRect got = DrawnPictureRect(kWindow, *logical, 1.0f, 0);
         EXPECT_NEAR(got.x, r.want.x, 0.5);
         EXPECT_NEAR(got.y, r.want.y, 0.5);
         EXPECT_NEAR(got.w, r.want.w, 1.0);
@@ -54,7 +54,7 @@ TEST(DisplayGeometry, EachFlipSettingTurnsThePictureAboutItsCentre) {
         SCOPED_TRACE(flip);
         MediaPlayer::FlipAngle fa;
         ASSERT_TRUE(MediaPlayer::FlipFromSetting(flip, fa));
-        const FloatRect got = DrawnPictureRect(kWindow, logical, 1.0f, kPicture, fa.angle);
+        const FloatRect got = DrawnPictureRect(kWindow, logical, 1.0f, fa.angle);
         const bool diagonal = std::fmod(fa.angle, 90.0) != 0;
         const float side = diagonal ? 500 * std::sqrt(2.0f) : 500;
         EXPECT_NEAR(got.w, side, 0.01);
@@ -63,7 +63,7 @@ TEST(DisplayGeometry, EachFlipSettingTurnsThePictureAboutItsCentre) {
         EXPECT_NEAR(got.y + got.h / 2, 250, 0.01);
     }
     // A non-square turn by 90 degrees swaps the sides: 16:9 area, fit into 1000 x 500.
-    const FloatRect turned = DrawnPictureRect(kWindow, {16, 9}, 1.0f, kPicture, 90);
+    const FloatRect turned = DrawnPictureRect(kWindow, {16, 9}, 1.0f, 90);
     EXPECT_NEAR(turned.w, 500 * 1.0f, 0.5f);
     EXPECT_NEAR(turned.h, 888.8889f, 0.5f);
     EXPECT_NEAR(turned.y, -194.4444f, 0.5f);
@@ -75,8 +75,12 @@ TEST(DisplayGeometry, ZoomGrowsAboutThePictureCentre) {
     ASSERT_TRUE(d);
     EXPECT_EQ(*d, (FloatRect{-50, -25, 200, 100}));
     // Aspect mode 1 and zoom 2: twice the size around the centre, cut at the logical area.
-    const FloatRect got = DrawnPictureRect({200, 100}, {100, 50}, 2.0f, {100, 50}, 0);
+    const FloatRect got = DrawnPictureRect({200, 100}, {100, 50}, 2.0f, 0);
     EXPECT_EQ(got, (FloatRect{-100, -50, 400, 200}));
+    // Other aspect modes zoom what the picture fills at zoom 1: aspect 2 (1:1) in 1000 x 500
+    // gives a 1000 x 1000 square about the window's centre, not 1920 logical units of 500 pixels.
+    EXPECT_EQ(DrawnPictureRect(kWindow, {1, 1}, 2.0f, 0), (FloatRect{0, -250, 1000, 1000}));
+    EXPECT_EQ(DrawnPictureRect(kWindow, kWindow, 0.5f, 0), (FloatRect{250, 125, 500, 250}));
 }
 
 // The geometry matches what SDL's software renderer draws with the viewport the refresh sets.
@@ -112,7 +116,7 @@ TEST_F(DisplayGeometryPixels, DrawnWhiteAreaMatchesTheComputedRectangle) {
         const auto vp = MediaPlayer::ViewportFor(window, logical);
         const SDL_Rect viewport{vp.x, vp.y, vp.w, vp.h};
         renderer.SetViewport(&viewport);
-        const auto dst = MediaPlayer::ZoomDestination(r.zoom, picture);
+        const auto dst = MediaPlayer::ZoomDestination(r.zoom, logical);
         SDL_FRect d{};
         if (dst) {
             const FloatRect px = MediaPlayer::ToViewportPixels(vp, *dst);
@@ -129,7 +133,7 @@ TEST_F(DisplayGeometryPixels, DrawnWhiteAreaMatchesTheComputedRectangle) {
                     minX = std::min(minX, x), maxX = std::max(maxX, x);
                     minY = std::min(minY, y), maxY = std::max(maxY, y);
                 }
-        const FloatRect want = DrawnPictureRect(window, logical, r.zoom, picture, fa.angle);
+        const FloatRect want = DrawnPictureRect(window, logical, r.zoom, fa.angle);
         const float tol = std::fmod(fa.angle, 90.0) != 0 ? 3.0f : 1.5f;
         EXPECT_NEAR(minX, std::max(want.x, 0.0f), tol);
         EXPECT_NEAR(minY, std::max(want.y, 0.0f), tol);

@@ -140,4 +140,19 @@ TEST_F(VideoRefreshTest, AudioOnlyWavesAreRedrawnAtMostEveryPeriod) {
   EXPECT_LE(draws, 0.5 / 0.02 + 2);
 }
 
+// Guards against zoomed pictures on small logical sizes stalling or crashing the software renderer.
+TEST_F(VideoRefreshTest, PicturesKeepComingWhileGeometryAndQualityChangeTogether) {
+  EngineHarness h(sdl.window);
+  ASSERT_TRUE(h.Start(Fixture("multi.mkv")));
+  ASSERT_TRUE(ShowPictures(h, 2));
+  for (int flip = 0; flip <= 14; ++flip) {
+    SCOPED_TRACE(flip);
+    h.engine->SetAspectMode(flip % 8);
+    h.engine->SetFlip(flip);
+    h.engine->SetZoom(flip % 2 ? 2.0f : 4.0f);
+    h.engine->SetScaleQuality(flip % 3);
+    ASSERT_TRUE(ShowPictures(h, h.engine->Stats().shown + 2, 20));
+  }
+}
+
 }  // namespace
