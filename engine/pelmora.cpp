@@ -96,7 +96,11 @@ bool Pelmora::Open() {
   if (!CreateRenderer()) return false;
   m_stats.open_time = Now();
   try {
-    m_read_thread = std::thread([this] { ReadThread(); });
+    // SDL keeps thread-local data (its error text) for threads it did not start; freed on the way out.
+    m_read_thread = std::thread([this] {
+      ReadThread();
+      SDL_TLSCleanup();
+    });
   } catch (const std::system_error&) {
     av_log(nullptr, AV_LOG_FATAL, "Failed to open stream.\n");
     return false;

@@ -64,7 +64,14 @@ enum StateBits {
 struct PlaybackStats {
   std::atomic<int> shown{0};
   std::atomic<int> dropped{0};
+  std::atomic<int> dropped_early{0};         // of those, dropped by the video thread before the queue
   std::atomic<double> max_av_diff{0};        // seconds, |video clock - master clock| at display
+  // |video clock - master clock| at display in whole milliseconds (the last bin: that or more),
+  // and the largest once a second of pictures has passed: start-up apart from steady playing.
+  static constexpr int kAvBins = 201;
+  std::atomic<int> av_diff_ms[kAvBins]{};
+  std::atomic<double> steady_max_av_diff{0};
+  std::atomic<double> av_diff_sum{0};        // seconds, over all shown pictures with both clocks
   std::atomic<double> open_time{0};          // Now() at Open
   std::atomic<double> first_picture_time{0}; // Now() when the first picture was taken for display
   std::atomic<double> seek_request_time{0};  // Now() of the last seek command

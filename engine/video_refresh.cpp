@@ -108,7 +108,11 @@ void Pelmora::CountShownPicture() {
   if (m_stats.first_picture_time == 0.0) m_stats.first_picture_time = now;
   if (m_stats.seek_request_time > 0.0 && m_stats.seek_picture_time == 0.0) m_stats.seek_picture_time = now;
   const double av = std::fabs(m_video_clock.Value() - MasterClock());
-  if (!std::isnan(av) && av > m_stats.max_av_diff) m_stats.max_av_diff = av;
+  if (std::isnan(av)) return;
+  if (av > m_stats.max_av_diff) m_stats.max_av_diff = av;
+  if (now - m_stats.first_picture_time >= 1.0 && av > m_stats.steady_max_av_diff) m_stats.steady_max_av_diff = av;
+  m_stats.av_diff_sum += av;
+  ++m_stats.av_diff_ms[std::min(static_cast<int>(av * 1000), PlaybackStats::kAvBins - 1)];
 }
 
 }  // namespace MediaPlayer

@@ -72,6 +72,7 @@ int Pelmora::VideoThread() {
       if (!std::isnan(diff) && std::fabs(diff) < 10.0 && diff - m_last_filter_delay < 0 &&
           serial == m_video_clock.Serial() && m_video_decoder.Packets().Count() > 0) {
         ++m_stats.dropped;
+        ++m_stats.dropped_early;
         av_frame_unref(frame.get());
         continue;
       }

@@ -161,6 +161,32 @@ void RunDueActions(MediaPlayer::Pelmora* engine, std::vector<Arguments::TimedAct
 
 double Ms(double seconds) { return seconds > 0 ? seconds * 1000.0 : 0.0; }
 
+// The |A-V| figures beyond the largest: mean, 95th percentile (whole milliseconds, rounded up) and
+// the largest after the first second of pictures.
+struct AvSpread {
+  double mean_ms = 0;
+  int p95_ms = 0;
+  double steady_max_ms = 0;
+};
+
+AvSpread SpreadOf(const MediaPlayer::PlaybackStats& stats) {
+  AvSpread spread;
+  int64_t count = 0;
+  for (const auto& bin : stats.av_diff_ms) count += bin;
+  if (count == 0) return spread;
+  spread.mean_ms = Ms(stats.av_diff_sum / count);
+  int64_t below = 0;
+  for (int ms = 0; ms < MediaPlayer::PlaybackStats::kAvBins; ++ms) {
+    below += stats.av_diff_ms[ms];
+    if (below * 100 >= count * 95) {
+      spread.p95_ms = ms + 1;
+      break;
+    }
+  }
+  spread.steady_max_ms = Ms(stats.steady_max_av_diff);
+  return spread;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,7 +211,8 @@ int main(int argc, char** argv) {
 
   int exit_code = 0;
   MediaPlayer::PlaybackStats* stats = nullptr;
-  double shown = 0, dropped = 0, max_av = 0, first_picture = 0, seek = 0, duration = 0;
+  double shown = 0, dropped = 0, dropped_early = 0, max_av = 0, first_picture = 0, seek = 0, duration = 0;
+  AvSpread spread;
   {
     auto engine = std::make_unique<MediaPlayer::Pelmora>(window, nullptr);
     MediaPlayer::PelmoraOptions options;
@@ -254,15 +281,19 @@ int main(int argc, char** argv) {
     duration = stats->open_time > 0 ? MediaPlayer::Now() - stats->open_time : 0;
     shown = stats->shown;
     dropped = stats->dropped;
+    dropped_early = stats->dropped_early;
     max_av = stats->max_av_diff;
+    spread = SpreadOf(*stats);
     first_picture = stats->first_picture_time > 0 ? stats->first_picture_time - stats->open_time : 0;
     seek = stats->seek_picture_time > 0 ? stats->seek_picture_time - stats->seek_request_time : 0;
   }
   SDL_DestroyWindow(window);
   SDL_Quit();
   avformat_network_deinit();
-  printf("stats: shown=%d dropped=%d max_av_ms=%.1f first_picture_ms=%.1f seek_ms=%.1f duration_s=%.2f\n",
-         static_cast<int>(shown), static_cast<int>(dropped), Ms(max_av), Ms(first_picture), Ms(seek), duration);
+  printf("stats: shown=%d dropped=%d max_av_ms=%.1f first_picture_ms=%.1f seek_ms=%.1f duration_s=%.2f "
+         "dropped_early=%d av_mean_ms=%.1f av_p95_ms=%d steady_max_av_ms=%.1f\n",
+         static_cast<int>(shown), static_cast<int>(dropped), Ms(max_av), Ms(first_picture), Ms(seek), duration,
+         static_cast<int>(dropped_early), spread.mean_ms, spread.p95_ms, spread.steady_max_ms);
   fflush(stdout);
   return exit_code;
 }
