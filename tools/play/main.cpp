@@ -290,10 +290,11 @@ int main(int argc, char** argv) {
   SDL_DestroyWindow(window);
   SDL_Quit();
   avformat_network_deinit();
-  printf("stats: shown=%d dropped=%d max_av_ms=%.1f first_picture_ms=%.1f seek_ms=%.1f duration_s=%.2f "
-         "dropped_early=%d av_mean_ms=%.1f av_p95_ms=%d steady_max_av_ms=%.1f\n",
-         static_cast<int>(shown), static_cast<int>(dropped), Ms(max_av), Ms(first_picture), Ms(seek), duration,
-         static_cast<int>(dropped_early), spread.mean_ms, spread.p95_ms, spread.steady_max_ms);
+  // The stats line stays the last line; the spread of |A-V| and the early drops come before it.
+  printf("av: mean_ms=%.1f p95_ms=%d steady_max_ms=%.1f dropped_early=%d\n", spread.mean_ms, spread.p95_ms,
+         spread.steady_max_ms, static_cast<int>(dropped_early));
+  printf("stats: shown=%d dropped=%d max_av_ms=%.1f first_picture_ms=%.1f seek_ms=%.1f duration_s=%.2f\n",
+         static_cast<int>(shown), static_cast<int>(dropped), Ms(max_av), Ms(first_picture), Ms(seek), duration);
   fflush(stdout);
   return exit_code;
 }
