@@ -137,7 +137,7 @@ void CCommandHandlers::Execute(int id)
         return OpenFile();
     case kExitEndOfPlaylist:
         settings.ExitEndOfPlaylist = !settings.ExitEndOfPlaylist;
-        return;
+        return m_target.PlaylistSettingsChanged();
     case kPlayPause:
         return PlayPause();
     case kStop:
@@ -280,6 +280,8 @@ void CCommandHandlers::Record()
         m_target.ShowButtons();
         return;
     }
+    if (!engine->CanRecord())
+        return;
     const QString folder = m_target.VideosFolder();
     if (folder.isEmpty())
         return;
@@ -419,6 +421,7 @@ void CCommandHandlers::ToggleRepeat()
     settings.Repeat = (settings.Repeat + 1) % 3;
     if (ICommandEngine* engine = m_target.CommandEngine())
         engine->SetLoop(settings.Repeat == 1);
+    m_target.PlaylistSettingsChanged();
     m_target.ShowOSD(Str(settings.Repeat == 1 ? 393 : (settings.Repeat == 2 ? 394 : 392)));
     m_target.ShowButtons();
 }
@@ -427,6 +430,7 @@ void CCommandHandlers::ToggleShuffle()
 {
     CAppSettings& settings = m_target.Settings();
     settings.Shuffle = !settings.Shuffle;
+    m_target.PlaylistSettingsChanged();
     m_target.ShowOSD(Str(settings.Shuffle ? 390 : 391));
     m_target.ShowButtons();
 }

@@ -76,6 +76,8 @@ public:
     virtual void SetLoop(bool loop) = 0;
     virtual int RequestRedraw() = 0;
 
+    // Whether this engine has a recorder for its input; the record command is disabled without one.
+    virtual bool CanRecord() const = 0;
     virtual bool IsRecording() const = 0;
     virtual bool StartRecording(const std::string& folder) = 0;
     virtual void StopRecording() = 0;
@@ -103,6 +105,8 @@ public:
     virtual void PlayNext() = 0;
     virtual void PlayPrevious() = 0;
     virtual void ClearPlaylist() = 0;
+    // Shuffle, repeat or the end-of-playlist choice changed in the settings.
+    virtual void PlaylistSettingsChanged() = 0;
 
     virtual QStringList RecentFiles() const = 0;
     virtual QStringList AudioDevices() const = 0;

@@ -38,6 +38,7 @@ CommandContext CCommandUpdate::Gather() const
     context.hasEngine = true;
     context.open = engine->IsOpen();
     context.attachedPicture = engine->HasAttachedPicture();
+    context.canRecord = engine->CanRecord();
     const auto tracks = engine->Tracks();
     for (const CommandTrack& track : tracks) {
         if (track.mediaType >= 0 && track.mediaType < 4)
@@ -93,8 +94,10 @@ CommandState CCommandUpdate::StateOf(const CommandContext& c, int id) const
     }
 
     switch (id) {
-    case kStop:
     case kRecord:
+        state.enabled = c.open && c.canRecord;
+        break;
+    case kStop:
     case kPreviousChapter:
     case kNextChapter:
     case kJumpForward:

@@ -23,6 +23,7 @@ struct CommandContext {
     int trackCount[4] = {0, 0, 0, 0};   // entries by media type
     double videoFrameRate = 0;
     bool externalSubtitle = false;
+    bool canRecord = false;
     float speed = 1.0f;
     float zoom = 1.0f;
 };

@@ -117,15 +117,6 @@ void CMainFrame::OnCommand(int command)
     case 32810:
         ToggleFullScreen();
         break;
-    case 32864:
-        ToggleMute();
-        break;
-    case 32867:
-        ToggleRepeat();
-        break;
-    case 32868:
-        ToggleShuffle();
-        break;
     default:
         m_commands->Execute(command);
         break;

@@ -78,6 +78,8 @@ public:
     bool AddSubtitleFile(const QString& path, int position, bool withMessage);
     // Adds or plays dropped files and folders as a drop on the main window does.
     void DropFiles(const QStringList& paths);
+    // Hands shuffle, repeat and the other playlist settings to the playlist after a change.
+    void SyncPlaylistSettings();
 
     // Power and session: the services whose signals pause and resume playback, and where the
     // idle inhibition and the after-playback actions go (both default to the desktop's).
@@ -135,7 +137,6 @@ private:
     void ResetAfterClose();
     void InhibitIdle();
     void UninhibitIdle();
-    void SyncPlaylistSettings();
     // main_frame_messages.cpp
     bool OnWindowMessage(int message, QEvent* event);
     void OnPlaybackEnded(int how, int result);

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <QLabel>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -18,9 +20,13 @@
 #include "app/osd_window.h"
 #include "app/pelmora_app.h"
 #include "app/pelmora_view.h"
+#include "app/playlist_save.h"
+#include "app/stream_info.h"
+#include "engine/pelmora.h"
 #include "platform/known_folders.h"
 #include "platform/language.h"
 #include "platform/profile_store.h"
+#include "platform/shell_location.h"
 #include "platform/string_table.h"
 #include "playlist/play_list.h"
 
@@ -113,6 +119,11 @@ void CMainFrameCommands::ClearPlaylist()
     m_frame.PlayList().ClearAll();
 }
 
+void CMainFrameCommands::PlaylistSettingsChanged()
+{
+    m_frame.SyncPlaylistSettings();
+}
+
 QStringList CMainFrameCommands::RecentFiles() const
 {
     QStringList entries;
@@ -190,7 +201,10 @@ void CMainFrameCommands::ShowInformation(const QString& text)
 
 void CMainFrameCommands::RefreshStatus()
 {
-    m_frame.update();
+    if (const MediaPlayer::Pelmora* engine = m_engine.Engine()) {
+        if (const QString info = StreamInfoText(*engine); !info.isEmpty())
+            m_frame.MediaInfoPane().setText(info);
+    }
 }
 
 void CMainFrameCommands::Repaint()
@@ -213,9 +227,35 @@ QString CMainFrameCommands::VideosFolder() const
     return KnownFolders::VideosFolder();
 }
 
+// The save dialog of both lists; empty when cancelled.
+QString CMainFrameCommands::AskForPlaylistFile()
+{
+    QFileDialog dialog(&m_frame);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QString::fromLatin1(kPlaylistSaveFilter));
+    dialog.setDefaultSuffix(QStringLiteral("plml"));
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                   : QString();
+}
+
 void CMainFrameCommands::FrameCommand(int id)
 {
     switch (id) {
+    case kSavePlaylist:
+        if (const QString path = AskForPlaylistFile(); !path.isEmpty())
+            m_frame.PlayList().ExportPlaylist(path.toStdString());
+        break;
+    case kMediaLocation:
+        OpenMediaLocation(m_frame.CurrentMedia());
+        break;
+    case kSaveRecentList:
+        if (const QString path = AskForPlaylistFile(); !path.isEmpty()) {
+            std::vector<std::string> recent;
+            for (const QString& entry : RecentFiles())
+                recent.push_back(entry.toStdString());
+            SaveRecentListFile(recent, path.toStdString());
+        }
+        break;
     case kFullScreen:
         m_frame.OnCommand(kFullScreen);
         break;

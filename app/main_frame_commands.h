@@ -42,6 +42,7 @@ public:
     void PlayNext() override;
     void PlayPrevious() override;
     void ClearPlaylist() override;
+    void PlaylistSettingsChanged() override;
     QStringList RecentFiles() const override;
     QStringList AudioDevices() const override;
     std::vector<int> InterfaceLanguages() const override;
@@ -62,6 +63,8 @@ public:
     void FrameCommand(int id) override;
 
 private:
+    QString AskForPlaylistFile();
+
     CMainFrame& m_frame;
     CPelmoraApp& m_app;
     CAppSettings& m_settings;

@@ -208,7 +208,7 @@ void CMainFrame::ResetAfterClose()
     m_view->SetMediaOpen(false);
     m_view->update();
     setWindowTitle(Str(57344));
-    m_currentPath.clear();
+    // The current path stays: Play after Stop opens it again.
     m_currentName.clear();
     m_displayName.clear();
     SetIdleMessage(QString());

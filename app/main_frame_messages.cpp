@@ -19,6 +19,7 @@ extern "C" {
 #include "app/osd_window.h"
 #include "app/pelmora_view.h"
 #include "app/slider_ctrl_ex.h"
+#include "app/stream_info.h"
 #include "engine/pelmora.h"
 #include "platform/string_table.h"
 #include "platform/window_message.h"
@@ -183,13 +184,9 @@ void CMainFrame::OnPlaybackStarted()
         seek.setEnabled(false);
     }
     // 3.
-    MediaPlayer::CStreamList track;
     const int video = engine.CurrentTrack(MediaPlayer::kTrackVideo);
-    const int audio = engine.CurrentTrack(MediaPlayer::kTrackAudio);
-    if (video >= 0 && engine.Tracks().Get(video, &track))
-        m_infoPane->setText(QString::asprintf("%d x %d [%.3f]", track.width, track.height, track.frame_rate));
-    else if (audio >= 0 && engine.Tracks().Get(audio, &track))
-        m_infoPane->setText(QString::asprintf("%d Ch : %d Hz", track.channels, track.sample_rate));
+    if (const QString info = StreamInfoText(engine); !info.isEmpty())
+        m_infoPane->setText(info);
     // 4.
     const QString title = QString::fromStdString(engine.Title());
     if (!title.isEmpty())

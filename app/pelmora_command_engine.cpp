@@ -227,6 +227,12 @@ int CPelmoraCommandEngine::RequestRedraw()
     return m_engine->RequestRedraw();
 }
 
+// The engine has no recorder yet: the record command stays disabled.
+bool CPelmoraCommandEngine::CanRecord() const
+{
+    return false;
+}
+
 bool CPelmoraCommandEngine::IsRecording() const
 {
     return false;

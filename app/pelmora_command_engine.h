@@ -49,6 +49,7 @@ public:
     void SetSubtitleOffset(int pixels) override;
     void SetLoop(bool loop) override;
     int RequestRedraw() override;
+    bool CanRecord() const override;
     bool IsRecording() const override;
     bool StartRecording(const std::string& folder) override;
     void StopRecording() override;

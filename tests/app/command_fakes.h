@@ -25,6 +25,7 @@ public:
     std::int64_t startTime = 0;
     double pendingSeek = -1;
     bool stepResult = true;
+    bool canRecord = true;
     bool recording = false;
 
     // Calls, in order.
@@ -101,6 +102,7 @@ public:
     void SetSubtitleOffset(int p) override { subtitleOffset = p; }
     void SetLoop(bool l) override { loop = l; }
     int RequestRedraw() override { return 0; }
+    bool CanRecord() const override { return canRecord; }
     bool IsRecording() const override { return recording; }
     bool StartRecording(const std::string&) override { recording = true; return true; }
     void StopRecording() override { recording = false; }
@@ -113,6 +115,7 @@ public:
     CAppSettings settings;
     QString currentPath;
     int playlistCount = 0;
+    int playlistSettingsChanges = 0;
     int playlistItem = -1;
     QString playlistItemPath;
     QStringList recent;
@@ -161,6 +164,7 @@ public:
     void PlayNext() override { calls.push_back("PlayNext"); }
     void PlayPrevious() override { calls.push_back("PlayPrevious"); }
     void ClearPlaylist() override { calls.push_back("ClearPlaylist"); }
+    void PlaylistSettingsChanged() override { ++playlistSettingsChanges; }
     QStringList RecentFiles() const override { return recent; }
     QStringList AudioDevices() const override { return devices; }
     std::vector<int> InterfaceLanguages() const override { return languages; }

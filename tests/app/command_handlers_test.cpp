@@ -258,6 +258,9 @@ TEST_F(CommandHandlers, RecordAndGuardedDialogs)
     EXPECT_TRUE(engine.recording);
     handlers.Execute(kRecord);
     EXPECT_FALSE(engine.recording);
+    engine.canRecord = false;  // an engine without a recorder: the command does nothing
+    handlers.Execute(kRecord);
+    EXPECT_FALSE(engine.recording);
 
     handlers.Execute(kSubtitlesOnline);
     EXPECT_EQ(target.frameCommands, std::vector<int>{kSubtitlesOnline});

@@ -286,6 +286,12 @@ TEST(CommandUpdate, SpecialCases)
     FakeCommandEngine empty;
     target.engine = &empty;
     EXPECT_FALSE(update.StateOf(32969).enabled);
+
+    // An engine without a recorder leaves the record command disabled while playing.
+    engine.canRecord = false;
+    target.engine = &engine;
+    EXPECT_TRUE(update.StateOf(32865).enabled);
+    EXPECT_FALSE(update.StateOf(32891).enabled);
 }
 
 }  // namespace
