@@ -68,6 +68,8 @@ protected:
         frame = m_app->MainFrame();
         frame->SetPowerActions(&m_power);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        if (frame->IsPlaylistPaneVisible())
+            frame->TogglePlaylistPane();  // the view gets the window's width
         Settings().Repeat = 1;  // the 6 s clip loops instead of ending mid-test
         Settings().SeekIncrVal = 2;
         Settings().AspectRatio = 1;
@@ -237,7 +239,8 @@ TEST_F(FrameCommands, KeysWorkInFullScreen)
 {
     ASSERT_TRUE(OpenMulti());
     Key(Qt::Key_F);
-    ASSERT_TRUE(frame->isFullScreen() || frame->windowState() & Qt::WindowFullScreen);
+    ASSERT_TRUE(frame->IsFullScreen()) << Action(kFullScreen).isEnabled() << " focus "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     frame->View().setFocus();
     QTest::qWait(200);
     const double before = Position();
@@ -248,7 +251,7 @@ TEST_F(FrameCommands, KeysWorkInFullScreen)
     Key(Qt::Key_Space);
     EXPECT_TRUE(State() & kStatePausedByUser);
     Key(Qt::Key_Escape);
-    EXPECT_FALSE(frame->windowState() & Qt::WindowFullScreen);
+    EXPECT_FALSE(frame->IsFullScreen());
     EXPECT_TRUE(Menu().Action(kStop)->isEnabled());
 }
 
