@@ -177,6 +177,9 @@ void CMainFrame::CloseMedia(bool ended)
     // was stored before.
     const bool played = m_playbackStarted || (engine.State() & MediaPlayer::kStatePlaying);
     const bool captured = engine.IsCaptureInput();
+    const MediaPlayer::PlaybackStats& stats = engine.Stats();
+    qCInfo(lcFrame, "closed: shown=%d dropped=%d first_picture_at=%.3f", stats.shown.load(), stats.dropped.load(),
+           stats.first_picture_time.load());
     // 3.
     m_commands->SetEngine(nullptr);
     m_engine.reset();
