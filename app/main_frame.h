@@ -58,6 +58,8 @@ public:
     void ReleaseVideoWindow();
     // Full screen as the frame made it (also where no window manager honours the request).
     bool IsFullScreen() const { return m_fullScreen; }
+    // The seek bar's position (0 to 32767) for a position in seconds; -1 without a duration.
+    static int SeekBarPosition(double seconds, std::int64_t durationUs);
     // Carries out a menu or button command.
     void OnCommand(int command);
 

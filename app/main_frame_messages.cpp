@@ -40,6 +40,15 @@ QString Hms(std::int64_t seconds)
 
 }  // namespace
 
+// p·32767·10^6 / duration in microseconds: a clip shorter than a second has a duration of 0 in
+// whole seconds.
+int CMainFrame::SeekBarPosition(double seconds, std::int64_t durationUs)
+{
+    if (durationUs <= 0 || std::isnan(seconds))
+        return -1;
+    return static_cast<int>(std::clamp(seconds * kSeekMax * 1e6 / static_cast<double>(durationUs), 0.0, double(kSeekMax)));
+}
+
 bool CMainFrame::OnWindowMessage(int message, QEvent* event)
 {
     auto* m = static_cast<CWindowMessage*>(event);
@@ -152,14 +161,9 @@ void CMainFrame::OnRefreshTick()
         if (m_remainingTime && duration > 0)
             m_controlBar->SetTotalText(Hms(duration / 1000000 - second));
     }
-    // p·32767·10^6 / duration in microseconds: a clip shorter than a second has duration 0 in
-    // whole seconds.
-    if (duration > 0) {
-        const double value = std::clamp(p * kSeekMax * 1e6 / static_cast<double>(duration), 0.0, double(kSeekMax));
-        CSliderCtrlEx& seek = m_controlBar->SeekBar();
-        if (!seek.isSliderDown())
-            seek.setValue(static_cast<int>(value));
-    }
+    CSliderCtrlEx& seek = m_controlBar->SeekBar();
+    if (const int value = SeekBarPosition(p, duration); value >= 0 && !seek.isSliderDown())
+        seek.setValue(value);
     m_controlBar->SetPlaying(!(engine.State() & MediaPlayer::kStatePausedByUser));
 }
 

@@ -155,6 +155,32 @@ private:
     std::unique_ptr<TestApp> m_app;
 };
 
+// Guards the seek bar formula against clips shorter than a second (0 whole seconds of duration).
+TEST(MainFrameSeekBar, PositionFollowsTheDurationInMicroseconds)
+{
+    const struct {
+        double seconds;
+        std::int64_t durationUs;
+        int expected;
+    } cases[] = {
+        {0.3, 600000, 16383}, {0.6, 600000, 32767}, {0.7, 600000, 32767}, {8.0, 16000000, 16383},
+        {-1.0, 16000000, 0},  {1.0, 0, -1},         {1.0, INT64_MIN, -1}, {NAN, 600000, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CMainFrame::SeekBarPosition(c.seconds, c.durationUs), c.expected) << c.seconds << " " << c.durationUs;
+}
+
+// A list whose entries all fail is tried once round, not forever (repeat all on).
+TEST_F(MainFrame, AListOfFailingEntriesStopsAfterOneRound)
+{
+    Settings().Repeat = 2;
+    frame->PlayList().AddFiles({pelmora_test::Fixture("random.bin"), pelmora_test::Fixture("truncated.mp4")});
+    frame->PlayList().PlayItemAt(0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !frame->HasEngine(); }, 15000));
+    EXPECT_FALSE(QTest::qWaitFor([this] { return frame->HasEngine(); }, 1500)) << "the list cycles on";
+    EXPECT_TRUE(frame->isVisible());
+}
+
 TEST_F(MainFrame, PlaysWithSeekBarVolumeSliderPauseAndTheirOsdTexts)
 {
     ASSERT_TRUE(Open(pelmora_test::Fixture("long.mp4")));
