@@ -9,7 +9,7 @@
 
 QImage CPelmoraView::BuiltInLogo()
 {
-    QImage logo(280, 96, QImage::Format_ARGB32_Premultiplied);
+    QImage logo(300, 96, QImage::Format_ARGB32_Premultiplied);
     logo.fill(Qt::transparent);
     QPainter painter(&logo);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -24,11 +24,11 @@ QImage CPelmoraView::BuiltInLogo()
     painter.setBrush(QColor(250, 250, 255));
     painter.drawPath(play);
     QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(40);
+    font.setPixelSize(36);
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(QColor(211, 211, 211));
-    painter.drawText(QRect(104, 0, 176, 96), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Pelmora"));
+    painter.drawText(QRect(104, 0, 196, 96), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Pelmora"));
     return logo;
 }
 
