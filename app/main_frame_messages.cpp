@@ -21,6 +21,7 @@ extern "C" {
 #include "app/slider_ctrl_ex.h"
 #include "app/stream_info.h"
 #include "engine/pelmora.h"
+#include "platform/process_start.h"
 #include "platform/string_table.h"
 #include "platform/window_message.h"
 #include "playlist/play_list.h"
@@ -150,6 +151,10 @@ void CMainFrame::OnRefreshTick()
     MediaPlayer::Pelmora& engine = *m_engine;
     if (!engine.Usable() || !engine.RefreshVideo())
         return;
+    if (!m_firstPictureLogged && engine.Stats().first_picture_time > 0) {
+        m_firstPictureLogged = true;
+        qCInfo(lcFrame, "first picture after %.0f ms", MillisecondsSinceProcessStart(engine.Stats().first_picture_time));
+    }
     const double p = engine.Position();
     if (std::isnan(p) || p < 0 || (engine.State() & MediaPlayer::kStateSeekPending))
         return;

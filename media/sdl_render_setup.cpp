@@ -1,6 +1,13 @@
 #include "media/sdl_render_setup.h"
 
+#include <dirent.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <SDL.h>
 extern "C" {
@@ -25,6 +32,21 @@ const char* GlRendererName(const SDLRenderer& renderer) {
     return reinterpret_cast<const char*>(getString(kGlRenderer));
 }
 
+// Set once this process knows that OpenGL would run on the CPU: either no GPU device can be
+// reached or a probe found a software rasteriser. Creating a GL context on llvmpipe only to
+// throw it away costs more than a hundred milliseconds on every opening.
+std::atomic<bool> g_software_gl{false};
+
+bool SoftwareGlForced() {
+    const char* value = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    return value && (!std::strcmp(value, "1") || !strcasecmp(value, "true") || !strcasecmp(value, "yes"));
+}
+
+bool SoftwareGlKnown() {
+    static const bool no_gpu = SoftwareGlForced() || !HardwareGlPossible("/dev");
+    return no_gpu || g_software_gl;
+}
+
 bool DriverChosen() {
     const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     return hint && *hint;
@@ -37,9 +59,18 @@ void PreferSoftwareOverSoftGl(SDLRenderer& renderer, SDL_Window* window) {
     const char* gl = GlRendererName(renderer);
     if (!IsSoftwareGlRenderer(gl)) return;
     av_log(nullptr, AV_LOG_VERBOSE, "OpenGL runs on %s; using the software renderer.\n", gl);
+    g_software_gl = true;
     renderer.Destroy();
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!renderer.Create(window, -1, SDL_RENDERER_SOFTWARE)) renderer.Create(window, -1, 0);
+}
+
+// SDL's software renderer drawing straight into the X11 framebuffer, when GL is known to be
+// a software rasteriser and no driver was chosen.
+bool CreateSoftwareFirst(SDLRenderer& renderer, SDL_Window* window) {
+    if (DriverChosen() || !SoftwareGlKnown()) return false;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return renderer.Create(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 }  // namespace
@@ -48,9 +79,27 @@ bool IsSoftwareGlRenderer(const char* glRenderer) {
     return glRenderer && (std::strstr(glRenderer, "llvmpipe") || std::strstr(glRenderer, "softpipe"));
 }
 
+bool HardwareGlPossible(const char* deviceRoot) {
+    const std::string root = deviceRoot;
+    if (access((root + "/nvidiactl").c_str(), R_OK | W_OK) == 0) return true;
+    DIR* dri = opendir((root + "/dri").c_str());
+    if (!dri) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(dri)) {
+        if (std::strncmp(entry->d_name, "renderD", 7) == 0 &&
+            access((root + "/dri/" + entry->d_name).c_str(), R_OK | W_OK) == 0) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dri);
+    return found;
+}
+
 bool CreateEngineRenderer(SDLRenderer& renderer, SDL_Window* window, const RendererOptions& options,
                           bool& displayDisabled) {
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, options.batching ? "1" : "0");
+    if (window && CreateSoftwareFirst(renderer, window)) return true;
     uint32_t flags = SDL_RENDERER_ACCELERATED;
     if (options.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
     if (renderer.Create(window, -1, flags)) {

@@ -1,5 +1,7 @@
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,7 @@ extern "C" {
 #include "media/sdl_surface.h"
 #include "media/sdl_texture.h"
 #include "media/sdl_window.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -311,6 +314,31 @@ TEST(RenderHints, SoftwareRasterisersAreRecognisedAndScaleQualityNamed) {
     }
     SDL::SetScaleQualityHint(7);
     EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "best");
+}
+
+// Guards against probing OpenGL (a costly context on llvmpipe) where no GPU device can be opened,
+// and against skipping the probe where one can.
+TEST(RenderHints, HardwareGlNeedsARenderNodeOrTheNvidiaDevice) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* files[2];
+        bool possible;
+    } const cases[] = {
+        {{nullptr, nullptr}, false},
+        {{"dri/card0", nullptr}, false},
+        {{"dri/card0", "dri/renderD128"}, true},
+        {{"nvidiactl", nullptr}, true},
+    };
+    for (const Case& c : cases) {
+        const fs::path root = pelmora_test::MakeTempDir();
+        for (const char* file : c.files) {
+            if (!file) continue;
+            fs::create_directories((root / file).parent_path());
+            std::ofstream(root / file).put('\0');
+        }
+        EXPECT_EQ(SDL::HardwareGlPossible(root.c_str()), c.possible) << (c.files[0] ? c.files[0] : "empty");
+        fs::remove_all(root);
+    }
 }
 
 }  // namespace
