@@ -40,6 +40,7 @@ Pelmora::Pelmora(SDL_Window* window, const char* render_driver)
 Pelmora::~Pelmora() {
   Close();
   ReleaseTextures();  // textures go before their renderer
+  m_visual_texture.Release();
   m_renderer.reset();
 }
 
@@ -105,8 +106,9 @@ bool Pelmora::Open() {
     av_log(nullptr, AV_LOG_FATAL, "Failed to open stream.\n");
     return false;
   }
+  // In the renderer's pixels, which is what the visualisation draws in.
   int w = 0, h = 0;
-  SDL_GetWindowSize(m_window, &w, &h);
+  SDL_GetRendererOutputSize(m_renderer->Get(), &w, &h);
   m_display_rect.width = w;
   m_display_rect.height = h;
   m_state |= kStateOpened;
@@ -186,11 +188,13 @@ void Pelmora::SetSubtitleDelay(int64_t delay_ms) {
 void Pelmora::SetVisualMode(int mode) {
   m_options.visual_mode = mode;
   if (!m_video_stream) m_show_mode = mode;
-  if ((m_state & kStatePlaying) && m_window) {
-    if (SDL_Surface* surface = SDL_GetWindowSurface(m_window)) {
-      SDL_Rect rect{m_display_rect.left, m_display_rect.top, m_display_rect.width, m_display_rect.height};
-      SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, 0, 0, 0));
-      SDL_UpdateWindowSurface(m_window);
+  if (m_state & kStatePlaying) {
+    // Black, painted by the renderer: the window has no surface of its own to paint on.
+    ClearVisualisation();
+    if (m_renderer->Get()) {
+      m_renderer->SetViewport(nullptr);
+      m_renderer->Clear();
+      m_renderer->Present();
     }
     RequestRedraw();
   }
@@ -224,9 +228,9 @@ void Pelmora::SetZoom(float zoom) {
 
 int Pelmora::RequestRedraw() {
   if (m_state & kStatePlaying) {
-    if (!m_video_stream && m_window) {
+    if (!m_video_stream && m_renderer->Get()) {
       int w = 0, h = 0;
-      SDL_GetWindowSize(m_window, &w, &h);
+      SDL_GetRendererOutputSize(m_renderer->Get(), &w, &h);
       m_display_rect = {0, 0, w, h};
     }
     m_force_refresh = true;

@@ -27,6 +27,7 @@
 #include "engine/video_site_resolver.h"
 #include "media/pixel_format_table.h"
 #include "media/sdl_renderer.h"
+#include "media/sdl_surface.h"
 #include "media/sdl_texture.h"
 #include "media/subtitle_style.h"
 
@@ -250,11 +251,12 @@ class Pelmora {
   // visualisation.cpp
   int VisualisationStart(int data_used, int channels);
   void EndSpectrum();
+  void ClearVisualisation();
   // refresh_timer.cpp
   void RefreshTimerThread();
 
  public:
-  void DrawVisualisation();  // waves or spectrum on the window surface (visualisation.cpp)
+  void DrawVisualisation();  // waves or spectrum through the renderer (visualisation.cpp)
 
   // ===== Video refresh and display (engine/video_refresh*.cpp; members may be added here) =====
   // One refresh pass on the user-interface thread, run by RefreshVideo under the refresh flag.
@@ -430,6 +432,10 @@ class Pelmora {
   FrameObserver m_frame_observer;
   std::unique_ptr<SpectrumDisplay> m_spectrum;
   int m_last_vis_start = 0;
+  // Waves and spectrum are drawn here and shown through the renderer: a window surface must not
+  // be used on a window that has a renderer. The spectrum scrolls, so the surface keeps its content.
+  SDL::SDLSurface m_visual_surface;
+  SDL::SDLTexture m_visual_texture{SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_NONE};
 };
 
 }  // namespace MediaPlayer

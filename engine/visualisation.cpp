@@ -1,4 +1,5 @@
-// Waves and spectrum of the last played samples, drawn on the window surface; measurements for tests.
+// Waves and spectrum of the last played samples, drawn through the renderer; measurements for tests.
+#include <algorithm>
 #include <cmath>
 
 #include <SDL.h>
@@ -77,11 +78,26 @@ int Pelmora::VisualisationStart(int data_used, int channels) {
   return start;
 }
 
+void Pelmora::ClearVisualisation() {
+  if (SDL_Surface* surface = m_visual_surface.Get())
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+}
+
 void Pelmora::DrawVisualisation() {
-  SDL_Surface* surface = m_window ? SDL_GetWindowSurface(m_window) : nullptr;
-  if (!surface) return;
+  if (!m_renderer->Get()) return;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(m_renderer->Get(), &w, &h) < 0 || w <= 0 || h <= 0) return;
+  SDL_Surface* surface = m_visual_surface.Get();
+  if (!surface || surface->w != w || surface->h != h) {
+    if (!m_visual_surface.CreateRGB(0, w, h, 32)) return;
+    surface = m_visual_surface.Get();
+    ClearVisualisation();
+  }
+  // The display rectangle, kept inside the surface.
   const auto r = m_display_rect;
-  VisualRect rect{r.left, r.top, r.width, r.height};
+  const int left = std::clamp(r.left, 0, w), top = std::clamp(r.top, 0, h);
+  VisualRect rect{left, top, std::clamp(r.width, 0, w - left), std::clamp(r.height, 0, h - top)};
+  if (rect.w <= 0 || rect.h <= 0) return;
   int channels = std::max(1, m_audio_target.channels);
   int nb_freq = 1 << (SpectrumBits(rect.h) - 1);
   int start = VisualisationStart(m_show_mode == 1 ? rect.w : 2 * nb_freq, channels);
@@ -93,7 +109,14 @@ void Pelmora::DrawVisualisation() {
     m_show_mode = 1;
     return;
   }
-  SDL_UpdateWindowSurface(m_window);
+  m_visual_texture.SetSize(w, h);
+  if (!m_visual_texture.Realloc(*m_renderer, false) ||
+      SDL_UpdateTexture(m_visual_texture.Get(), nullptr, surface->pixels, surface->pitch) < 0)
+    return;
+  m_renderer->SetViewport(nullptr);
+  m_renderer->Clear();
+  m_renderer->CopyEx(m_visual_texture, nullptr, nullptr, 0, SDL_FLIP_NONE);
+  m_renderer->Present();
 }
 
 }  // namespace MediaPlayer
