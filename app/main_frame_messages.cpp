@@ -196,10 +196,12 @@ void CMainFrame::OnPlaybackStarted()
     const int video = engine.CurrentTrack(MediaPlayer::kTrackVideo);
     if (const QString info = StreamInfoText(engine); !info.isEmpty())
         m_infoPane->setText(info);
-    // 4.
+    // 4. A stream names itself better than its address does.
     const QString title = QString::fromStdString(engine.Title());
     if (!title.isEmpty())
         SetTitle(title);
+    if (current >= 0 && engine.Kind() == MediaPlayer::InputKind::kNetwork)
+        m_playList->UpdateItemFromStream(current, engine.Title(), duration);
     // 5.
     std::vector<std::int64_t> chapters;
     if (const ICommandEngine* commands = m_commands->CommandEngine()) {

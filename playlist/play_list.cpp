@@ -224,6 +224,23 @@ int CPlayList::MainIndex(int index) const
     return m_filterActive ? m_filterRows[index] : index;
 }
 
+void CPlayList::UpdateItemFromStream(int index, const std::string& title, int64_t durationUs)
+{
+    const int main = MainIndex(index);
+    if (main < 0 || (title.empty() && durationUs <= 0))
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        CPlayListItem& item = m_items[main];
+        if (!title.empty())
+            item.SetTitle(title);
+        if (durationUs > 0)
+            item.SetDuration(durationUs);
+    }
+    if (m_host)
+        m_host->MetadataUpdated(main);
+}
+
 CPlayListItem CPlayList::ItemAt(int index) const
 {
     const int main = MainIndex(index);

@@ -60,6 +60,9 @@ public:
     int CurrentIndex() const;
     void SetCurrentMarker(int index, bool on);
     int MainIndex(int index) const;  // -1 out of range
+    // What a playing stream reports of itself: a non-empty title and a duration > 0 (microseconds)
+    // replace the row's, under the lock the metadata scan writes with; the host is told to redraw.
+    void UpdateItemFromStream(int index, const std::string& title, int64_t durationUs);
     int MainCount() const;
 
     // --- Search filter: rows whose title contains the trimmed text, ignoring case.

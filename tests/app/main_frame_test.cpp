@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 
@@ -38,6 +40,7 @@ extern "C" {
 #include "platform/power_session.h"
 #include "platform/window_message.h"
 #include "playlist/play_list.h"
+#include "support/http_test_server.h"
 #include "support/test_support.h"
 
 namespace {
@@ -416,6 +419,38 @@ TEST_F(MainFrame, MinimisePausesAndRestoreResumes)
     ASSERT_TRUE(QTest::qWaitFor([this] { return (State() & kStatePausedByUser) != 0; }, 5000));
     frame->showNormal();
     EXPECT_TRUE(QTest::qWaitFor([this] { return (State() & kStatePausedByUser) == 0; }, 5000));
+}
+
+// A stream played from the playlist names its entry: the media title and the duration replace the
+// entry's; without a title only the duration does.
+TEST_F(MainFrame, PlayingStreamUpdatesItsPlaylistEntry)
+{
+    struct Case {
+        const char* file;
+        const char* title;  // null: the entry keeps its address
+    } const cases[] = {{"stream_titled.mp4", "Evening News"}, {"stream_untitled.mp4", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(pelmora_test::Fixture(c.file), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        pelmora_test::HttpTestServer server([&](const pelmora_test::HttpTestRequest&, pelmora_test::HttpTestConnection& connection) {
+            connection.Respond(200, bytes, {"Content-Type: video/mp4"});
+        });
+        const std::string url = server.Url(std::string("/") + c.file);
+        CPlayList& list = frame->PlayList();
+        list.ClearAll();
+        ASSERT_TRUE(list.AddUrl(url));
+        list.PlayItemAt(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Playing() && list.ItemAt(0).Duration() > 0; }, 15000));
+        const CPlayListItem item = list.ItemAt(0);
+        EXPECT_EQ(item.Title(), c.title ? c.title : url);
+        EXPECT_NEAR(item.Duration() / 1e6, 3.0, 0.2);
+        if (c.title) {
+            EXPECT_TRUE(frame->windowTitle().startsWith(c.title)) << frame->windowTitle().toStdString();
+        }
+        frame->CloseMedia(false);
+    }
 }
 
 }  // namespace
