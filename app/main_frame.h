@@ -195,7 +195,6 @@ private:
     bool m_failureAdvance = false;  // a failed media moves the playlist on without the end action
     int m_failuresInARow = 0;
     int m_shownSecond = -1;
-    bool m_firstPictureLogged = false;  // the start-up figure is logged once per process
 
     std::unique_ptr<CPowerSession> m_ownPowerSession;
     std::unique_ptr<CPowerSessionActions> m_ownPowerActions;

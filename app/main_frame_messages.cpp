@@ -151,8 +151,10 @@ void CMainFrame::OnRefreshTick()
     MediaPlayer::Pelmora& engine = *m_engine;
     if (!engine.Usable() || !engine.RefreshVideo())
         return;
-    if (!m_firstPictureLogged && engine.Stats().first_picture_time > 0) {
-        m_firstPictureLogged = true;
+    // The start-up figure: the first picture of the process.
+    static bool firstPictureLogged = false;
+    if (!firstPictureLogged && engine.Stats().first_picture_time > 0) {
+        firstPictureLogged = true;
         qCInfo(lcFrame, "first picture after %.0f ms", MillisecondsSinceProcessStart(engine.Stats().first_picture_time));
     }
     const double p = engine.Position();
