@@ -13,8 +13,10 @@ ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
 
 if [[ ${PELMORA_SKIP_ASAN:-0} != 1 ]]; then
   bash tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON -DPELMORA_BENCH=OFF
-  # End-to-end scripts drive the release build; the sanitizer pass runs the unit and integration tests.
+  # End-to-end scripts drive the release build; the sanitizer pass runs the unit and integration tests,
+  # plus the main-window tests on Xvfb (many engines opened and replaced in one process).
   ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600 -LE e2e
+  ctest --test-dir build-asan --output-on-failure --timeout 600 -R '^e2e_main_frame'
 fi
 
 if [[ ${PELMORA_SKIP_FUZZ:-0} != 1 ]] && ls tests/fuzz/*/*_fuzz.cpp >/dev/null 2>&1; then
