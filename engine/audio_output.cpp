@@ -285,8 +285,20 @@ int Pelmora::AudioThread() {
   return ret;
 }
 
+// Sound that starts before the first picture leaves the video behind, and the refresh catches up by
+// dropping pictures: until a picture is queued (or the hold times out) the device plays silence and
+// the audio clock stays unset.
+bool Pelmora::AudioStartHeld() {
+  const double until = m_audio_start_hold;
+  if (until == 0.0) return false;
+  if (Now() < until) return true;
+  av_log(nullptr, AV_LOG_VERBOSE, "No picture in time, audio starts alone\n");
+  m_audio_start_hold = 0.0;
+  return false;
+}
+
 int Pelmora::NextAudioData() {
-  if (m_paused) return -1;
+  if (m_paused || AudioStartHeld()) return -1;
   FrameQueue& queue = m_audio_decoder.Frames();
   while (queue.Remaining() == 0) {
     double waited_us = static_cast<double>(av_gettime_relative() - m_audio_callback_time);

@@ -244,6 +244,7 @@ class Pelmora {
   int OpenAudioDevice(uint64_t wanted_layout, int wanted_channels, int wanted_rate, AudioParams* params);
   int AudioThread();
   int NextAudioData();
+  bool AudioStartHeld();
   static void AudioCallback(void* opaque, uint8_t* stream, int length);
   void FillAudio(uint8_t* stream, int length);
   void MixInto(uint8_t* stream, const uint8_t* data, int k);
@@ -422,6 +423,8 @@ class Pelmora {
   double m_audio_clock_speed = 1.0;
   int m_audio_clock_serial = -1;
   std::atomic<int64_t> m_audio_callback_time{0};
+  // Now() until which the device plays silence at start-up, waiting for the first picture; 0: no hold.
+  std::atomic<double> m_audio_start_hold{0};
   double m_audio_diff_cum = 0;
   int m_audio_diff_avg_count = 0;
   double m_audio_diff_avg_coef = 0;

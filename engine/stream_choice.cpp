@@ -18,6 +18,9 @@ namespace MediaPlayer {
 
 namespace {
 
+// Longest wait of the sound for the first picture (slow network inputs, undecodable video).
+constexpr double kAudioStartHoldLimit = 1.0;
+
 constexpr int kErrorStreamNotFound = AVERROR_STREAM_NOT_FOUND;
 
 std::vector<std::string> SplitLanguages(const std::string& text) {
@@ -67,6 +70,10 @@ void Pelmora::ChooseStreams() {
     subtitle = m_main_input.FindBestStream(AVMEDIA_TYPE_SUBTITLE, m_options.wanted_subtitle, audio >= 0 ? audio : video);
   m_show_mode = -1;
 
+  // Sound waits for the first picture when there will be one to show.
+  if (audio >= 0 && video >= 0 && !m_options.display_disabled &&
+      !(m_main_input.Context()->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+    m_audio_start_hold = Now() + kAudioStartHoldLimit;
   if (audio < 0) {
     m_sync_type = 1;
   } else {
@@ -75,6 +82,7 @@ void Pelmora::ChooseStreams() {
   }
   int video_result = -1;
   if (video >= 0) video_result = OpenTrack(m_tracks.FindMainStream(video));
+  if (video_result < 0) m_audio_start_hold = 0.0;
   if (m_show_mode == -1) m_show_mode = video_result >= 0 ? 0 : m_options.visual_mode;
   if (subtitle >= 0) {
     OpenEntryOfStream(kTrackSubtitle, subtitle,

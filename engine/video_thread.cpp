@@ -47,6 +47,7 @@ int Pelmora::QueuePicture(AVFrame* frame, double pts, double duration, int64_t p
   av_frame_move_ref(slot->frame, frame);
   if (m_frame_observer) m_frame_observer(kTrackVideo, serial, m_video_decoder.Packets().Serial(), pts, slot->frame);
   queue.Push();
+  m_audio_start_hold = 0.0;
   return 0;
 }
 
