@@ -121,8 +121,8 @@ TEST_F(AudioOutputTest, AudioClockFollowsWallTime) {
 }
 
 TEST_F(AudioOutputTest, WavesRingHoldsTheLastPlayedSamples) {
+  MixCapture capture;  // outlives the engine, whose audio callback writes into it
   EngineHarness h(sdl.window);
-  MixCapture capture;
   capture.Attach(h.engine.get());
   PelmoraOptions options;
   options.visual_mode = 1;  // no picture: waves, which fill the ring
@@ -155,8 +155,8 @@ TEST_F(AudioOutputTest, SpectrumOfA440HzTonePeaksAt440Hz) {
 }
 
 TEST_F(AudioOutputTest, PauseKeepsTheDeviceRunningAndTheClockStill) {
+  MixCapture capture;  // outlives the engine, whose audio callback writes into it
   EngineHarness h(sdl.window);
-  MixCapture capture;
   capture.Attach(h.engine.get());
   ASSERT_TRUE(h.Start(Fixture("tone440.wav")));
   ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));

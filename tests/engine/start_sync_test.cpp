@@ -39,8 +39,8 @@ class StartSyncTest : public pelmora_test::EngineTest {};
 // Regression: sound started ~200 ms before the first 1080p picture was decoded, and the video
 // caught up by dropping its first pictures.
 TEST_F(StartSyncTest, SoundWaitsForTheFirstPicture) {
+  StartTimes times;  // outlives the engine, whose threads report into it
   EngineHarness h(sdl.window);
-  StartTimes times;
   times.Attach(h.engine.get());
   ASSERT_TRUE(h.Start(Fixture("hd1080.mp4")));
   ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
@@ -53,8 +53,8 @@ TEST_F(StartSyncTest, SoundWaitsForTheFirstPicture) {
 
 // A cover picture is no video to wait for: the sound starts without the hold.
 TEST_F(StartSyncTest, CoverArtDoesNotHoldTheSound) {
+  StartTimes times;  // outlives the engine, whose threads report into it
   EngineHarness h(sdl.window);
-  StartTimes times;
   times.Attach(h.engine.get());
   ASSERT_TRUE(h.Start(Fixture("cover.mp3")));
   ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));

@@ -30,12 +30,14 @@ double Frequency(const std::vector<int16_t>& mono, int rate, double seconds) {
 }
 
 TEST_F(TrackSwitchTest, SwitchingTheAudioTrackChangesWhatTheMixerPlays) {
-  EngineHarness h(sdl.window);
+  // Declared before the engine: the audio callback uses them until the engine is gone.
   // guards mono, filled by the audio callback
   std::mutex mutex;
   std::vector<int16_t> mono;
-  h.engine->SetMixObserver([&](const uint8_t* data, int bytes) {
-    const int channels = h.engine->DeviceParams().channels;
+  EngineHarness h(sdl.window);
+  Pelmora* engine = h.engine.get();  // h.engine is already null while the engine closes
+  h.engine->SetMixObserver([&mutex, &mono, engine](const uint8_t* data, int bytes) {
+    const int channels = engine->DeviceParams().channels;
     if (channels <= 0) return;
     const auto* samples = reinterpret_cast<const int16_t*>(data);
     std::lock_guard lock(mutex);
