@@ -34,17 +34,23 @@ struct StartTimes {
   }
 };
 
-class StartSyncTest : public pelmora_test::EngineTest {};
+class StartSyncTest : public pelmora_test::EngineTest {
+ protected:
+  // Opens the fixture and plays until both sound and picture came (or 10 s passed).
+  static void PlayUntilStarted(EngineHarness& h, StartTimes& times, const char* fixture) {
+    times.Attach(h.engine.get());
+    ASSERT_TRUE(h.Start(Fixture(fixture)));
+    ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    for (int i = 0; i < 100 && (times.first_sound == 0.0 || times.first_picture == 0.0); ++i) h.PlayFor(0.1);
+  }
+};
 
 // Regression: sound started ~200 ms before the first 1080p picture was decoded, and the video
 // caught up by dropping its first pictures.
 TEST_F(StartSyncTest, SoundWaitsForTheFirstPicture) {
   StartTimes times;  // outlives the engine, whose threads report into it
   EngineHarness h(sdl.window);
-  times.Attach(h.engine.get());
-  ASSERT_TRUE(h.Start(Fixture("hd1080.mp4")));
-  ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
-  for (int i = 0; i < 100 && (times.first_sound == 0.0 || times.first_picture == 0.0); ++i) h.PlayFor(0.1);
+  ASSERT_NO_FATAL_FAILURE(PlayUntilStarted(h, times, "hd1080.mp4"));
   ASSERT_GT(times.first_picture, 0.0);
   ASSERT_GT(times.first_sound, 0.0);
   EXPECT_GE(times.first_sound, times.first_picture);
@@ -55,10 +61,7 @@ TEST_F(StartSyncTest, SoundWaitsForTheFirstPicture) {
 TEST_F(StartSyncTest, CoverArtDoesNotHoldTheSound) {
   StartTimes times;  // outlives the engine, whose threads report into it
   EngineHarness h(sdl.window);
-  times.Attach(h.engine.get());
-  ASSERT_TRUE(h.Start(Fixture("cover.mp3")));
-  ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
-  for (int i = 0; i < 100 && times.first_sound == 0.0; ++i) h.PlayFor(0.1);
+  ASSERT_NO_FATAL_FAILURE(PlayUntilStarted(h, times, "cover.mp3"));
   EXPECT_GT(times.first_sound, 0.0);
   EXPECT_TRUE(h.engine->HasAttachedPicture());
   EXPECT_FALSE(LogCapture::Contains("No picture in time, audio starts alone"));
