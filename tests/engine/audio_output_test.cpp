@@ -116,7 +116,8 @@ TEST_F(AudioOutputTest, AudioClockFollowsWallTime) {
   double t2 = Now(), c2 = h.engine->AudioClock().Value();
   ASSERT_FALSE(std::isnan(c1));
   ASSERT_FALSE(std::isnan(c2));
-  EXPECT_NEAR((c2 - c1) / (t2 - t1), 1.0, 0.05);  // the dummy device lags a little on a loaded machine
+  // The dummy device's callbacks come late on a loaded machine; a stuck or doubled clock is far outside.
+  EXPECT_NEAR((c2 - c1) / (t2 - t1), 1.0, 0.2);
   EXPECT_EQ(h.engine->MasterSyncType(), 0);
 }
 

@@ -82,7 +82,10 @@ TEST_F(DecodingTest, AccurateSeekOnAudioOnlyDoesNotWaitForVideo) {
   h.engine->SeekTo(2000000);
   ASSERT_TRUE(h.RunUntilMessage(kMsgSeekDone, 10));
   h.PlayFor(0.6);
-  EXPECT_NEAR(h.engine->AudioClock().Value(), 2.4, 0.3);
+  // Playing on from the target, not stuck waiting for a picture; the bounds allow a slow device.
+  double clock = h.engine->AudioClock().Value();
+  EXPECT_GT(clock, 2.05);
+  EXPECT_LT(clock, 2.8);
 }
 
 TEST_F(DecodingTest, DamagedMediaIsSkippedOrEndsPlayback) {

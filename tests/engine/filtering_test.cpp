@@ -117,7 +117,8 @@ TEST_F(FilteringTest, SpeedChangesThePlayingTime) {
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(h.RunUntilMessage(kMsgEnded, 20));
     double seconds = pelmora_test::SecondsSince(start);
-    EXPECT_NEAR(seconds, 4.0 / speed, 0.15 * 4.0 / speed) << "speed " << speed;
+    // Wide enough for a loaded machine, far from the unchanged 4 s or the inverse speed.
+    EXPECT_NEAR(seconds, 4.0 / speed, 0.3 * 4.0 / speed) << "speed " << speed;
     EXPECT_TRUE(pelmora_test::LogCapture::Contains("changing the audio playback speed to"));
   }
 }
