@@ -4,6 +4,7 @@
 #   tests/e2e/player_window.sh BUILD_DIR     (exit 77 = skipped)
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
+source "$(dirname "$0")/../support/e2e_player.sh"
 player=$build/pelmora
 fixtures=${PELMORA_FIXTURE_DIR:-$build/fixtures}
 for tool in xvfb-run import convert python3; do
@@ -14,25 +15,9 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for d in config data runtime cache; do mkdir -p "$work/home/$d"; done
-chmod 700 "$work/home/runtime"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data
-export XDG_RUNTIME_DIR=$work/home/runtime XDG_CACHE_HOME=$work/home/cache
-export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb SDL_VIDEODRIVER=x11
+e2e_isolated_home "$work"
 
-cat > "$work/grab.sh" <<'SH'
-set -euo pipefail
-player=$1 input=$2 work=$3
-"$player" "$input" > "$work/player.out" 2>&1 &
-pid=$!
-sleep 3
-import -window root "$work/first.png"
-sleep 2
-import -window root "$work/second.png"
-kill -TERM "$pid"
-wait "$pid" || true
-SH
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/grab.sh" "$player" "$fixtures/long.mp4" "$work"
+e2e_grab_player "$player" "$fixtures/long.mp4" "$work" first second
 grep -q 'playback started' "$work/player.out" || { echo "playback did not start:"; cat "$work/player.out"; exit 1; }
 convert "$work/first.png" "$work/first.ppm"
 convert "$work/second.png" "$work/second.ppm"

@@ -5,6 +5,7 @@
 # BUILD/e2e-shots).
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
+source "$(dirname "$0")/../support/e2e_player.sh"
 test=$build/tests/app_main_frame_playlist_test
 player=$build/pelmora
 fixtures=${PELMORA_FIXTURE_DIR:-$build/fixtures}
@@ -16,26 +17,12 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for d in config data runtime cache; do mkdir -p "$work/home/$d"; done
-chmod 700 "$work/home/runtime"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data
-export XDG_RUNTIME_DIR=$work/home/runtime XDG_CACHE_HOME=$work/home/cache
-export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb SDL_VIDEODRIVER=x11
+e2e_isolated_home "$work"
 
 xvfb-run -a -s "-screen 0 1280x800x24" "$test" --gtest_brief=1
 
 printf '%s\n' "$fixtures/long.mp4" "$fixtures/small.mp4" "$fixtures/audio_only.wav" > "$work/list.m3u"
-cat > "$work/grab.sh" <<'SH'
-set -euo pipefail
-player=$1 list=$2 work=$3
-"$player" "$list" > "$work/player.out" 2>&1 &
-pid=$!
-sleep 3
-import -window root "$work/shot.png"
-kill -TERM "$pid"
-wait "$pid" || true
-SH
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/grab.sh" "$player" "$work/list.m3u" "$work"
+e2e_grab_player "$player" "$work/list.m3u" "$work" shot
 mkdir -p "$build/e2e-shots"
 cp "$work/shot.png" "$build/e2e-shots/playlist_pane.png"
 convert "$work/shot.png" "$work/shot.ppm"

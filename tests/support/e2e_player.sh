@@ -1,0 +1,33 @@
+# Sourced by the end-to-end scripts that start the player on a private X server.
+
+# A private home in WORK: the player's settings, database and single-instance socket stay there.
+e2e_isolated_home() {
+  local work=$1 d
+  for d in config data runtime cache; do mkdir -p "$work/home/$d"; done
+  chmod 700 "$work/home/runtime"
+  export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data
+  export XDG_RUNTIME_DIR=$work/home/runtime XDG_CACHE_HOME=$work/home/cache
+  export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb SDL_VIDEODRIVER=x11
+}
+
+# Starts PLAYER on INPUT under Xvfb and takes a screenshot WORK/NAME.png for each NAME: the first
+# after 3 s, the others 2 s apart. The player's output goes to WORK/player.out.
+e2e_grab_player() {
+  local player=$1 input=$2 work=$3
+  shift 3
+  cat > "$work/grab.sh" <<'SH'
+set -euo pipefail
+player=$1 input=$2 work=$3
+shift 3
+"$player" "$input" > "$work/player.out" 2>&1 &
+pid=$!
+sleep 3
+for name in "$@"; do
+  [[ $name == "$1" ]] || sleep 2
+  import -window root "$work/$name.png"
+done
+kill -TERM "$pid"
+wait "$pid" || true
+SH
+  xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/grab.sh" "$player" "$input" "$work" "$@"
+}
