@@ -25,8 +25,8 @@ done
 grep -q $'\r$' out.pls || fail "PLS export without CR LF"
 
 # Unreadable playlists: non-zero exit and a message naming the file.
-head -c 2000 /dev/urandom > broken.xspf
-if "$probe" playlist broken.xspf 2> err.txt; then fail "random bytes accepted"; fi
+printf '\x89\xfe\x00<?xm\x01\x02%.0s' {1..300} > broken.xspf
+if "$probe" playlist broken.xspf 2> err.txt; then fail "binary bytes accepted"; fi
 grep -q "broken.xspf" err.txt || fail "no clear message: $(cat err.txt)"
 if "$probe" playlist missing.pls 2> err.txt; then fail "missing file accepted"; fi
 grep -q "cannot open" err.txt || fail "no clear message: $(cat err.txt)"
