@@ -183,6 +183,8 @@ void Pelmora::SetEffects(bool on) {
 
 void Pelmora::SetSubtitleDelay(int64_t delay_ms) {
   m_subtitle_delay = delay_ms < -2147483647LL ? AV_NOPTS_VALUE : delay_ms;
+  // While paused no new picture comes: redraw the one on screen with the subtitle moved.
+  RequestRedraw();
 }
 
 void Pelmora::SetVisualMode(int mode) {

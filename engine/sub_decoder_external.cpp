@@ -124,6 +124,7 @@ void Pelmora::SetSubtitleStyle(const SubtitleStyle& style) {
   CStreamList current;
   if (m_tracks.Get(m_subtitle_position, &current) && !current.file_path.empty())
     OpenExternalSubtitle(current.file_path, m_subtitle_position, -1);
+  RequestRedraw();
 }
 
 SubtitleStyle Pelmora::CurrentSubtitleStyle() const {

@@ -4,7 +4,7 @@
 # and screenshots are compared with one of the same clip without subtitles. Each track must draw
 # its own pixels in its own band and nothing elsewhere; closing a track while its subtitle shows
 # must clear it (also while paused), and switching must show the new track's subtitle and none of
-# the old one's.
+# the old one's. A delay set while paused must move the subtitle at once.
 set -euo pipefail
 build=${1:?build folder}
 fixtures=${PELMORA_FIXTURE_DIR:-$build/fixtures}
@@ -31,6 +31,7 @@ srt_reopen --sub-stream 2 --at 0.8:sub-off --at 1.2:sub=2
 srt_paused_off --sub-stream 2 --at 1.0:pause --at 1.0:sub-off
 dvd_paused_off --sub-stream 4 --at 1.0:pause --at 1.0:sub-off
 srt_paused_to_ass --sub-stream 2 --at 1.0:pause --at 1.0:sub=3
+srt_paused_delay --sub-stream 2 --at 1.0:pause --at 1.0:sub-delay=-60000
 SHOTS
 
 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 960x540x24" bash -c '
@@ -96,6 +97,8 @@ expect = {
     "srt_paused_off": None,
     "dvd_paused_off": None,
     "srt_paused_to_ass": ("top", "red", 0),
+    # Regression: a delay set while paused moved the subtitle only once playback resumed.
+    "srt_paused_delay": None,
 }
 failed = False
 for name, want in expect.items():

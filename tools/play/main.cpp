@@ -3,8 +3,8 @@
 //              [--sub FILE] [--sub-size N] [--sub-delay MS] [--sub-stream N] [--no-subs]
 //              [--at SECONDS:ACTION]... [--no-display] FILE-OR-URL
 // Actions at a playback position: "sub-off" closes the subtitle track, "sub=N" switches it to the
-// input's stream N, "pause" toggles the pause, "mark" does nothing. Each prints "ACTION at POSITION"
-// on the error output, so that scripts can follow playback.
+// input's stream N, "sub-delay=MS" sets the subtitle delay, "pause" toggles the pause, "mark" does
+// nothing. Each prints "ACTION at POSITION" on the error output, so that scripts can follow playback.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +49,7 @@ int Usage() {
   fprintf(stderr,
           "usage: pelmora-play [--start SECONDS] [--seek-after SECONDS:TARGET] [--speed X] [--audio-lang CODE] "
           "[--sub FILE] [--sub-size N] [--sub-delay MS] [--sub-stream N] [--no-subs]\n"
-          "       [--at SECONDS:sub-off|sub=N|pause|mark]... [--no-display] FILE-OR-URL\n");
+          "       [--at SECONDS:sub-off|sub=N|sub-delay=MS|pause|mark]... [--no-display] FILE-OR-URL\n");
   return 2;
 }
 
@@ -105,7 +105,8 @@ bool Parse(int argc, char** argv, Arguments* a) {
       action.action = colon + 1;
       double n = 0;
       bool known = action.action == "sub-off" || action.action == "pause" || action.action == "mark" ||
-                   (action.action.rfind("sub=", 0) == 0 && ParseNumber(action.action.c_str() + 4, &n) && n >= 0);
+                   (action.action.rfind("sub=", 0) == 0 && ParseNumber(action.action.c_str() + 4, &n) && n >= 0) ||
+                   (action.action.rfind("sub-delay=", 0) == 0 && ParseNumber(action.action.c_str() + 10, &n));
       if (!ParseNumber(first.c_str(), &action.at) || !known) return false;
       a->actions.push_back(action);
     } else if (arg == "--no-display") {
@@ -151,6 +152,8 @@ void RunDueActions(MediaPlayer::Pelmora* engine, std::vector<Arguments::TimedAct
       engine->CloseTrack(MediaPlayer::kTrackSubtitle);
     } else if (action == "pause") {
       engine->TogglePause();
+    } else if (action.rfind("sub-delay=", 0) == 0) {
+      engine->SetSubtitleDelay(atoll(action.c_str() + 10));
     } else if (action.rfind("sub=", 0) == 0) {
       const int stream = atoi(action.c_str() + 4);
       if (!engine->SwitchTrack(MediaPlayer::kTrackSubtitle, engine->Tracks().FindMainStream(stream)))
