@@ -271,6 +271,7 @@ bool Pelmora::SwitchTrack(int media_type, int position) {
   if (position == CurrentTrack(media_type)) return false;
   double clock = MasterClock();
   CloseTrack(media_type);
+  m_subtitle_texture.Release();
   if (OpenTrack(position) >= 0) {
     SeekRelative(0, clock);
     return true;
