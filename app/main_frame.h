@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QByteArray>
+#include <QImage>
 #include <QMainWindow>
 #include <QRect>
 #include <QString>
@@ -51,6 +52,9 @@ public:
     void TogglePlaylistPane();  // not in full screen
     CMainFrameCommands& Commands() { return *m_commands; }
     QLabel& MediaInfoPane() { return *m_infoPane; }
+    // The open media's picture size and rate, or its audio format, into that pane; an engine
+    // without either leaves the pane as it is.
+    void ShowStreamInfo();
 
     // The view's SDL window (shows SDL's error text and fails like window creation would).
     bool CreateVideoWindow(QString* error);
@@ -60,6 +64,8 @@ public:
     bool IsFullScreen() const { return m_fullScreen; }
     // The seek bar's position (0 to 32767) for a position in seconds; -1 without a duration.
     static int SeekBarPosition(double seconds, std::int64_t durationUs);
+    // The part after the last "/" or "\\".
+    static QString FileNameOf(const QString& path);
     // Carries out a menu or button command.
     void OnCommand(int command);
 
@@ -195,6 +201,8 @@ private:
     bool m_failureAdvance = false;  // a failed media moves the playlist on without the end action
     int m_failuresInARow = 0;
     int m_shownSecond = -1;
+    QString m_logoPath;  // the custom logo m_logo was read from; empty: the built-in one
+    QImage m_logo;
 
     std::unique_ptr<CPowerSession> m_ownPowerSession;
     std::unique_ptr<CPowerSessionActions> m_ownPowerActions;

@@ -21,7 +21,6 @@
 #include "app/pelmora_app.h"
 #include "app/pelmora_view.h"
 #include "app/playlist_save.h"
-#include "app/stream_info.h"
 #include "engine/pelmora.h"
 #include "platform/known_folders.h"
 #include "platform/language.h"
@@ -201,10 +200,7 @@ void CMainFrameCommands::ShowInformation(const QString& text)
 
 void CMainFrameCommands::RefreshStatus()
 {
-    if (const MediaPlayer::Pelmora* engine = m_engine.Engine()) {
-        if (const QString info = StreamInfoText(*engine); !info.isEmpty())
-            m_frame.MediaInfoPane().setText(info);
-    }
+    m_frame.ShowStreamInfo();
 }
 
 void CMainFrameCommands::Repaint()

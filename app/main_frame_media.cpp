@@ -26,6 +26,7 @@ extern "C" {
 #include "engine/pelmora.h"
 #include "platform/string_table.h"
 #include "playlist/media_library.h"
+#include "playlist/natural_order.h"
 #include "playlist/play_list.h"
 #include "playlist/playlist_file.h"
 
@@ -33,30 +34,19 @@ Q_DECLARE_LOGGING_CATEGORY(lcFrame)
 
 namespace {
 
-QString NameOf(const QString& path)
+// The extension lists are matched as the playlist matches them.
+bool IsSubtitleFile(const QString& path, const QString& filter)
+{
+    return ExtensionInList(path.toStdString(), filter.toStdString());
+}
+
+}  // namespace
+
+QString CMainFrame::FileNameOf(const QString& path)
 {
     const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return slash < 0 ? path : path.mid(slash + 1);
 }
-
-QString ExtensionOf(const QString& path)
-{
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : path.mid(dot + 1);
-}
-
-bool InList(const QString& list, const QString& extension)
-{
-    if (extension.isEmpty())
-        return false;
-    for (const QString& entry : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        if (entry.trimmed().compare(extension, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 bool CMainFrame::OpenMedia(const QString& path, int videoStream, int audioStream, int subtitleStream,
                            std::int64_t startTimeUs, int playlistItem)
@@ -86,7 +76,7 @@ bool CMainFrame::OpenMedia(const QString& path, int videoStream, int audioStream
     // 9.-10.
     ApplyResumeData(*m_engine, videoStream, audioStream, subtitleStream, startTimeUs);
     // 11.-13.
-    m_currentName = NameOf(m_currentPath);
+    m_currentName = FileNameOf(m_currentPath);
     SetIdleMessage(m_currentName);
     if (playlistItem >= 0) {
         m_displayName = QString::fromStdString(m_playList->ItemAt(playlistItem).Title());
@@ -309,7 +299,7 @@ bool CMainFrame::OpenByExtension(const QString& path, bool play, bool allowSubti
             m_playList->PlayItemAt(before);
         return true;
     }
-    if (allowSubtitles && InList(m_settings.SubtitleSearchFilter, ExtensionOf(path))) {
+    if (allowSubtitles && IsSubtitleFile(path, m_settings.SubtitleSearchFilter)) {
         AddSubtitleFile(path, -1, true);
         return true;
     }
@@ -347,7 +337,7 @@ void CMainFrame::DropFiles(const QStringList& paths)
     for (const QString& path : paths) {
         if (QFileInfo(path).isDir())
             m_playList->AddFolder(path.toStdString(), true);
-        else if (InList(m_settings.SubtitleSearchFilter, ExtensionOf(path)))
+        else if (IsSubtitleFile(path, m_settings.SubtitleSearchFilter))
             AddSubtitleFile(path, -1, true);
         else
             files.push_back(path.toStdString());  // playlist files are imported, others added

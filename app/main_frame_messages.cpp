@@ -31,13 +31,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcFrame)
 namespace {
 
 constexpr int kSeekMax = 32767;
-
-QString Hms(std::int64_t seconds)
-{
-    seconds = std::max<std::int64_t>(0, seconds);
-    return QString::asprintf("%02d:%02d:%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                             static_cast<int>(seconds % 60));
-}
+constexpr std::int64_t kMicroseconds = 1000000;
 
 }  // namespace
 
@@ -139,7 +133,7 @@ void CMainFrame::ShowFailure(const QString& path, int result)
         av_strerror(result, text, sizeof text);
         reason = QString::fromUtf8(text);
     }
-    const QString name = path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const QString name = FileNameOf(path);
     const QString text = reason.isEmpty() ? tr("Cannot play %1").arg(name) : tr("Cannot play %1: %2").arg(name, reason);
     av_log(nullptr, AV_LOG_ERROR, "%s\n", qUtf8Printable(text));
     m_view->OSD().Show(text);
@@ -164,9 +158,9 @@ void CMainFrame::OnRefreshTick()
     const std::int64_t duration = engine.Duration();
     if (second != m_shownSecond) {
         m_shownSecond = second;
-        m_controlBar->SetElapsedText(Hms(second));
+        m_controlBar->SetElapsed(second * kMicroseconds);
         if (m_remainingTime && duration > 0)
-            m_controlBar->SetTotalText(Hms(duration / 1000000 - second));
+            m_controlBar->SetTotal(std::max<std::int64_t>(0, duration / kMicroseconds - second) * kMicroseconds);
     }
     CSliderCtrlEx& seek = m_controlBar->SeekBar();
     if (const int value = SeekBarPosition(p, duration); value >= 0 && !seek.isSliderDown())
@@ -189,15 +183,14 @@ void CMainFrame::OnPlaybackStarted()
     const std::int64_t duration = engine.Duration();
     CSliderCtrlEx& seek = m_controlBar->SeekBar();
     if (duration > 0) {
-        m_controlBar->SetTotalText(Hms(duration / 1000000));
+        m_controlBar->SetTotal(duration);
         seek.setEnabled(true);
     } else {
         seek.setEnabled(false);
     }
     // 3.
     const int video = engine.CurrentTrack(MediaPlayer::kTrackVideo);
-    if (const QString info = StreamInfoText(engine); !info.isEmpty())
-        m_infoPane->setText(info);
+    ShowStreamInfo();
     // 4. A stream names itself better than its address does.
     const QString title = QString::fromStdString(engine.Title());
     if (!title.isEmpty())
@@ -218,6 +211,14 @@ void CMainFrame::OnPlaybackStarted()
     if (m_settings.ThumbnailPreview && video >= 0 && engine.Kind() != MediaPlayer::InputKind::kNetwork)
         m_commands->StartThumbnails(engine.VideoStreamIndex());
     qCInfo(lcFrame, "playback started: %s", qUtf8Printable(m_currentPath));
+}
+
+void CMainFrame::ShowStreamInfo()
+{
+    if (!m_engine)
+        return;
+    if (const QString info = StreamInfoText(*m_engine); !info.isEmpty())
+        m_infoPane->setText(info);
 }
 
 void CMainFrame::OnSeekDone(int seconds)
@@ -268,10 +269,13 @@ void CMainFrame::PaintView()
             m_engine->RequestRedraw();
         return;
     }
-    QImage logo;
-    if (m_settings.UseCustomLogo && !m_settings.CustomLogoPath.isEmpty())
-        logo.load(m_settings.CustomLogoPath);
-    m_view->PaintIdlePicture(logo);
+    // The logo file is read when the setting names another one, not on every paint.
+    const QString path = m_settings.UseCustomLogo ? m_settings.CustomLogoPath : QString();
+    if (path != m_logoPath) {
+        m_logoPath = path;
+        m_logo = path.isEmpty() ? QImage() : QImage(path).convertToFormat(QImage::Format_ARGB32);
+    }
+    m_view->PaintIdlePicture(m_logo);
 }
 
 // Suspend and lock pause only a media that plays, and resume only what they paused themselves.

@@ -22,6 +22,12 @@ namespace {
 const QString kGeometryKey = QStringLiteral("MainFrameGeometry");
 const QString kStateKey = QStringLiteral("MainFrameState");
 
+void CheckButton(QWidget* button, bool on)
+{
+    if (auto* toggle = qobject_cast<QAbstractButton*>(button))
+        toggle->setChecked(on);
+}
+
 }  // namespace
 
 void CMainFrame::ToggleFullScreen()
@@ -52,9 +58,7 @@ void CMainFrame::EnterFullScreen()
     // Without a window manager nobody else sizes the window to the screen.
     if (QScreen* monitor = screen())
         setGeometry(monitor->geometry());
-    if (QWidget* button = m_controlBar->Control(CObjectHolder::kFullScreen))
-        if (auto* toggle = qobject_cast<QAbstractButton*>(button))
-            toggle->setChecked(true);
+    CheckButton(m_controlBar->Control(CObjectHolder::kFullScreen), true);
     PostWindowMessage(this, WindowMessages::kRedraw);
 }
 
@@ -73,9 +77,7 @@ void CMainFrame::LeaveFullScreen()
     m_controlBar->setVisible(m_controlBarWasVisible);
     RestorePlaylistPaneAfterFullScreen();
     m_view->unsetCursor();
-    if (QWidget* button = m_controlBar->Control(CObjectHolder::kFullScreen))
-        if (auto* toggle = qobject_cast<QAbstractButton*>(button))
-            toggle->setChecked(false);
+    CheckButton(m_controlBar->Control(CObjectHolder::kFullScreen), false);
     PostWindowMessage(this, WindowMessages::kRedraw);
 }
 

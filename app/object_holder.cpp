@@ -147,16 +147,6 @@ void CObjectHolder::SetTotal(std::int64_t microseconds)
     static_cast<QLabel*>(Control(kTotal))->setText(CSliderCtrlEx::FormatTime(microseconds));
 }
 
-void CObjectHolder::SetElapsedText(const QString& text)
-{
-    static_cast<QLabel*>(Control(kElapsed))->setText(text);
-}
-
-void CObjectHolder::SetTotalText(const QString& text)
-{
-    static_cast<QLabel*>(Control(kTotal))->setText(text);
-}
-
 void CObjectHolder::SetPlaying(bool playing)
 {
     auto* button = static_cast<QAbstractButton*>(Control(kPlayPause));

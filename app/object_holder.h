@@ -34,8 +34,6 @@ public:
 
     void SetElapsed(std::int64_t microseconds);
     void SetTotal(std::int64_t microseconds);
-    void SetElapsedText(const QString& text);
-    void SetTotalText(const QString& text);
     void SetVolumeLabel(int volume);
     // The play button: pressed while playing.
     void SetPlaying(bool playing);

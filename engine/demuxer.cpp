@@ -100,10 +100,12 @@ int64_t Demuxer::AbsoluteTarget(int64_t time_us) const {
     return static_cast<int64_t>(static_cast<double>(size) *
                                 (static_cast<double>(time_us) / static_cast<double>(m_context->duration)));
   }
-  int64_t target = time_us;
-  if (m_context->start_time != AV_NOPTS_VALUE && m_context->start_time < m_context->duration)
-    target += m_context->start_time;
-  return target;
+  return time_us + TargetOrigin();
+}
+
+int64_t Demuxer::TargetOrigin() const {
+  if (!m_context || m_context->start_time == AV_NOPTS_VALUE || m_context->start_time >= m_context->duration) return 0;
+  return m_context->start_time;
 }
 
 void Demuxer::RequestSeek(int64_t position) {

@@ -29,6 +29,8 @@ class Demuxer {
   int SeekInput(int stream_index);
   int64_t RelativeTarget(double increment, double reference) const;
   int64_t AbsoluteTarget(int64_t time_us) const;
+  // The input's start time that time targets are counted from (µs); 0 when it has none.
+  int64_t TargetOrigin() const;
   void RequestSeek(int64_t position);
   bool IsRealtime() const;
   void CloseInput();

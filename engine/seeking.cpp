@@ -12,13 +12,9 @@ namespace MediaPlayer {
 
 void Pelmora::RequestSeekTarget(int64_t target) {
   m_main_input.RequestSeek(target);
-  double seconds = kNoPosition;
-  AVFormatContext* context = m_main_input.Context();
-  if (m_main_input.SeekByBytes() != 1 && context) {
-    int64_t start = context->start_time != AV_NOPTS_VALUE && context->start_time < context->duration ? context->start_time : 0;
-    seconds = static_cast<double>(target - start) / AV_TIME_BASE;
-  }
-  m_requested_seek = seconds;
+  m_requested_seek = m_main_input.SeekByBytes() != 1 && m_main_input.Context()
+                         ? static_cast<double>(target - m_main_input.TargetOrigin()) / AV_TIME_BASE
+                         : kNoPosition;
   AVStream* subtitle = m_subtitle_stream;
   if (subtitle && m_subtitle_input.Opened() && m_subtitle_input.SeekByBytes() != 1) {
     int64_t rescaled = av_rescale_q(target, AV_TIME_BASE_Q, subtitle->time_base);
@@ -79,8 +75,7 @@ void Pelmora::SeekChapter(double increment, int step) {
   av_log(nullptr, AV_LOG_VERBOSE, "Seeking to chapter %d.\n", i);
   int64_t start = av_rescale_q(context->chapters[i]->start, context->chapters[i]->time_base, AV_TIME_BASE_Q);
   // Chapter starts are absolute; SeekTo adds the input's start time again.
-  if (context->start_time != AV_NOPTS_VALUE && context->start_time < context->duration) start -= context->start_time;
-  SeekTo(start);
+  SeekTo(start - m_main_input.TargetOrigin());
 }
 
 double Pelmora::PendingSeekTarget() const { return m_requested_seek; }
