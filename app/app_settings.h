@@ -133,8 +133,8 @@ public:
     QString IgnoreWordsSubs;
     QString LanguagePreferenceSubs;
     QString SubsSaveFolderName = QStringLiteral("Subs");
-    QString SubsSubtitleProviders = QStringLiteral(
-        "<|OpenSubtitles|||1|1|><|podnapisi|||0|0|><|SubDB|||0|1|><|turkcealtyazi|||0|0|>");
+    QString SubsSubtitleProviders =
+        QStringLiteral("<|OpenSubtitles|||1|1|><|podnapisi|||0|0|><|SubDB|||0|1|><|turkcealtyazi|||0|0|>");
     QString CustomLogoPath;
     QString PreferredAudioLang;
     QString PreferredSubLang;

@@ -23,8 +23,8 @@ constexpr int kSubtitle = 3;
 QString HoursMinutesSeconds(long long seconds)
 {
     seconds = std::max(0LL, seconds);
-    return QString::asprintf("%02d:%02d:%02d", static_cast<int>(seconds / 3600),
-                             static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return QString::asprintf("%02d:%02d:%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                             static_cast<int>(seconds % 60));
 }
 
 // Texts of the string table that carry a printf conversion: the value takes its place.
@@ -43,8 +43,7 @@ int CCommandHandlers::VolumeStep(int volume, int direction)
 {
     const double level = volume > 0 ? 20.0 * std::log10(volume / 256.0) : -1000.0;
     int next = static_cast<int>(std::lround(256.0 * std::pow(10.0, (level + 0.75 * direction) / 20.0)));
-    if (next == volume)
-        next = volume + direction;
+    if (next == volume) next = volume + direction;
     return std::clamp(next, 0, 256);
 }
 
@@ -57,10 +56,8 @@ static float RoundSpeed(float speed)
 float CCommandHandlers::SpeedUp(float speed)
 {
     speed = RoundSpeed(speed + 0.05f);
-    if (speed >= 4.0f)
-        return 4.0f;
-    if (speed > 0.25f && speed < 0.5f)
-        return 0.5f;
+    if (speed >= 4.0f) return 4.0f;
+    if (speed > 0.25f && speed < 0.5f) return 0.5f;
     return speed;
 }
 
@@ -86,21 +83,14 @@ void CCommandHandlers::Execute(int id)
     CAppSettings& settings = m_target.Settings();
     ICommandEngine* engine = m_target.CommandEngine();
 
-    if (IsTrack(id))
-        return SwitchToTrack(id - kTrackBase);
-    if (IsChapter(id))
-        return SeekToChapter(id - kChapterBase);
-    if (IsProgram(id))
-        return SwitchToProgramStream(id - kProgramBase);
-    if (IsAudioDevice(id))
-        return ChooseAudioDevice(id - kAudioDeviceBase);
-    if (IsLanguage(id))
-        return ChooseLanguage(id - kLanguageBase);
-    if (IsRecentFile(id))
-        return OpenRecentFile(id - kRecentFileFirst);
+    if (IsTrack(id)) return SwitchToTrack(id - kTrackBase);
+    if (IsChapter(id)) return SeekToChapter(id - kChapterBase);
+    if (IsProgram(id)) return SwitchToProgramStream(id - kProgramBase);
+    if (IsAudioDevice(id)) return ChooseAudioDevice(id - kAudioDeviceBase);
+    if (IsLanguage(id)) return ChooseLanguage(id - kLanguageBase);
+    if (IsRecentFile(id)) return OpenRecentFile(id - kRecentFileFirst);
     if (id >= kSpeedFirst && id <= kSpeedLast) {
-        if (engine)
-            SetSpeed(SpeedValueOf(id));
+        if (engine) SetSpeed(SpeedValueOf(id));
         return;
     }
     if (id >= kAfterPlaybackFirst && id <= kAfterPlaybackLast) {
@@ -109,128 +99,119 @@ void CCommandHandlers::Execute(int id)
     }
     if (AspectValueOf(id) >= 0) {
         settings.AspectRatio = AspectValueOf(id);
-        if (engine)
-            engine->SetAspectMode(settings.AspectRatio);
+        if (engine) engine->SetAspectMode(settings.AspectRatio);
         return;
     }
     if (id >= kFlipFirst && id <= kFlipLast) {
         settings.Flip = id - kFlipFirst;
-        if (engine)
-            engine->SetFlip(settings.Flip);
+        if (engine) engine->SetFlip(settings.Flip);
         return;
     }
     if (id >= kScaleQualityFirst && id <= kScaleQualityLast) {
         settings.ScaleQuality = id - kScaleQualityFirst;
-        if (engine)
-            engine->SetScaleQuality(settings.ScaleQuality);
+        if (engine) engine->SetScaleQuality(settings.ScaleQuality);
         return;
     }
     if (id >= kZoomFirst && id <= kZoomLast) {
         m_zoom = ZoomValueOf(id);
-        if (engine)
-            engine->SetZoom(m_zoom);
+        if (engine) engine->SetZoom(m_zoom);
         return;
     }
 
     switch (id) {
-    case kOpenFile:
-        return OpenFile();
-    case kExitEndOfPlaylist:
-        settings.ExitEndOfPlaylist = !settings.ExitEndOfPlaylist;
-        return m_target.PlaylistSettingsChanged();
-    case kPlayPause:
-        return PlayPause();
-    case kStop:
-        return m_target.CloseMedia(false);
-    case kNext:
-        return m_target.PlayNext();
-    case kPrevious:
-        return m_target.PlayPrevious();
-    case kRecord:
-        return Record();
-    case kNextChapter:
-        return SeekChapter(600, +1);
-    case kPreviousChapter:
-        return SeekChapter(-600, -1);
-    case kJumpForward:
-    case kJumpBackward:
-        if (ICommandEngine* open = Open())
-            open->SeekRelative(id == kJumpForward ? settings.SeekIncrVal : -settings.SeekIncrVal);
-        return;
-    case kStepFrame:
-        if (engine && engine->StepFrame())
-            m_target.ShowButtons();
-        return;
-    case kDisableVideo:
-        return DisableTrack(kVideo);
-    case kDisableAudio:
-        return DisableTrack(kAudio);
-    case kDisableSubtitle:
-        return DisableTrack(kSubtitle);
-    case kAlwaysOnTop:
-        settings.VideoAlwaysOnTop = !settings.VideoAlwaysOnTop;
-        return m_target.SetAlwaysOnTop(settings.VideoAlwaysOnTop != 0);
-    case kVisualNone:
-    case kVisualWaves:
-    case kVisualSpectrum:
-        settings.AudioShowMode = id == kVisualNone ? -1 : (id == kVisualWaves ? 1 : 2);
-        if (engine)
-            engine->SetVisualMode(settings.AudioShowMode);
-        return m_target.Repaint();
-    case kVolumeUp:
-        return ChangeVolume(+1);
-    case kVolumeDown:
-        return ChangeVolume(-1);
-    case kMute:
-        return ToggleMute();
-    case kAddSubtitleFile:
-        return AddSubtitleFiles();
-    case kSubtitlesOnline:
-        if (VideoUsable(engine) && !PathIsURL(m_target.CurrentPath()))
-            m_target.FrameCommand(id);
-        return;
-    case kUploadSubtitle: {
-        const int current = engine ? engine->CurrentTrack(kSubtitle) : -1;
-        const auto tracks = engine ? engine->Tracks() : std::vector<CommandTrack>();
-        if (current >= 0 && current < static_cast<int>(tracks.size()) && !tracks[current].externalFile.empty()
-            && !PathIsURL(m_target.CurrentPath()))
-            m_target.FrameCommand(id);
-        return;
-    }
-    case kEffects:
-    case kMediaInformation:
-    case kMediaLocation:
-        if (Open())
-            m_target.FrameCommand(id);
-        return;
-    case kLeaveFullScreen:
-        if (m_target.IsFullScreen())
-            m_target.FrameCommand(kFullScreen);
-        return;
-    case kClearPlaylist:
-        return m_target.ClearPlaylist();
-    case kSpeedUp:
-        return SetSpeed(SpeedUp(m_speed));
-    case kSpeedDown:
-        return SetSpeed(SpeedDown(m_speed));
-    case kSpeedNormal:
-        return SetSpeed(1.0f);
-    case kToggleRepeat:
-        return ToggleRepeat();
-    case kToggleShuffle:
-        return ToggleShuffle();
-    case kShowTime:
-        return ShowTime();
-    case kSubtitleDelayUp:
-        return ChangeSubtitleDelay(+1);
-    case kSubtitleDelayDown:
-        return ChangeSubtitleDelay(-1);
-    case kSubtitleUp:
-        return MoveSubtitle(+1);
-    case kSubtitleDown:
-        return MoveSubtitle(-1);
-    default:
-        return m_target.FrameCommand(id);
+        case kOpenFile:
+            return OpenFile();
+        case kExitEndOfPlaylist:
+            settings.ExitEndOfPlaylist = !settings.ExitEndOfPlaylist;
+            return m_target.PlaylistSettingsChanged();
+        case kPlayPause:
+            return PlayPause();
+        case kStop:
+            return m_target.CloseMedia(false);
+        case kNext:
+            return m_target.PlayNext();
+        case kPrevious:
+            return m_target.PlayPrevious();
+        case kRecord:
+            return Record();
+        case kNextChapter:
+            return SeekChapter(600, +1);
+        case kPreviousChapter:
+            return SeekChapter(-600, -1);
+        case kJumpForward:
+        case kJumpBackward:
+            if (ICommandEngine* open = Open())
+                open->SeekRelative(id == kJumpForward ? settings.SeekIncrVal : -settings.SeekIncrVal);
+            return;
+        case kStepFrame:
+            if (engine && engine->StepFrame()) m_target.ShowButtons();
+            return;
+        case kDisableVideo:
+            return DisableTrack(kVideo);
+        case kDisableAudio:
+            return DisableTrack(kAudio);
+        case kDisableSubtitle:
+            return DisableTrack(kSubtitle);
+        case kAlwaysOnTop:
+            settings.VideoAlwaysOnTop = !settings.VideoAlwaysOnTop;
+            return m_target.SetAlwaysOnTop(settings.VideoAlwaysOnTop != 0);
+        case kVisualNone:
+        case kVisualWaves:
+        case kVisualSpectrum:
+            settings.AudioShowMode = id == kVisualNone ? -1 : (id == kVisualWaves ? 1 : 2);
+            if (engine) engine->SetVisualMode(settings.AudioShowMode);
+            return m_target.Repaint();
+        case kVolumeUp:
+            return ChangeVolume(+1);
+        case kVolumeDown:
+            return ChangeVolume(-1);
+        case kMute:
+            return ToggleMute();
+        case kAddSubtitleFile:
+            return AddSubtitleFiles();
+        case kSubtitlesOnline:
+            if (VideoUsable(engine) && !PathIsURL(m_target.CurrentPath())) m_target.FrameCommand(id);
+            return;
+        case kUploadSubtitle: {
+            const int current = engine ? engine->CurrentTrack(kSubtitle) : -1;
+            const auto tracks = engine ? engine->Tracks() : std::vector<CommandTrack>();
+            if (current >= 0 && current < static_cast<int>(tracks.size()) && !tracks[current].externalFile.empty() &&
+                !PathIsURL(m_target.CurrentPath()))
+                m_target.FrameCommand(id);
+            return;
+        }
+        case kEffects:
+        case kMediaInformation:
+        case kMediaLocation:
+            if (Open()) m_target.FrameCommand(id);
+            return;
+        case kLeaveFullScreen:
+            if (m_target.IsFullScreen()) m_target.FrameCommand(kFullScreen);
+            return;
+        case kClearPlaylist:
+            return m_target.ClearPlaylist();
+        case kSpeedUp:
+            return SetSpeed(SpeedUp(m_speed));
+        case kSpeedDown:
+            return SetSpeed(SpeedDown(m_speed));
+        case kSpeedNormal:
+            return SetSpeed(1.0f);
+        case kToggleRepeat:
+            return ToggleRepeat();
+        case kToggleShuffle:
+            return ToggleShuffle();
+        case kShowTime:
+            return ShowTime();
+        case kSubtitleDelayUp:
+            return ChangeSubtitleDelay(+1);
+        case kSubtitleDelayDown:
+            return ChangeSubtitleDelay(-1);
+        case kSubtitleUp:
+            return MoveSubtitle(+1);
+        case kSubtitleDown:
+            return MoveSubtitle(-1);
+        default:
+            return m_target.FrameCommand(id);
     }
 }
 
@@ -247,10 +228,8 @@ QStringList CCommandHandlers::AskForSubtitleFiles(const QString& initialName)
 void CCommandHandlers::OpenFile()
 {
     const QString path = AskForFile();
-    if (path.isEmpty())
-        return;
-    if (!m_target.OpenByExtension(path, true, true))
-        m_target.OpenMedia(path, -1);
+    if (path.isEmpty()) return;
+    if (!m_target.OpenByExtension(path, true, true)) m_target.OpenMedia(path, -1);
 }
 
 void CCommandHandlers::PlayPause()
@@ -273,42 +252,35 @@ void CCommandHandlers::PlayPause()
 void CCommandHandlers::Record()
 {
     ICommandEngine* engine = Open();
-    if (!engine)
-        return;
+    if (!engine) return;
     if (engine->IsRecording()) {
         engine->StopRecording();
         m_target.ShowButtons();
         return;
     }
-    if (!engine->CanRecord())
-        return;
+    if (!engine->CanRecord()) return;
     const QString folder = m_target.VideosFolder();
-    if (folder.isEmpty())
-        return;
-    if (engine->StartRecording(folder.toStdString()))
-        m_target.ShowButtons();
+    if (folder.isEmpty()) return;
+    if (engine->StartRecording(folder.toStdString())) m_target.ShowButtons();
 }
 
 void CCommandHandlers::SetSpeed(float speed)
 {
     m_speed = speed;
     m_target.ShowOSD(Str(402) + QString::asprintf(": %.2fX", speed));
-    if (ICommandEngine* engine = m_target.CommandEngine())
-        engine->SetSpeed(speed);
+    if (ICommandEngine* engine = m_target.CommandEngine()) engine->SetSpeed(speed);
 }
 
 void CCommandHandlers::ShowSeekTarget(double seconds)
 {
-    if (std::isnan(seconds) || seconds < 0)
-        return;
+    if (std::isnan(seconds) || seconds < 0) return;
     m_target.ShowOSD(Formatted(387, "%02d:%02d:%02d", HoursMinutesSeconds(static_cast<long long>(seconds))));
 }
 
 void CCommandHandlers::SeekChapter(double increment, int step)
 {
     ICommandEngine* engine = Open();
-    if (!engine)
-        return;
+    if (!engine) return;
     engine->SeekChapter(increment, step);
     ShowSeekTarget(engine->PendingSeekTarget());
 }
@@ -316,11 +288,9 @@ void CCommandHandlers::SeekChapter(double increment, int step)
 void CCommandHandlers::SeekToChapter(int index)
 {
     ICommandEngine* engine = Open();
-    if (!engine)
-        return;
+    if (!engine) return;
     const auto chapters = engine->Chapters();
-    if (index < 0 || index >= static_cast<int>(chapters.size()))
-        return;
+    if (index < 0 || index >= static_cast<int>(chapters.size())) return;
     // SeekTo counts from the input's start; chapter times are on the input's own time line.
     engine->SeekTo(chapters[index].startUs - engine->StartTime());
 }
@@ -328,36 +298,33 @@ void CCommandHandlers::SeekToChapter(int index)
 void CCommandHandlers::SwitchToTrack(int position)
 {
     ICommandEngine* engine = m_target.CommandEngine();
-    if (!engine)
-        return;
+    if (!engine) return;
     const auto tracks = engine->Tracks();
-    if (position < 0 || position >= static_cast<int>(tracks.size()))
-        return;
+    if (position < 0 || position >= static_cast<int>(tracks.size())) return;
     const CommandTrack& track = tracks[position];
     switch (track.mediaType) {
-    case kVideo:
-        if (engine->SwitchTrack(kVideo, position)) {
-            m_target.RefreshStatus();
-            const int current = engine->CurrentTrack(kVideo);
-            if (current >= 0 && m_target.Settings().ThumbnailPreview)
-                m_target.StartThumbnails(engine->Tracks()[current].streamIndex);
-            else if (current < 0)
-                m_target.StopThumbnails();
-        }
-        engine->SetShowMode(0);
-        break;
-    case kAudio:
-        if (engine->SwitchTrack(kAudio, position))
-            m_target.RefreshStatus();
-        break;
-    case kSubtitle:
-        if (!track.externalFile.empty())
-            m_target.AddSubtitleFile(QString::fromStdString(track.externalFile), position, false);
-        else
-            engine->SwitchTrack(kSubtitle, position);
-        break;
-    default:
-        break;
+        case kVideo:
+            if (engine->SwitchTrack(kVideo, position)) {
+                m_target.RefreshStatus();
+                const int current = engine->CurrentTrack(kVideo);
+                if (current >= 0 && m_target.Settings().ThumbnailPreview)
+                    m_target.StartThumbnails(engine->Tracks()[current].streamIndex);
+                else if (current < 0)
+                    m_target.StopThumbnails();
+            }
+            engine->SetShowMode(0);
+            break;
+        case kAudio:
+            if (engine->SwitchTrack(kAudio, position)) m_target.RefreshStatus();
+            break;
+        case kSubtitle:
+            if (!track.externalFile.empty())
+                m_target.AddSubtitleFile(QString::fromStdString(track.externalFile), position, false);
+            else
+                engine->SwitchTrack(kSubtitle, position);
+            break;
+        default:
+            break;
     }
     m_target.Repaint();
 }
@@ -365,8 +332,7 @@ void CCommandHandlers::SwitchToTrack(int position)
 void CCommandHandlers::SwitchToProgramStream(int streamIndex)
 {
     ICommandEngine* engine = Open();
-    if (!engine || engine->Programs().empty() || engine->StreamMediaType(streamIndex) < 0)
-        return;
+    if (!engine || engine->Programs().empty() || engine->StreamMediaType(streamIndex) < 0) return;
     const auto tracks = engine->Tracks();
     for (int position = 0; position < static_cast<int>(tracks.size()); ++position) {
         if (tracks[position].streamIndex == streamIndex && tracks[position].externalFile.empty()) {
@@ -379,11 +345,9 @@ void CCommandHandlers::SwitchToProgramStream(int streamIndex)
 void CCommandHandlers::DisableTrack(int mediaType)
 {
     ICommandEngine* engine = m_target.CommandEngine();
-    if (!engine)
-        return;
+    if (!engine) return;
     engine->CloseTrack(mediaType);
-    if (mediaType == kVideo)
-        m_target.StopThumbnails();
+    if (mediaType == kVideo) m_target.StopThumbnails();
     m_target.RefreshStatus();
     if (mediaType == kVideo) {
         engine->SetVisualMode(m_target.Settings().AudioShowMode);
@@ -394,24 +358,22 @@ void CCommandHandlers::DisableTrack(int mediaType)
 void CCommandHandlers::ChangeVolume(int direction)
 {
     SetVolume(VolumeStep(m_target.Settings().nVolume, direction));
-    m_target.ShowOSD(Str(217) + QString::asprintf(": %.0f", m_target.Settings().nVolume / 128.0 * 100.0)
-                     + QLatin1Char('%'));
+    m_target.ShowOSD(Str(217) + QString::asprintf(": %.0f", m_target.Settings().nVolume / 128.0 * 100.0) +
+                     QLatin1Char('%'));
 }
 
 void CCommandHandlers::SetVolume(int volume)
 {
     m_target.Settings().nVolume = volume;
     m_target.ShowVolume(volume);
-    if (ICommandEngine* engine = m_target.CommandEngine())
-        engine->SetVolume(volume);
+    if (ICommandEngine* engine = m_target.CommandEngine()) engine->SetVolume(volume);
 }
 
 void CCommandHandlers::ToggleMute()
 {
     CAppSettings& settings = m_target.Settings();
     settings.VolumeMute = !settings.VolumeMute;
-    if (ICommandEngine* engine = m_target.CommandEngine())
-        engine->SetMute(settings.VolumeMute != 0);
+    if (ICommandEngine* engine = m_target.CommandEngine()) engine->SetMute(settings.VolumeMute != 0);
     m_target.ShowButtons();
 }
 
@@ -419,8 +381,7 @@ void CCommandHandlers::ToggleRepeat()
 {
     CAppSettings& settings = m_target.Settings();
     settings.Repeat = (settings.Repeat + 1) % 3;
-    if (ICommandEngine* engine = m_target.CommandEngine())
-        engine->SetLoop(settings.Repeat == 1);
+    if (ICommandEngine* engine = m_target.CommandEngine()) engine->SetLoop(settings.Repeat == 1);
     m_target.PlaylistSettingsChanged();
     m_target.ShowOSD(Str(settings.Repeat == 1 ? 393 : (settings.Repeat == 2 ? 394 : 392)));
     m_target.ShowButtons();
@@ -438,22 +399,20 @@ void CCommandHandlers::ToggleShuffle()
 void CCommandHandlers::ShowTime()
 {
     ICommandEngine* engine = Open();
-    if (!engine)
-        return;
+    if (!engine) return;
     const double position = engine->Position();
-    if (std::isnan(position) || position < 0)
-        return;
+    if (std::isnan(position) || position < 0) return;
     const std::int64_t duration = engine->Duration();
-    m_target.ShowOSD(HoursMinutesSeconds(static_cast<long long>(position)) + QStringLiteral(" - ")
-                     + HoursMinutesSeconds(duration > 0 ? duration / 1000000 : 0));
+    m_target.ShowOSD(HoursMinutesSeconds(static_cast<long long>(position)) + QStringLiteral(" - ") +
+                     HoursMinutesSeconds(duration > 0 ? duration / 1000000 : 0));
 }
 
 void CCommandHandlers::ChangeSubtitleDelay(int direction)
 {
     ICommandEngine* engine = Open();
-    if (!engine)
-        return;
-    const std::int64_t delay = engine->SubtitleDelay() + direction * std::int64_t{m_target.Settings().SubtitleDelayStep};
+    if (!engine) return;
+    const std::int64_t delay =
+        engine->SubtitleDelay() + direction * std::int64_t{m_target.Settings().SubtitleDelayStep};
     engine->SetSubtitleDelay(delay);
     m_target.ShowOSD(Formatted(409, "%lld", QString::number(engine->SubtitleDelay())));
 }
@@ -462,15 +421,13 @@ void CCommandHandlers::MoveSubtitle(int direction)
 {
     CAppSettings& settings = m_target.Settings();
     settings.FontStyle_SubPos += direction;
-    if (ICommandEngine* engine = m_target.CommandEngine())
-        engine->SetSubtitleOffset(settings.FontStyle_SubPos);
+    if (ICommandEngine* engine = m_target.CommandEngine()) engine->SetSubtitleOffset(settings.FontStyle_SubPos);
 }
 
 void CCommandHandlers::ChooseAudioDevice(int index)
 {
     CAppSettings& settings = m_target.Settings();
-    if (index == settings.AudioDeviceIndex)
-        return;
+    if (index == settings.AudioDeviceIndex) return;
     settings.AudioDeviceIndex = index;
     ICommandEngine* engine = Open();
     const int position = engine ? engine->CurrentTrack(kAudio) : -1;
@@ -487,8 +444,7 @@ void CCommandHandlers::ChooseAudioDevice(int index)
 void CCommandHandlers::ChooseLanguage(int index)
 {
     const std::vector<int> languages = m_target.InterfaceLanguages();
-    if (index < 0 || index >= static_cast<int>(languages.size()))
-        return;
+    if (index < 0 || index >= static_cast<int>(languages.size())) return;
     m_target.StoreLanguage(languages[index]);
     m_target.ShowInformation(Str(102).arg(Str(57344)));
 }
@@ -496,11 +452,9 @@ void CCommandHandlers::ChooseLanguage(int index)
 void CCommandHandlers::OpenRecentFile(int index)
 {
     const QStringList recent = m_target.RecentFiles();
-    if (index < 0 || index >= recent.size())
-        return;
+    if (index < 0 || index >= recent.size()) return;
     const QString& entry = recent[index];
-    if (!PathIsURL(entry) && m_target.OpenByExtension(entry, true, false))
-        return;
+    if (!PathIsURL(entry) && m_target.OpenByExtension(entry, true, false)) return;
     m_target.OpenMedia(entry, -1);
 }
 
@@ -512,6 +466,5 @@ void CCommandHandlers::AddSubtitleFiles()
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
         initial = (slash < 0 ? path : path.left(slash)) + QLatin1Char('/');
     }
-    for (const QString& file : AskForSubtitleFiles(initial))
-        m_target.AddSubtitleFile(file, -1, true);
+    for (const QString& file : AskForSubtitleFiles(initial)) m_target.AddSubtitleFile(file, -1, true);
 }

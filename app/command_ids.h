@@ -126,11 +126,29 @@ constexpr int kChapterCount = 8000;  // stays below the language numbers
 constexpr int kProgramCount = 10000;
 constexpr int kAudioDeviceCount = 1000;
 
-inline bool IsTrack(int id) { return id >= kTrackBase && id < kTrackBase + kTrackCount; }
-inline bool IsChapter(int id) { return id >= kChapterBase && id < kChapterBase + kChapterCount; }
-inline bool IsProgram(int id) { return id >= kProgramBase && id < kProgramBase + kProgramCount; }
-inline bool IsAudioDevice(int id) { return id >= kAudioDeviceBase && id < kAudioDeviceBase + kAudioDeviceCount; }
-inline bool IsLanguage(int id) { return id >= kLanguageBase && id <= kLanguageLast; }
-inline bool IsRecentFile(int id) { return id >= kRecentFileFirst && id <= kRecentFileLast; }
+inline bool IsTrack(int id)
+{
+    return id >= kTrackBase && id < kTrackBase + kTrackCount;
+}
+inline bool IsChapter(int id)
+{
+    return id >= kChapterBase && id < kChapterBase + kChapterCount;
+}
+inline bool IsProgram(int id)
+{
+    return id >= kProgramBase && id < kProgramBase + kProgramCount;
+}
+inline bool IsAudioDevice(int id)
+{
+    return id >= kAudioDeviceBase && id < kAudioDeviceBase + kAudioDeviceCount;
+}
+inline bool IsLanguage(int id)
+{
+    return id >= kLanguageBase && id <= kLanguageLast;
+}
+inline bool IsRecentFile(int id)
+{
+    return id >= kRecentFileFirst && id <= kRecentFileLast;
+}
 
 }  // namespace CommandId

@@ -8,21 +8,16 @@ namespace {
 
 void PlaybackSwitches(const CommandLineValues& v, ICommandLineTarget& target)
 {
-    if (v.mute && !target.IsMuted())
-        target.ToggleMute();
-    if (v.repeat && target.RepeatMode() == 0)
-        target.ToggleRepeat();
-    if (v.shuffle && !target.IsShuffle())
-        target.ToggleShuffle();
-    if (static_cast<unsigned>(v.volume) <= 128u)
-        target.SetVolume(v.volume);
+    if (v.mute && !target.IsMuted()) target.ToggleMute();
+    if (v.repeat && target.RepeatMode() == 0) target.ToggleRepeat();
+    if (v.shuffle && !target.IsShuffle()) target.ToggleShuffle();
+    if (static_cast<unsigned>(v.volume) <= 128u) target.SetVolume(v.volume);
 }
 
 void Open(const QString& media, const CommandLineValues& v, ICommandLineTarget& target, bool tryExtension)
 {
     if (PathIsURL(media)) {
-        if (target.ExpandVideoSitePlaylist(media))
-            return;
+        if (target.ExpandVideoSitePlaylist(media)) return;
     } else if (tryExtension && target.OpenByExtension(media)) {
         return;
     }
@@ -34,28 +29,22 @@ void Open(const QString& media, const CommandLineValues& v, ICommandLineTarget& 
 std::int64_t StartTimeMicroseconds(std::int64_t seconds)
 {
     constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 1000000;
-    if (seconds > kLimit)
-        return kLimit * 1000000;
-    if (seconds < -kLimit)
-        return -kLimit * 1000000;
+    if (seconds > kLimit) return kLimit * 1000000;
+    if (seconds < -kLimit) return -kLimit * 1000000;
     return seconds * 1000000;
 }
 
 void CarryOutStartupCommandLine(const CCustomCommandLineInfo& info, ICommandLineTarget& target)
 {
     PlaybackSwitches(info, target);
-    if (!info.media.empty())
-        Open(QString::fromStdString(info.media), info, target, true);
-    if (!info.subtitle.empty())
-        target.AddSubtitleFile(QString::fromStdString(info.subtitle));
-    if (info.fullScreen)
-        target.ToggleFullScreen();
+    if (!info.media.empty()) Open(QString::fromStdString(info.media), info, target, true);
+    if (!info.subtitle.empty()) target.AddSubtitleFile(QString::fromStdString(info.subtitle));
+    if (info.fullScreen) target.ToggleFullScreen();
 }
 
 int CarryOutForwardedCommandLine(const std::vector<std::string>& argv, ICommandLineTarget& target)
 {
-    if (target.IsOpeningMedia())
-        return -1;
+    if (target.IsOpeningMedia()) return -1;
     const ForwardedCommandLine line = ParseForwardedCommandLine(argv);
     PlaybackSwitches(line, target);
     bool subtitlePending = !line.subtitle.empty();
@@ -71,12 +60,9 @@ int CarryOutForwardedCommandLine(const std::vector<std::string>& argv, ICommandL
         subtitlePending = false;
     } else if (!line.firstArgument.empty()) {
         const QString first = QString::fromStdString(line.firstArgument);
-        if (target.FileExists(first) || IsCaptureInputName(line.firstArgument))
-            Open(first, line, target, true);
+        if (target.FileExists(first) || IsCaptureInputName(line.firstArgument)) Open(first, line, target, true);
     }
-    if (subtitlePending)
-        target.AddSubtitleFile(QString::fromStdString(line.subtitle));
-    if (line.fullScreen)
-        target.ToggleFullScreen();
+    if (subtitlePending) target.AddSubtitleFile(QString::fromStdString(line.subtitle));
+    if (line.fullScreen) target.ToggleFullScreen();
     return 0;
 }

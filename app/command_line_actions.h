@@ -14,7 +14,7 @@ public:
     virtual ~ICommandLineTarget() = default;
 
     virtual bool IsMuted() const = 0;
-    virtual void ToggleMute() = 0;          // command 32864
+    virtual void ToggleMute() = 0;  // command 32864
     virtual int RepeatMode() const = 0;
     virtual void ToggleRepeat() = 0;
     virtual bool IsShuffle() const = 0;

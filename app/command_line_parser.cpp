@@ -16,26 +16,23 @@ struct Switch {
 
 // In the order they are compared.
 constexpr Switch kSwitches[] = {
-    {"sub:", Form::Prefix}, {"f:", Form::Prefix}, {"n:", Form::Prefix}, {"f", Form::Exact},
-    {"m", Form::Exact},     {"r", Form::Exact},   {"s", Form::Exact},   {"vol:", Form::Prefix},
+    {"sub:", Form::Prefix}, {"f:", Form::Prefix},  {"n:", Form::Prefix},  {"f", Form::Exact},
+    {"m", Form::Exact},     {"r", Form::Exact},    {"s", Form::Exact},    {"vol:", Form::Prefix},
     {"vi:", Form::Prefix},  {"ai:", Form::Prefix}, {"si:", Form::Prefix}, {"st:", Form::Prefix},
 };
 
 bool Matches(const std::string& flag, const Switch& s, bool ignoreCase)
 {
     const size_t n = std::char_traits<char>::length(s.name);
-    if (s.form == Form::Exact && flag.size() != n)
-        return false;
-    if (flag.size() < n)
-        return false;
+    if (s.form == Form::Exact && flag.size() != n) return false;
+    if (flag.size() < n) return false;
     return ignoreCase ? strncasecmp(flag.c_str(), s.name, n) == 0 : flag.compare(0, n, s.name) == 0;
 }
 
 const Switch* Find(const std::string& flag, bool ignoreCase)
 {
     for (const Switch& s : kSwitches)
-        if (Matches(flag, s, ignoreCase))
-            return &s;
+        if (Matches(flag, s, ignoreCase)) return &s;
     return nullptr;
 }
 
@@ -93,11 +90,9 @@ bool IsAbsoluteOrSpecial(const std::string& path)
 
 std::string Absolute(const std::string& path, const std::string& currentDirectory)
 {
-    if (IsAbsoluteOrSpecial(path) || currentDirectory.empty())
-        return path;
+    if (IsAbsoluteOrSpecial(path) || currentDirectory.empty()) return path;
     std::string base = currentDirectory;
-    if (base.back() != '/')
-        base += '/';
+    if (base.back() != '/') base += '/';
     return base + path;
 }
 
@@ -111,11 +106,10 @@ bool IsCaptureInputName(const std::string& text)
 
 bool HasUrlScheme(const std::string& text)
 {
-    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0])))
-        return false;
+    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
     size_t i = 1;
-    while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '+' ||
-                               text[i] == '-' || text[i] == '.'))
+    while (i < text.size() &&
+           (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '+' || text[i] == '-' || text[i] == '.'))
         ++i;
     return i >= 2 && i < text.size() && text[i] == ':';
 }
@@ -138,8 +132,7 @@ CCustomCommandLineInfo ParseStartupCommandLine(const std::vector<std::string>& a
                 Apply(info, info.mediaFromSwitch, *s, flag);
                 continue;
             }
-            if (dash)
-                continue;  // unknown flag: ignored
+            if (dash) continue;  // unknown flag: ignored
         }
         // A plain argument: the first one names the media.
         if (!seenPlain) {
@@ -147,8 +140,7 @@ CCustomCommandLineInfo ParseStartupCommandLine(const std::vector<std::string>& a
             seenPlain = true;
         }
     }
-    if (!info.mediaFromSwitch)
-        info.media = fileName;
+    if (!info.mediaFromSwitch) info.media = fileName;
     return info;
 }
 
@@ -157,13 +149,10 @@ ForwardedCommandLine ParseForwardedCommandLine(const std::vector<std::string>& a
     ForwardedCommandLine line;
     for (size_t i = 1; i < argv.size(); ++i) {
         const std::string& arg = argv[i];
-        if (i == 1)
-            line.firstArgument = arg;
-        if (arg.empty() || arg[0] != '/')
-            continue;
+        if (i == 1) line.firstArgument = arg;
+        if (arg.empty() || arg[0] != '/') continue;
         const std::string flag = arg.substr(1);
-        if (const Switch* s = Find(flag, false))
-            Apply(line, line.mediaFromSwitch, *s, flag);
+        if (const Switch* s = Find(flag, false)) Apply(line, line.mediaFromSwitch, *s, flag);
     }
     return line;
 }

@@ -15,11 +15,26 @@ constexpr QKeyCombination kNoKey{Qt::Key_unknown};
 constexpr auto kCheck = CommandCheck::Check;
 constexpr auto kRadio = CommandCheck::Radio;
 
-constexpr QKeyCombination Ctrl(Qt::Key key) { return Qt::CTRL | key; }
-constexpr QKeyCombination CtrlShift(Qt::Key key) { return Qt::CTRL | Qt::SHIFT | key; }
-constexpr QKeyCombination Shift(Qt::Key key) { return Qt::SHIFT | key; }
-constexpr QKeyCombination Key(Qt::Key key) { return QKeyCombination(key); }
-constexpr QKeyCombination Keypad(Qt::Key key) { return Qt::KeypadModifier | key; }
+constexpr QKeyCombination Ctrl(Qt::Key key)
+{
+    return Qt::CTRL | key;
+}
+constexpr QKeyCombination CtrlShift(Qt::Key key)
+{
+    return Qt::CTRL | Qt::SHIFT | key;
+}
+constexpr QKeyCombination Shift(Qt::Key key)
+{
+    return Qt::SHIFT | key;
+}
+constexpr QKeyCombination Key(Qt::Key key)
+{
+    return QKeyCombination(key);
+}
+constexpr QKeyCombination Keypad(Qt::Key key)
+{
+    return Qt::KeypadModifier | key;
+}
 
 #define T(text) QT_TRANSLATE_NOOP("Pelmora", text)
 
@@ -176,15 +191,13 @@ QString CommandMenuText(const CommandInfo& info)
 // The menu has no items for 32778 and 32779; "5:4" (32780) is the eighth value, 7.
 int AspectValueOf(int id)
 {
-    if (id >= kAspectFirst && id <= kAspectFirst + 6)
-        return id - kAspectFirst;
+    if (id >= kAspectFirst && id <= kAspectFirst + 6) return id - kAspectFirst;
     return id == kAspectLast ? 7 : -1;
 }
 
 int AspectCommandOf(int value)
 {
-    if (value >= 0 && value <= 6)
-        return kAspectFirst + value;
+    if (value >= 0 && value <= 6) return kAspectFirst + value;
     return value == 7 ? kAspectLast : 0;
 }
 

@@ -16,8 +16,8 @@ struct CommandInfo {
     const char* text;
     QKeyCombination key;  // Qt::Key_unknown: none
     CommandCheck check = CommandCheck::None;
-    int group = 0;        // radio group (0: none)
-    bool inMenu = true;   // false for accelerator-only commands
+    int group = 0;       // radio group (0: none)
+    bool inMenu = true;  // false for accelerator-only commands
 };
 
 // Every command with a fixed number, sorted by number.

@@ -11,11 +11,11 @@ class CAppSettings;
 
 // One entry of the engine's track list, as the menus need it.
 struct CommandTrack {
-    int mediaType = -1;         // 0 video, 1 audio, 3 subtitle
-    int streamIndex = -1;       // stream index in the input (or in the subtitle file)
-    std::string name;           // display name, UTF-8
-    std::string externalFile;   // path of an external subtitle file; empty for embedded streams
-    double frameRate = 0;       // video entries
+    int mediaType = -1;        // 0 video, 1 audio, 3 subtitle
+    int streamIndex = -1;      // stream index in the input (or in the subtitle file)
+    std::string name;          // display name, UTF-8
+    std::string externalFile;  // path of an external subtitle file; empty for embedded streams
+    double frameRate = 0;      // video entries
 };
 
 // One chapter of the input; times in microseconds on the input's own time line.

@@ -21,8 +21,7 @@ bool Same(float a, float b)
 
 CCommandUpdate::CCommandUpdate(ICommandTarget& target, const CCommandHandlers& handlers)
     : m_target(target), m_handlers(handlers)
-{
-}
+{}
 
 CommandContext CCommandUpdate::Gather() const
 {
@@ -33,25 +32,21 @@ CommandContext CCommandUpdate::Gather() const
     context.speed = m_handlers.Speed();
     context.zoom = m_handlers.Zoom();
     const ICommandEngine* engine = m_target.CommandEngine();
-    if (!engine)
-        return context;
+    if (!engine) return context;
     context.hasEngine = true;
     context.open = engine->IsOpen();
     context.attachedPicture = engine->HasAttachedPicture();
     context.canRecord = engine->CanRecord();
     const auto tracks = engine->Tracks();
     for (const CommandTrack& track : tracks) {
-        if (track.mediaType >= 0 && track.mediaType < 4)
-            ++context.trackCount[track.mediaType];
+        if (track.mediaType >= 0 && track.mediaType < 4) ++context.trackCount[track.mediaType];
     }
     for (int type : {0, 1, 3}) {
         const int position = engine->CurrentTrack(type);
         context.current[type] = (position >= 0 && position < static_cast<int>(tracks.size())) ? position : -1;
     }
-    if (context.current[0] >= 0)
-        context.videoFrameRate = tracks[context.current[0]].frameRate;
-    if (context.current[3] >= 0)
-        context.externalSubtitle = !tracks[context.current[3]].externalFile.empty();
+    if (context.current[0] >= 0) context.videoFrameRate = tracks[context.current[0]].frameRate;
+    if (context.current[3] >= 0) context.externalSubtitle = !tracks[context.current[3]].externalFile.empty();
     return context;
 }
 
@@ -94,75 +89,75 @@ CommandState CCommandUpdate::StateOf(const CommandContext& c, int id) const
     }
 
     switch (id) {
-    case kRecord:
-        state.enabled = c.open && c.canRecord;
-        break;
-    case kStop:
-    case kPreviousChapter:
-    case kNextChapter:
-    case kJumpForward:
-    case kJumpBackward:
-    case kMediaInformation:
-    case kMediaLocation:
-        state.enabled = c.open;
-        break;
-    case kPrevious:
-    case kNext:
-        state.enabled = c.playlistCount >= 1;
-        break;
-    case kSnapshotFrame:
-    case kSnapshotWallpaper:
-    case kEffects:
-        state.enabled = video;
-        break;
-    case kStepFrame:
-        state.enabled = video && c.videoFrameRate > 0;
-        break;
-    case kFullScreen:
-        state.enabled = (c.open && video) || c.fullScreen;
-        state.checked = c.fullScreen;
-        break;
-    case kPlaylist:
-    case kStatusBar:
-    case kMenuBar:
-    case kControlBar:
-        state.enabled = !c.fullScreen;
-        state.checked = m_target.IsBarVisible(id);
-        break;
-    case kExitEndOfPlaylist:
-        state.checked = settings.ExitEndOfPlaylist != 0;
-        break;
-    case kAlwaysOnTop:
-        state.checked = settings.VideoAlwaysOnTop != 0;
-        break;
-    case kVisualNone:
-        state.checked = settings.AudioShowMode == -1;
-        break;
-    case kVisualWaves:
-        state.checked = settings.AudioShowMode == 1;
-        break;
-    case kVisualSpectrum:
-        state.checked = settings.AudioShowMode == 2;
-        break;
-    case kDisableVideo:
-    case kDisableAudio:
-    case kDisableSubtitle: {
-        const int type = id == kDisableVideo ? 0 : (id == kDisableAudio ? 1 : 3);
-        state.checked = c.current[type] < 0;
-        state.enabled = c.trackCount[type] > 0;
-        break;
-    }
-    case kAddSubtitleFile:
-        state.enabled = videoNotCover;
-        break;
-    case kSubtitlesOnline:
-        state.enabled = videoNotCover && !c.urlPath;
-        break;
-    case kUploadSubtitle:
-        state.enabled = c.externalSubtitle && !c.urlPath;
-        break;
-    default:
-        break;
+        case kRecord:
+            state.enabled = c.open && c.canRecord;
+            break;
+        case kStop:
+        case kPreviousChapter:
+        case kNextChapter:
+        case kJumpForward:
+        case kJumpBackward:
+        case kMediaInformation:
+        case kMediaLocation:
+            state.enabled = c.open;
+            break;
+        case kPrevious:
+        case kNext:
+            state.enabled = c.playlistCount >= 1;
+            break;
+        case kSnapshotFrame:
+        case kSnapshotWallpaper:
+        case kEffects:
+            state.enabled = video;
+            break;
+        case kStepFrame:
+            state.enabled = video && c.videoFrameRate > 0;
+            break;
+        case kFullScreen:
+            state.enabled = (c.open && video) || c.fullScreen;
+            state.checked = c.fullScreen;
+            break;
+        case kPlaylist:
+        case kStatusBar:
+        case kMenuBar:
+        case kControlBar:
+            state.enabled = !c.fullScreen;
+            state.checked = m_target.IsBarVisible(id);
+            break;
+        case kExitEndOfPlaylist:
+            state.checked = settings.ExitEndOfPlaylist != 0;
+            break;
+        case kAlwaysOnTop:
+            state.checked = settings.VideoAlwaysOnTop != 0;
+            break;
+        case kVisualNone:
+            state.checked = settings.AudioShowMode == -1;
+            break;
+        case kVisualWaves:
+            state.checked = settings.AudioShowMode == 1;
+            break;
+        case kVisualSpectrum:
+            state.checked = settings.AudioShowMode == 2;
+            break;
+        case kDisableVideo:
+        case kDisableAudio:
+        case kDisableSubtitle: {
+            const int type = id == kDisableVideo ? 0 : (id == kDisableAudio ? 1 : 3);
+            state.checked = c.current[type] < 0;
+            state.enabled = c.trackCount[type] > 0;
+            break;
+        }
+        case kAddSubtitleFile:
+            state.enabled = videoNotCover;
+            break;
+        case kSubtitlesOnline:
+            state.enabled = videoNotCover && !c.urlPath;
+            break;
+        case kUploadSubtitle:
+            state.enabled = c.externalSubtitle && !c.urlPath;
+            break;
+        default:
+            break;
     }
     return state;
 }

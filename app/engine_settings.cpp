@@ -12,8 +12,7 @@ namespace {
 // The bibliographic three-letter code ("ger", "fre"), as media files tag their streams.
 QString Iso6392(const QLocale& locale)
 {
-    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
-        return {};
+    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage) return {};
     return QLocale::languageToCode(locale.language(), QLocale::ISO639Part2B);
 }
 
@@ -93,19 +92,15 @@ QString InterfaceLanguageList()
     const QStringList ui = QLocale().uiLanguages();
     const QString user = ui.isEmpty() ? Iso6392(QLocale()) : Iso6392(QLocale(ui.first()));
     const QString system = Iso6392(QLocale::system());
-    if (user.isEmpty())
-        return system;
-    if (!system.isEmpty() && system != user)
-        return user + QLatin1Char(',') + system;
+    if (user.isEmpty()) return system;
+    if (!system.isEmpty() && system != user) return user + QLatin1Char(',') + system;
     return user;
 }
 
 std::string JoinLanguages(const QString& setting, const QString& uiList)
 {
-    if (setting.isEmpty())
-        return Utf8(uiList);
-    if (uiList.isEmpty())
-        return Utf8(setting);
+    if (setting.isEmpty()) return Utf8(uiList);
+    if (uiList.isEmpty()) return Utf8(setting);
     return Utf8(setting + QLatin1Char(',') + uiList);
 }
 

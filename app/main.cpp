@@ -24,8 +24,7 @@ std::string CurrentDirectory()
 {
     std::vector<char> buffer(4096);
     while (!getcwd(buffer.data(), buffer.size())) {
-        if (buffer.size() > (1u << 20))
-            return {};
+        if (buffer.size() > (1u << 20)) return {};
         buffer.resize(buffer.size() * 2);
     }
     return buffer.data();
@@ -46,8 +45,7 @@ int main(int argc, char** argv)
     PrepareDisplayEnvironment();
     QApplication application(argc, argv);
     QStringList fullArguments{QCoreApplication::applicationFilePath()};
-    for (const std::string& arg : arguments)
-        fullArguments << QString::fromStdString(arg);
+    for (const std::string& arg : arguments) fullArguments << QString::fromStdString(arg);
 
     CPelmoraApp app;
     if (!app.InitInstance(fullArguments)) {

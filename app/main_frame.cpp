@@ -67,12 +67,10 @@ CMainFrame::CMainFrame(CPelmoraApp& app, CAppSettings& settings, QWidget* parent
             OnCommand(32860);  // undoes the toggle of the double click's first press
     });
     m_view->SetClickHandler([this] {
-        if (m_settings.EnablePlayPauseOnScreen && m_engine && m_engine->Usable())
-            OnCommand(32860);
+        if (m_settings.EnablePlayPauseOnScreen && m_engine && m_engine->Usable()) OnCommand(32860);
     });
     m_view->SetControlBarHandler([this](bool show) {
-        if (m_fullScreen)
-            m_controlBar->setVisible(show);
+        if (m_fullScreen) m_controlBar->setVisible(show);
     });
     m_view->SetRedrawHandler([this] { PaintView(); });
     m_view->installEventFilter(this);
@@ -96,8 +94,7 @@ CMainFrame::~CMainFrame()
 {
     // The engine goes before the view's SDL window and the playlist it may report to.
     m_engine.reset();
-    if (m_commands)
-        m_commands->SetEngine(nullptr);
+    if (m_commands) m_commands->SetEngine(nullptr);
 }
 
 bool CMainFrame::CreateVideoWindow(QString* error)
@@ -114,23 +111,21 @@ void CMainFrame::ReleaseVideoWindow()
 void CMainFrame::OnCommand(int command)
 {
     switch (command) {
-    case 32810:
-        ToggleFullScreen();
-        break;
-    default:
-        m_commands->Execute(command);
-        break;
+        case 32810:
+            ToggleFullScreen();
+            break;
+        default:
+            m_commands->Execute(command);
+            break;
     }
     m_controlBar->ShowSettingsState();
 }
 
 void CMainFrame::SetPowerSession(CPowerSession* session)
 {
-    if (m_powerSession)
-        disconnect(m_powerSession, nullptr, this, nullptr);
+    if (m_powerSession) disconnect(m_powerSession, nullptr, this, nullptr);
     m_powerSession = session;
-    if (!session)
-        return;
+    if (!session) return;
     connect(session, &CPowerSession::Suspending, this, [this] { OnSuspendOrLock(s_pausedForSuspend); });
     connect(session, &CPowerSession::Resumed, this, [this] { OnResumeOrUnlock(s_pausedForSuspend); });
     connect(session, &CPowerSession::SessionLocked, this, [this] { OnSuspendOrLock(s_pausedForLock); });
@@ -154,17 +149,17 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     // Drops on the view are drops on the main window.
     if (watched == m_view) {
         switch (event->type()) {
-        case QEvent::DragEnter:
-            dragEnterEvent(static_cast<QDragEnterEvent*>(event));
-            return true;
-        case QEvent::DragMove:
-            static_cast<QDragMoveEvent*>(event)->acceptProposedAction();
-            return true;
-        case QEvent::Drop:
-            dropEvent(static_cast<QDropEvent*>(event));
-            return true;
-        default:
-            break;
+            case QEvent::DragEnter:
+                dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+                return true;
+            case QEvent::DragMove:
+                static_cast<QDragMoveEvent*>(event)->acceptProposedAction();
+                return true;
+            case QEvent::Drop:
+                dropEvent(static_cast<QDropEvent*>(event));
+                return true;
+            default:
+                break;
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -172,8 +167,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event)
@@ -181,8 +175,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
     auto paths = std::make_shared<QStringList>();
     for (const QUrl& url : event->mimeData()->urls())
         *paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
-    if (paths->isEmpty())
-        return;
+    if (paths->isEmpty()) return;
     event->acceptProposedAction();
     // Handled after the drag-and-drop machinery has returned, as message 1030.
     PostWindowMessage(this, WindowMessages::kDropData, 0, 0, paths);
@@ -190,8 +183,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_fullScreen)
-        LeaveFullScreen();
+    if (m_fullScreen) LeaveFullScreen();
     SavePlacement();
     SavePlaylistLayout();
     CloseMedia(false);
@@ -201,19 +193,16 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 void CMainFrame::moveEvent(QMoveEvent* event)
 {
     // The OSD is a top-level window of its own: it follows the view.
-    if (m_view->OSD().isVisible())
-        m_view->OSD().Place();
+    if (m_view->OSD().isVisible()) m_view->OSD().Place();
     QMainWindow::moveEvent(event);
 }
 
 std::intptr_t CMainFrame::OnCommandLine(std::uintptr_t wParam, std::intptr_t lParam)
 {
     const auto* arguments = reinterpret_cast<const QStringList*>(wParam);
-    if (!arguments)
-        return 0;
+    if (!arguments) return 0;
     std::vector<std::string> argv;
-    for (qsizetype i = 0; i < arguments->size() && i < lParam; ++i)
-        argv.push_back(arguments->at(i).toStdString());
+    for (qsizetype i = 0; i < arguments->size() && i < lParam; ++i) argv.push_back(arguments->at(i).toStdString());
     qCInfo(lcFrame, "command line of a later start: %d arguments", static_cast<int>(argv.size()));
     return CarryOutForwardedCommandLine(argv, *this);
 }
@@ -226,8 +215,7 @@ bool CMainFrame::IsMuted() const
 void CMainFrame::ToggleMute()
 {
     m_settings.VolumeMute = !m_settings.VolumeMute;
-    if (m_engine)
-        m_engine->SetMute(m_settings.VolumeMute != 0);
+    if (m_engine) m_engine->SetMute(m_settings.VolumeMute != 0);
 }
 
 int CMainFrame::RepeatMode() const
@@ -299,14 +287,12 @@ void CMainFrame::OpenMedia(const std::string& location, int index)
 void CMainFrame::RunAfterPlaybackAction()
 {
     // A media that failed moves the playlist on but never runs the end-of-playback action.
-    if (!m_failureAdvance)
-        RunAfterPlaybackAction(m_settings.AfterPlaybackAction);
+    if (!m_failureAdvance) RunAfterPlaybackAction(m_settings.AfterPlaybackAction);
 }
 
 void CMainFrame::PostCloseRequest()
 {
-    if (!m_failureAdvance)
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    if (!m_failureAdvance) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void CMainFrame::CurrentItemChanged(int index)

@@ -77,8 +77,8 @@ public:
 
     // The only way a media item is opened: wanted streams -1 for none, a start time <= 0 for
     // none, playlistItem -1 when the media is not a playlist entry.
-    bool OpenMedia(const QString& path, int videoStream, int audioStream, int subtitleStream,
-                   std::int64_t startTimeUs, int playlistItem);
+    bool OpenMedia(const QString& path, int videoStream, int audioStream, int subtitleStream, std::int64_t startTimeUs,
+                   int playlistItem);
     // Closes the media and stores its resume data; `ended` continues with the playlist or the
     // after-playback action.
     void CloseMedia(bool ended = false);
@@ -181,8 +181,8 @@ private:
     CAppSettings& m_settings;
     CPelmoraView* m_view = nullptr;
     CObjectHolder* m_controlBar = nullptr;
-    QLabel* m_idlePane = nullptr;   // first status pane: the current name
-    QLabel* m_infoPane = nullptr;   // pane 299: picture size or audio format
+    QLabel* m_idlePane = nullptr;  // first status pane: the current name
+    QLabel* m_infoPane = nullptr;  // pane 299: picture size or audio format
     std::unique_ptr<CPlayList> m_playList;
     QDockWidget* m_playlistDock = nullptr;
     CPlayListView* m_playlistView = nullptr;
@@ -193,7 +193,7 @@ private:
     QString m_currentPath;
     QString m_currentName;
     QString m_displayName;
-    QString m_lastClosedPath;   // what "Play next file in the folder" continues from
+    QString m_lastClosedPath;  // what "Play next file in the folder" continues from
     bool m_remainingTime = false;
     bool m_pausedByMinimise = false;
     bool m_playbackStarted = false;

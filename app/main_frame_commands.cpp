@@ -98,8 +98,7 @@ int CMainFrameCommands::PlaylistCount() const
 int CMainFrameCommands::PlaylistCurrentItem(QString* path) const
 {
     const int index = m_frame.PlayList().CurrentIndex();
-    if (index >= 0 && path)
-        *path = QString::fromStdString(m_frame.PlayList().ItemAt(index).Location());
+    if (index >= 0 && path) *path = QString::fromStdString(m_frame.PlayList().ItemAt(index).Location());
     return index;
 }
 
@@ -127,8 +126,7 @@ QStringList CMainFrameCommands::RecentFiles() const
 {
     QStringList entries;
     const CMRUFileAndURLList& recent = m_app.RecentFileList();
-    for (int i = 0; i < recent.Size(); ++i)
-        entries << recent[i];
+    for (int i = 0; i < recent.Size(); ++i) entries << recent[i];
     return entries;
 }
 
@@ -167,18 +165,18 @@ bool CMainFrameCommands::IsFullScreen() const
 bool CMainFrameCommands::IsBarVisible(int commandId) const
 {
     switch (commandId) {
-    case kMenuBar:
-        return m_frame.menuBar()->isVisible();
-    case kStatusBar: {
-        const auto* bar = m_frame.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
-        return bar && bar->isVisible();
-    }
-    case kControlBar:
-        return m_frame.ControlBar().isVisible();
-    case kPlaylist:
-        return m_frame.IsPlaylistPaneVisible();
-    default:
-        return false;
+        case kMenuBar:
+            return m_frame.menuBar()->isVisible();
+        case kStatusBar: {
+            const auto* bar = m_frame.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+            return bar && bar->isVisible();
+        }
+        case kControlBar:
+            return m_frame.ControlBar().isVisible();
+        case kPlaylist:
+            return m_frame.IsPlaylistPaneVisible();
+        default:
+            return false;
     }
 }
 
@@ -237,47 +235,45 @@ QString CMainFrameCommands::AskForPlaylistFile()
 void CMainFrameCommands::FrameCommand(int id)
 {
     switch (id) {
-    case kSavePlaylist:
-        if (const QString path = AskForPlaylistFile(); !path.isEmpty())
-            m_frame.PlayList().ExportPlaylist(path.toStdString());
-        break;
-    case kMediaLocation:
-        OpenMediaLocation(m_frame.CurrentMedia());
-        break;
-    case kSaveRecentList:
-        if (const QString path = AskForPlaylistFile(); !path.isEmpty()) {
-            std::vector<std::string> recent;
-            for (const QString& entry : RecentFiles())
-                recent.push_back(entry.toStdString());
-            SaveRecentListFile(recent, path.toStdString());
+        case kSavePlaylist:
+            if (const QString path = AskForPlaylistFile(); !path.isEmpty())
+                m_frame.PlayList().ExportPlaylist(path.toStdString());
+            break;
+        case kMediaLocation:
+            OpenMediaLocation(m_frame.CurrentMedia());
+            break;
+        case kSaveRecentList:
+            if (const QString path = AskForPlaylistFile(); !path.isEmpty()) {
+                std::vector<std::string> recent;
+                for (const QString& entry : RecentFiles()) recent.push_back(entry.toStdString());
+                SaveRecentListFile(recent, path.toStdString());
+            }
+            break;
+        case kFullScreen:
+            m_frame.OnCommand(kFullScreen);
+            break;
+        case kExit:
+            m_frame.close();
+            break;
+        case kMenuBar:
+            m_frame.menuBar()->setVisible(!m_frame.menuBar()->isVisible());
+            break;
+        case kStatusBar:
+            if (auto* bar = m_frame.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+                bar->setVisible(!bar->isVisible());
+            break;
+        case kControlBar:
+            m_frame.ControlBar().setVisible(!m_frame.ControlBar().isVisible());
+            break;
+        case kPlaylist:
+            m_frame.TogglePlaylistPane();
+            break;
+        case kClearRecentList: {
+            CMRUFileAndURLList& recent = m_app.RecentFileList();
+            while (recent.Size() > 0) recent.Remove(0);
+            break;
         }
-        break;
-    case kFullScreen:
-        m_frame.OnCommand(kFullScreen);
-        break;
-    case kExit:
-        m_frame.close();
-        break;
-    case kMenuBar:
-        m_frame.menuBar()->setVisible(!m_frame.menuBar()->isVisible());
-        break;
-    case kStatusBar:
-        if (auto* bar = m_frame.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
-            bar->setVisible(!bar->isVisible());
-        break;
-    case kControlBar:
-        m_frame.ControlBar().setVisible(!m_frame.ControlBar().isVisible());
-        break;
-    case kPlaylist:
-        m_frame.TogglePlaylistPane();
-        break;
-    case kClearRecentList: {
-        CMRUFileAndURLList& recent = m_app.RecentFileList();
-        while (recent.Size() > 0)
-            recent.Remove(0);
-        break;
-    }
-    default:
-        break;  // the dialogs and panes of later work
+        default:
+            break;  // the dialogs and panes of later work
     }
 }

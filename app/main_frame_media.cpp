@@ -53,16 +53,15 @@ bool CMainFrame::OpenMedia(const QString& path, int videoStream, int audioStream
 {
     // 1.-2.
     CloseMedia(false);
-    if (!m_view)
-        return false;
+    if (!m_view) return false;
     // 3. A fresh engine for every media item. "direct3d", the stored default, leaves the choice of
     // renderer to the engine (it avoids OpenGL that runs on the CPU); other names are the user's.
     m_engine.reset();
     const QByteArray driver = m_settings.VideoDriverName.compare(QLatin1String("direct3d"), Qt::CaseInsensitive) == 0
                                   ? QByteArray()
                                   : CAppSettings::SdlRenderDriver(m_settings.VideoDriverName).toUtf8();
-    m_engine = std::make_unique<MediaPlayer::Pelmora>(m_view->Window().Get(),
-                                                      driver.isEmpty() ? nullptr : driver.constData());
+    m_engine =
+        std::make_unique<MediaPlayer::Pelmora>(m_view->Window().Get(), driver.isEmpty() ? nullptr : driver.constData());
     const std::uintptr_t serial = ++m_engineSerial;
     m_playbackStarted = false;
     m_shownSecond = -1;
@@ -80,12 +79,10 @@ bool CMainFrame::OpenMedia(const QString& path, int videoStream, int audioStream
     SetIdleMessage(m_currentName);
     if (playlistItem >= 0) {
         m_displayName = QString::fromStdString(m_playList->ItemAt(playlistItem).Title());
-        if (m_displayName.isEmpty())
-            m_displayName = m_currentName;
+        if (m_displayName.isEmpty()) m_displayName = m_currentName;
     } else {
         const int current = m_playList->CurrentIndex();
-        if (current >= 0)
-            m_playList->SetCurrentMarker(current, false);
+        if (current >= 0) m_playList->SetCurrentMarker(current, false);
         m_displayName = m_currentName;
     }
     SetTitle(m_displayName);
@@ -95,8 +92,7 @@ bool CMainFrame::OpenMedia(const QString& path, int videoStream, int audioStream
     m_commands->SetEngine(m_engine.get());
     m_view->SetMediaOpen(true);
     // 15.
-    if (m_engine->StartMessageLoop(ForwardEngineMessages(this, serial)) && m_engine->Open())
-        return true;
+    if (m_engine->StartMessageLoop(ForwardEngineMessages(this, serial)) && m_engine->Open()) return true;
     ShowFailure(m_currentPath, 0);
     CloseMedia(false);
     return false;
@@ -116,8 +112,8 @@ void CMainFrame::ConfigureEngine(MediaPlayer::Pelmora& engine)
     m_remainingTime = m_settings.TimeMode == 1;
 }
 
-void CMainFrame::ApplyResumeData(MediaPlayer::Pelmora& engine, int videoStream, int audioStream,
-                                 int subtitleStream, std::int64_t startTimeUs)
+void CMainFrame::ApplyResumeData(MediaPlayer::Pelmora& engine, int videoStream, int audioStream, int subtitleStream,
+                                 std::int64_t startTimeUs)
 {
     MediaPlayer::PelmoraOptions options = engine.Options();
     const bool resume = m_settings.ContinuePlayback != 0;
@@ -129,27 +125,23 @@ void CMainFrame::ApplyResumeData(MediaPlayer::Pelmora& engine, int videoStream, 
             options.wanted_audio = data.audioIndex;
             options.wanted_subtitle = data.subtitleIndex;
         }
-        if (resume && data.startTime > 0)
-            options.start_time = data.startTime;
+        if (resume && data.startTime > 0) options.start_time = data.startTime;
     }
     auto wanted = [](int setting, int argument, int& target) {
         const int value = setting >= 0 ? setting : argument;
-        if (value > -1)
-            target = value;
+        if (value > -1) target = value;
     };
     wanted(m_settings.WantedVideoIndex, videoStream, options.wanted_video);
     wanted(m_settings.WantedAudioIndex, audioStream, options.wanted_audio);
     wanted(m_settings.WantedSubtitleIndex, subtitleStream, options.wanted_subtitle);
-    if (startTimeUs > 0)
-        options.start_time = startTimeUs;
+    if (startTimeUs > 0) options.start_time = startTimeUs;
     engine.SetOptions(options);
 }
 
 void CMainFrame::CloseMedia(bool ended)
 {
     // 1.
-    if (!m_engine)
-        return;
+    if (!m_engine) return;
     // 2. What the engine knew, read before it goes.
     MediaPlayer::Pelmora& engine = *m_engine;
     CMediaLibrary::CloseState state;
@@ -214,20 +206,16 @@ void CMainFrame::ResetAfterClose()
 
 void CMainFrame::InhibitIdle()
 {
-    if (!m_power)
-        return;
+    if (!m_power) return;
     m_idleInhibited = m_power->InhibitIdle(QStringLiteral("Playing media"));
-    if (!m_idleInhibited)
-        av_log(nullptr, AV_LOG_WARNING, "Failed thread execution state\n");
+    if (!m_idleInhibited) av_log(nullptr, AV_LOG_WARNING, "Failed thread execution state\n");
 }
 
 void CMainFrame::UninhibitIdle()
 {
-    if (!m_idleInhibited || !m_power)
-        return;
+    if (!m_idleInhibited || !m_power) return;
     m_idleInhibited = false;
-    if (!m_power->UninhibitIdle())
-        av_log(nullptr, AV_LOG_WARNING, "Failed thread execution state\n");
+    if (!m_power->UninhibitIdle()) av_log(nullptr, AV_LOG_WARNING, "Failed thread execution state\n");
 }
 
 void CMainFrame::SyncPlaylistSettings()
@@ -247,43 +235,37 @@ void CMainFrame::RunAfterPlaybackAction(int action)
 {
     auto close = [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); };
     switch (action) {
-    case 1:
-        m_playList->PlayAdjacentFileInFolder(m_lastClosedPath.toStdString(), true, false);
-        break;
-    case 2:
-        UninhibitIdle();
-        if (m_power)
-            m_power->MonitorOff();
-        break;
-    case 3:
-        if (m_power)
-            m_power->Suspend();
-        close();
-        break;
-    case 4:
-        if (m_power)
-            m_power->Hibernate();
-        close();
-        break;
-    case 5:
-        if (m_power)
-            m_power->PowerOff();
-        close();
-        break;
-    case 6:
-        if (m_power)
-            m_power->LogOff();
-        close();
-        break;
-    case 7:
-        if (m_power)
-            m_power->Lock();
-        break;
-    case 8:
-        close();
-        break;
-    default:
-        break;
+        case 1:
+            m_playList->PlayAdjacentFileInFolder(m_lastClosedPath.toStdString(), true, false);
+            break;
+        case 2:
+            UninhibitIdle();
+            if (m_power) m_power->MonitorOff();
+            break;
+        case 3:
+            if (m_power) m_power->Suspend();
+            close();
+            break;
+        case 4:
+            if (m_power) m_power->Hibernate();
+            close();
+            break;
+        case 5:
+            if (m_power) m_power->PowerOff();
+            close();
+            break;
+        case 6:
+            if (m_power) m_power->LogOff();
+            close();
+            break;
+        case 7:
+            if (m_power) m_power->Lock();
+            break;
+        case 8:
+            close();
+            break;
+        default:
+            break;
     }
 }
 
@@ -293,10 +275,8 @@ bool CMainFrame::OpenByExtension(const QString& path, bool play, bool allowSubti
     if (IsPlaylistFile(file)) {
         const int before = m_playList->DisplayedCount();
         const int added = m_playList->ImportPlaylist(file);
-        if (added < 0)
-            return false;
-        if (play && added > 0)
-            m_playList->PlayItemAt(before);
+        if (added < 0) return false;
+        if (play && added > 0) m_playList->PlayItemAt(before);
         return true;
     }
     if (allowSubtitles && IsSubtitleFile(path, m_settings.SubtitleSearchFilter)) {
@@ -308,25 +288,20 @@ bool CMainFrame::OpenByExtension(const QString& path, bool play, bool allowSubti
 
 bool CMainFrame::AddSubtitleFile(const QString& path, int position, bool withMessage)
 {
-    if (!m_engine || !m_engine->Usable() || path.isEmpty())
-        return false;
-    if (m_engine->OpenExternalSubtitle(path.toStdString(), position, -1) < 0)
-        return false;
-    if (withMessage)
-        m_view->OSD().Show(Str(386) + QStringLiteral(": ") + QFileInfo(path).completeBaseName());
+    if (!m_engine || !m_engine->Usable() || path.isEmpty()) return false;
+    if (m_engine->OpenExternalSubtitle(path.toStdString(), position, -1) < 0) return false;
+    if (withMessage) m_view->OSD().Show(Str(386) + QStringLiteral(": ") + QFileInfo(path).completeBaseName());
     return true;
 }
 
 void CMainFrame::DropFiles(const QStringList& paths)
 {
-    if (paths.isEmpty())
-        return;
+    if (paths.isEmpty()) return;
     if (paths.size() == 1) {
         const QString& path = paths.front();
         if (QFileInfo(path).isDir()) {
             const int before = m_playList->DisplayedCount();
-            if (m_playList->AddFolder(path.toStdString(), true) > 0)
-                m_playList->PlayItemAt(before);
+            if (m_playList->AddFolder(path.toStdString(), true) > 0) m_playList->PlayItemAt(before);
         } else if (!OpenByExtension(path, true, true)) {
             OpenMedia(path, -1, -1, -1, 0, -1);
         }
@@ -342,8 +317,6 @@ void CMainFrame::DropFiles(const QStringList& paths)
         else
             files.push_back(path.toStdString());  // playlist files are imported, others added
     }
-    if (!files.empty())
-        m_playList->AddFiles(files);
-    if (m_playList->DisplayedCount() > before)
-        m_playList->PlayItemAt(before);
+    if (!files.empty()) m_playList->AddFiles(files);
+    if (m_playList->DisplayedCount() > before) m_playList->PlayItemAt(before);
 }

@@ -39,63 +39,61 @@ constexpr std::int64_t kMicroseconds = 1000000;
 // whole seconds.
 int CMainFrame::SeekBarPosition(double seconds, std::int64_t durationUs)
 {
-    if (durationUs <= 0 || std::isnan(seconds))
-        return -1;
-    return static_cast<int>(std::clamp(seconds * kSeekMax * 1e6 / static_cast<double>(durationUs), 0.0, double(kSeekMax)));
+    if (durationUs <= 0 || std::isnan(seconds)) return -1;
+    return static_cast<int>(
+        std::clamp(seconds * kSeekMax * 1e6 / static_cast<double>(durationUs), 0.0, double(kSeekMax)));
 }
 
 bool CMainFrame::OnWindowMessage(int message, QEvent* event)
 {
     auto* m = static_cast<CWindowMessage*>(event);
     switch (message) {
-    case WindowMessages::kPlaybackEnded:
-    case WindowMessages::kVideoRefresh:
-    case WindowMessages::kPlaybackStarted:
-    case WindowMessages::kSeekDone:
-    case WindowMessages::kSubtitleSearchDone:
-        // A message of an engine that is gone (closed while its messages were queued) is dropped.
-        if (!m_engine || m->WParam() != m_engineSerial)
-            return true;
-        break;
-    default:
-        break;
+        case WindowMessages::kPlaybackEnded:
+        case WindowMessages::kVideoRefresh:
+        case WindowMessages::kPlaybackStarted:
+        case WindowMessages::kSeekDone:
+        case WindowMessages::kSubtitleSearchDone:
+            // A message of an engine that is gone (closed while its messages were queued) is dropped.
+            if (!m_engine || m->WParam() != m_engineSerial) return true;
+            break;
+        default:
+            break;
     }
     switch (message) {
-    case WindowMessages::kPlaybackEnded: {
-        const int* result = m->Payload<int>();
-        OnPlaybackEnded(static_cast<int>(m->LParam()), result ? *result : 0);
-        return true;
-    }
-    case WindowMessages::kVideoRefresh:
-        OnRefreshTick();
-        return true;
-    case WindowMessages::kPlaybackStarted:
-        OnPlaybackStarted();
-        return true;
-    case WindowMessages::kSeekDone:
-        OnSeekDone(static_cast<int>(m->LParam()));
-        return true;
-    case WindowMessages::kSubtitleSearchDone:
-        OnSubtitleSearchDone();
-        return true;
-    case WindowMessages::kCommandLine:
-        m->SetResult(OnCommandLine(m->WParam(), m->LParam()));
-        return true;
-    case WindowMessages::kVolumeChanged:
-        OnVolume(static_cast<int>(m->LParam()));
-        return true;
-    case WindowMessages::kPositionChanged:
-        OnSeekBar(static_cast<int>(m->LParam()));
-        return true;
-    case WindowMessages::kDropData:
-        if (const QStringList* paths = m->Payload<QStringList>())
-            DropFiles(*paths);
-        return true;
-    case WindowMessages::kRedraw:
-        OnRedraw();
-        return true;
-    default:
-        return false;
+        case WindowMessages::kPlaybackEnded: {
+            const int* result = m->Payload<int>();
+            OnPlaybackEnded(static_cast<int>(m->LParam()), result ? *result : 0);
+            return true;
+        }
+        case WindowMessages::kVideoRefresh:
+            OnRefreshTick();
+            return true;
+        case WindowMessages::kPlaybackStarted:
+            OnPlaybackStarted();
+            return true;
+        case WindowMessages::kSeekDone:
+            OnSeekDone(static_cast<int>(m->LParam()));
+            return true;
+        case WindowMessages::kSubtitleSearchDone:
+            OnSubtitleSearchDone();
+            return true;
+        case WindowMessages::kCommandLine:
+            m->SetResult(OnCommandLine(m->WParam(), m->LParam()));
+            return true;
+        case WindowMessages::kVolumeChanged:
+            OnVolume(static_cast<int>(m->LParam()));
+            return true;
+        case WindowMessages::kPositionChanged:
+            OnSeekBar(static_cast<int>(m->LParam()));
+            return true;
+        case WindowMessages::kDropData:
+            if (const QStringList* paths = m->Payload<QStringList>()) DropFiles(*paths);
+            return true;
+        case WindowMessages::kRedraw:
+            OnRedraw();
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -143,17 +141,16 @@ void CMainFrame::ShowFailure(const QString& path, int result)
 void CMainFrame::OnRefreshTick()
 {
     MediaPlayer::Pelmora& engine = *m_engine;
-    if (!engine.Usable() || !engine.RefreshVideo())
-        return;
+    if (!engine.Usable() || !engine.RefreshVideo()) return;
     // The start-up figure: the first picture of the process.
     static bool firstPictureLogged = false;
     if (!firstPictureLogged && engine.Stats().first_picture_time > 0) {
         firstPictureLogged = true;
-        qCInfo(lcFrame, "first picture after %.0f ms", MillisecondsSinceProcessStart(engine.Stats().first_picture_time));
+        qCInfo(lcFrame, "first picture after %.0f ms",
+               MillisecondsSinceProcessStart(engine.Stats().first_picture_time));
     }
     const double p = engine.Position();
-    if (std::isnan(p) || p < 0 || (engine.State() & MediaPlayer::kStateSeekPending))
-        return;
+    if (std::isnan(p) || p < 0 || (engine.State() & MediaPlayer::kStateSeekPending)) return;
     const int second = static_cast<int>(p);
     const std::int64_t duration = engine.Duration();
     if (second != m_shownSecond) {
@@ -163,8 +160,7 @@ void CMainFrame::OnRefreshTick()
             m_controlBar->SetTotal(std::max<std::int64_t>(0, duration / kMicroseconds - second) * kMicroseconds);
     }
     CSliderCtrlEx& seek = m_controlBar->SeekBar();
-    if (const int value = SeekBarPosition(p, duration); value >= 0 && !seek.isSliderDown())
-        seek.setValue(value);
+    if (const int value = SeekBarPosition(p, duration); value >= 0 && !seek.isSliderDown()) seek.setValue(value);
     m_controlBar->SetPlaying(!(engine.State() & MediaPlayer::kStatePausedByUser));
 }
 
@@ -175,10 +171,8 @@ void CMainFrame::OnPlaybackStarted()
     m_failuresInARow = 0;
     // 1.
     const int current = m_playList->CurrentIndex();
-    if (current >= 0)
-        m_displayName = QString::fromStdString(m_playList->ItemAt(current).Title());
-    if (current < 0 || m_displayName.isEmpty())
-        m_displayName = m_currentName;
+    if (current >= 0) m_displayName = QString::fromStdString(m_playList->ItemAt(current).Title());
+    if (current < 0 || m_displayName.isEmpty()) m_displayName = m_currentName;
     // 2.
     const std::int64_t duration = engine.Duration();
     CSliderCtrlEx& seek = m_controlBar->SeekBar();
@@ -193,15 +187,13 @@ void CMainFrame::OnPlaybackStarted()
     ShowStreamInfo();
     // 4. A stream names itself better than its address does.
     const QString title = QString::fromStdString(engine.Title());
-    if (!title.isEmpty())
-        SetTitle(title);
+    if (!title.isEmpty()) SetTitle(title);
     if (current >= 0 && engine.Kind() == MediaPlayer::InputKind::kNetwork)
         m_playList->UpdateItemFromStream(current, engine.Title(), duration);
     // 5.
     std::vector<std::int64_t> chapters;
     if (const ICommandEngine* commands = m_commands->CommandEngine()) {
-        for (const CommandChapter& chapter : commands->Chapters())
-            chapters.push_back(chapter.startUs);
+        for (const CommandChapter& chapter : commands->Chapters()) chapters.push_back(chapter.startUs);
     }
     seek.SetDuration(duration > 0 ? duration : CSliderCtrlEx::kNoDuration);
     seek.SetChapters(std::move(chapters));
@@ -215,10 +207,8 @@ void CMainFrame::OnPlaybackStarted()
 
 void CMainFrame::ShowStreamInfo()
 {
-    if (!m_engine)
-        return;
-    if (const QString info = StreamInfoText(*m_engine); !info.isEmpty())
-        m_infoPane->setText(info);
+    if (!m_engine) return;
+    if (const QString info = StreamInfoText(*m_engine); !info.isEmpty()) m_infoPane->setText(info);
 }
 
 void CMainFrame::OnSeekDone(int seconds)
@@ -236,19 +226,16 @@ void CMainFrame::OnSubtitleSearchDone()
 
 void CMainFrame::OnSeekBar(int value)
 {
-    if (!m_engine || !m_engine->Usable())
-        return;
+    if (!m_engine || !m_engine->Usable()) return;
     const std::int64_t duration = m_engine->Duration();
-    if (duration <= 0)
-        return;  // the seek bar is disabled for inputs without a duration
+    if (duration <= 0) return;  // the seek bar is disabled for inputs without a duration
     m_engine->SeekTo(static_cast<std::int64_t>(value / double(kSeekMax) * static_cast<double>(duration)));
 }
 
 void CMainFrame::OnVolume(int volume)
 {
     SetVolume(volume);
-    if (m_engine)
-        m_engine->SetVolume(volume);
+    if (m_engine) m_engine->SetVolume(volume);
     m_view->OSD().Show(QStringLiteral("Volume: %1%").arg(static_cast<int>(volume / 128.0 * 100.0 + 0.5)));
 }
 

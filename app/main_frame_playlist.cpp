@@ -37,8 +37,7 @@ void CMainFrame::CreatePlaylistPane()
     CDataListCtrl* list = m_playlistView->ListCtrl();
     connect(this, &CMainFrame::PlaylistCountChanged, list, [list](int) { list->RefreshCount(); });
     connect(this, &CMainFrame::PlaylistCurrentChanged, list, [list](int index) {
-        if (index >= 0 && index < list->model()->rowCount())
-            list->scrollTo(list->model()->index(index, 0));
+        if (index >= 0 && index < list->model()->rowCount()) list->scrollTo(list->model()->index(index, 0));
         list->viewport()->update();
     });
     connect(this, &CMainFrame::PlaylistFilterCleared, m_playlistView, [this, list] {
@@ -56,8 +55,7 @@ void CMainFrame::CreatePlaylistPane()
 void CMainFrame::SavePlaylistLayout()
 {
     CDataListCtrl* list = m_playlistView->ListCtrl();
-    if (PersistViewConfigProfiles* store = list->LayoutStore())
-        list->SaveColumnLayout(*store);
+    if (PersistViewConfigProfiles* store = list->LayoutStore()) list->SaveColumnLayout(*store);
 }
 
 bool CMainFrame::IsPlaylistPaneVisible() const
@@ -67,35 +65,31 @@ bool CMainFrame::IsPlaylistPaneVisible() const
 
 void CMainFrame::TogglePlaylistPane()
 {
-    if (m_fullScreen || !m_playlistDock)
-        return;
+    if (m_fullScreen || !m_playlistDock) return;
     m_playlistDock->setVisible(!m_playlistDock->isVisible());
 }
 
 void CMainFrame::HidePlaylistPaneForFullScreen()
 {
     m_playlistWasVisible = IsPlaylistPaneVisible();
-    if (m_playlistDock)
-        m_playlistDock->hide();
+    if (m_playlistDock) m_playlistDock->hide();
 }
 
 void CMainFrame::RestorePlaylistPaneAfterFullScreen()
 {
-    if (m_playlistDock)
-        m_playlistDock->setVisible(m_playlistWasVisible);
+    if (m_playlistDock) m_playlistDock->setVisible(m_playlistWasVisible);
 }
 
 void CMainFrame::AddFilesToPlaylist()
 {
-    const QStringList paths = QFileDialog::getOpenFileNames(this, QString(), QString(), QStringLiteral("All Files (*)"));
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(this, QString(), QString(), QStringLiteral("All Files (*)"));
     std::vector<std::string> files;
     for (const QString& path : paths) {
         // Playlists are imported and subtitles go to the open media; nothing starts playing.
-        if (!OpenByExtension(path, false, true))
-            files.push_back(path.toStdString());
+        if (!OpenByExtension(path, false, true)) files.push_back(path.toStdString());
     }
-    if (!files.empty())
-        m_playList->AddFiles(files);
+    if (!files.empty()) m_playList->AddFiles(files);
 }
 
 void CMainFrame::AddFolderToPlaylist()
@@ -109,7 +103,6 @@ void CMainFrame::AddFolderToPlaylist()
     subFolders->setChecked(true);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
         grid->addWidget(subFolders, grid->rowCount(), 0, 1, -1);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     m_playList->AddFolder(dialog.selectedFiles().front().toStdString(), subFolders->isChecked());
 }

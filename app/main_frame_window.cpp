@@ -24,8 +24,7 @@ const QString kStateKey = QStringLiteral("MainFrameState");
 
 void CheckButton(QWidget* button, bool on)
 {
-    if (auto* toggle = qobject_cast<QAbstractButton*>(button))
-        toggle->setChecked(on);
+    if (auto* toggle = qobject_cast<QAbstractButton*>(button)) toggle->setChecked(on);
 }
 
 }  // namespace
@@ -56,8 +55,7 @@ void CMainFrame::EnterFullScreen()
     m_view->SetFullScreen(true);
     showFullScreen();
     // Without a window manager nobody else sizes the window to the screen.
-    if (QScreen* monitor = screen())
-        setGeometry(monitor->geometry());
+    if (QScreen* monitor = screen()) setGeometry(monitor->geometry());
     CheckButton(m_controlBar->Control(CObjectHolder::kFullScreen), true);
     PostWindowMessage(this, WindowMessages::kRedraw);
 }
@@ -116,24 +114,21 @@ void CMainFrame::OnRestore()
 void CMainFrame::RestorePlacement()
 {
     const CProfileStore* profile = m_app.Profile();
-    if (!profile)
-        return;
+    if (!profile) return;
     const QString geometry = profile->GetProfileString(CAppSettings::kWorkspaceSection, kGeometryKey);
-    if (!geometry.isEmpty())
-        restoreGeometry(QByteArray::fromBase64(geometry.toLatin1()));
+    if (!geometry.isEmpty()) restoreGeometry(QByteArray::fromBase64(geometry.toLatin1()));
     const QString state = profile->GetProfileString(CAppSettings::kWorkspaceSection, kStateKey);
-    if (!state.isEmpty())
-        restoreState(QByteArray::fromBase64(state.toLatin1()));
+    if (!state.isEmpty()) restoreState(QByteArray::fromBase64(state.toLatin1()));
 }
 
 void CMainFrame::SavePlacement()
 {
     CProfileStore* profile = m_app.Profile();
-    if (!profile)
-        return;
+    if (!profile) return;
     profile->WriteProfileString(CAppSettings::kWorkspaceSection, kGeometryKey,
                                 QString::fromLatin1(saveGeometry().toBase64()));
-    profile->WriteProfileString(CAppSettings::kWorkspaceSection, kStateKey, QString::fromLatin1(saveState().toBase64()));
+    profile->WriteProfileString(CAppSettings::kWorkspaceSection, kStateKey,
+                                QString::fromLatin1(saveState().toBase64()));
 }
 
 void CMainFrame::SetTitle(const QString& title)

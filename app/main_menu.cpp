@@ -60,17 +60,14 @@ CMainMenu::~CMainMenu() = default;
 void CMainMenu::CreateActions()
 {
     for (const CommandInfo& info : CommandTable()) {
-        if (info.id == kLanguage)
-            continue;  // the title of a popup
+        if (info.id == kLanguage) continue;  // the title of a popup
         auto* action = new QAction(CommandMenuText(info), this);
         action->setData(info.id);
-        if (info.key.key() != Qt::Key_unknown)
-            action->setShortcut(QKeySequence(info.key));
+        if (info.key.key() != Qt::Key_unknown) action->setShortcut(QKeySequence(info.key));
         action->setCheckable(info.check != CommandCheck::None);
         if (info.group != kGroupNone) {
             QActionGroup*& group = m_groups[info.group];
-            if (!group)
-                group = new QActionGroup(this);
+            if (!group) group = new QActionGroup(this);
             group->addAction(action);
         }
         const int id = info.id;
@@ -98,11 +95,9 @@ void CMainMenu::RefreshAll()
     for (const auto& [id, action] : m_actions) {
         const CommandState state = m_update.StateOf(context, id);
         action->setEnabled(state.enabled);
-        if (action->isCheckable())
-            action->setChecked(state.checked);
+        if (action->isCheckable()) action->setChecked(state.checked);
     }
-    for (QMenu* speed : m_speedMenus)
-        speed->menuAction()->setEnabled(CCommandUpdate::SpeedMenuEnabled(context));
+    for (QMenu* speed : m_speedMenus) speed->menuAction()->setEnabled(CCommandUpdate::SpeedMenuEnabled(context));
 }
 
 QMenu* CMainMenu::AddPopup(QMenu& parent, const char* title)
@@ -123,8 +118,7 @@ void CMainMenu::Add(QMenu& menu, std::initializer_list<int> ids)
 void CMainMenu::AddRange(QMenu& menu, int first, int last)
 {
     for (int id = first; id <= last; ++id) {
-        if (QAction* action = Action(id))
-            menu.addAction(action);
+        if (QAction* action = Action(id)) menu.addAction(action);
     }
 }
 
@@ -154,8 +148,7 @@ void CMainMenu::BuildMenuBar(QMenuBar& bar)
 {
     FillMenuBar(bar);
     for (QAction* top : bar.actions()) {
-        if (QMenu* menu = top->menu())
-            WatchOpening(*menu);
+        if (QMenu* menu = top->menu()) WatchOpening(*menu);
     }
     RebuildDynamic();
     RefreshAll();
@@ -205,7 +198,7 @@ void CMainMenu::FillMenuBar(QMenuBar& bar)
     m_dynamic.push_back({language, Dynamic::Languages});
     Add(*tools, {kLogMessage, kMediaInformation, 0});
     Add(*AddPopup(*tools, T("Preferences")), {kPrefGeneral, kPrefVideo, kPrefAudio, kPrefSubtitle, kPrefFont,
-                                             kPrefShortcuts, kPrefAppearance, kPrefYouTube, kPrefOthers});
+                                              kPrefShortcuts, kPrefAppearance, kPrefYouTube, kPrefOthers});
 
     QMenu* view = bar.addMenu(Tr(T("V&iew")));
     Add(*view, {kPlaylist, kStatusBar, kMenuBar, kControlBar, 0, kDefaultAppView});
@@ -249,8 +242,7 @@ QAction* CMainMenu::AddDynamicItem(QMenu& menu, int id, const QString& text, boo
 
 void CMainMenu::RebuildDynamic()
 {
-    for (const DynamicPopup& popup : m_dynamic)
-        Fill(popup);
+    for (const DynamicPopup& popup : m_dynamic) Fill(popup);
 }
 
 void CMainMenu::Fill(const DynamicPopup& popup)
@@ -263,76 +255,77 @@ void CMainMenu::Fill(const DynamicPopup& popup)
     bool enabled = true;
 
     switch (popup.kind) {
-    case Dynamic::VideoTracks:
-    case Dynamic::AudioTracks:
-    case Dynamic::SubtitleTracks: {
-        const int type = popup.kind == Dynamic::VideoTracks ? 0 : (popup.kind == Dynamic::AudioTracks ? 1 : 3);
-        menu.addAction(Action(type == 0 ? kDisableVideo : (type == 1 ? kDisableAudio : kDisableSubtitle)));
-        if (!engine)
-            break;
-        const auto tracks = engine->Tracks();
-        const int current = engine->CurrentTrack(type);
-        for (int position = 0; position < static_cast<int>(tracks.size()); ++position) {
-            if (tracks[position].mediaType == type)
-                AddDynamicItem(menu, kTrackBase + position, QString::fromStdString(tracks[position].name), true,
-                               position == current);
-        }
-        break;
-    }
-    case Dynamic::Chapters: {
-        const auto chapters = engine ? engine->Chapters() : std::vector<CommandChapter>();
-        const double position = engine ? engine->Position() : -1;
-        const std::int64_t start = engine ? engine->StartTime() : 0;
-        for (int i = 0; i < static_cast<int>(chapters.size()) && i < kChapterCount; ++i) {
-            // Position counts from the input's start; chapter times from the input's own zero.
-            const double from = (chapters[i].startUs - start) / 1e6;
-            const double to = (chapters[i].endUs - start) / 1e6;
-            AddDynamicItem(menu, kChapterBase + i,
-                           TimeText(chapters[i].startUs) + QStringLiteral(" - ") + TimeText(chapters[i].endUs), true,
-                           from <= position && position <= to);
-        }
-        enabled = !chapters.empty();
-        break;
-    }
-    case Dynamic::Programs: {
-        const auto programs = engine ? engine->Programs() : std::vector<CommandProgram>();
-        for (const CommandProgram& program : programs) {
-            QString metadata;
-            for (const auto& [key, value] : program.metadata)
-                metadata += QStringLiteral("[%1 : %2]").arg(QString::fromStdString(key), QString::fromStdString(value));
-            for (int stream : program.streamIndexes) {
-                QString text = QStringLiteral("Program %1 ").arg(stream);
-                const int type = engine->StreamMediaType(stream);
-                if (type == 0 || type == 1 || type == 3)
-                    text += QStringLiteral("[%1]").arg(Str(type == 0 ? 212 : (type == 1 ? 213 : 214)));
-                AddDynamicItem(menu, kProgramBase + stream, text + metadata, false, false);
+        case Dynamic::VideoTracks:
+        case Dynamic::AudioTracks:
+        case Dynamic::SubtitleTracks: {
+            const int type = popup.kind == Dynamic::VideoTracks ? 0 : (popup.kind == Dynamic::AudioTracks ? 1 : 3);
+            menu.addAction(Action(type == 0 ? kDisableVideo : (type == 1 ? kDisableAudio : kDisableSubtitle)));
+            if (!engine) break;
+            const auto tracks = engine->Tracks();
+            const int current = engine->CurrentTrack(type);
+            for (int position = 0; position < static_cast<int>(tracks.size()); ++position) {
+                if (tracks[position].mediaType == type)
+                    AddDynamicItem(menu, kTrackBase + position, QString::fromStdString(tracks[position].name), true,
+                                   position == current);
             }
+            break;
         }
-        enabled = !menu.isEmpty();
-        break;
-    }
-    case Dynamic::AudioDevices: {
-        const QStringList devices = m_target.AudioDevices();
-        for (int i = 0; i < devices.size() && i < kAudioDeviceCount; ++i)
-            AddDynamicItem(menu, kAudioDeviceBase + i, devices[i], true, i == settings.AudioDeviceIndex);
-        enabled = !devices.isEmpty();
-        break;
-    }
-    case Dynamic::RecentFiles: {
-        const QStringList recent = m_target.RecentFiles();
-        for (int i = 0; i < recent.size() && kRecentFileFirst + i <= kRecentFileLast; ++i)
-            AddDynamicItem(menu, kRecentFileFirst + i, QStringLiteral("&%1 %2").arg(i + 1).arg(recent[i]), false, false);
-        Add(menu, {0, kSaveRecentList, kClearRecentList});
-        break;
-    }
-    case Dynamic::Languages: {
-        const std::vector<int> languages = m_target.InterfaceLanguages();
-        auto* group = new QActionGroup(&menu);
-        for (int i = 0; i < static_cast<int>(languages.size()) && kLanguageBase + i <= kLanguageLast; ++i)
-            group->addAction(AddDynamicItem(menu, kLanguageBase + i, LanguageName(languages[i]), true,
-                                            languages[i] == m_target.CurrentLanguage()));
-        break;
-    }
+        case Dynamic::Chapters: {
+            const auto chapters = engine ? engine->Chapters() : std::vector<CommandChapter>();
+            const double position = engine ? engine->Position() : -1;
+            const std::int64_t start = engine ? engine->StartTime() : 0;
+            for (int i = 0; i < static_cast<int>(chapters.size()) && i < kChapterCount; ++i) {
+                // Position counts from the input's start; chapter times from the input's own zero.
+                const double from = (chapters[i].startUs - start) / 1e6;
+                const double to = (chapters[i].endUs - start) / 1e6;
+                AddDynamicItem(menu, kChapterBase + i,
+                               TimeText(chapters[i].startUs) + QStringLiteral(" - ") + TimeText(chapters[i].endUs),
+                               true, from <= position && position <= to);
+            }
+            enabled = !chapters.empty();
+            break;
+        }
+        case Dynamic::Programs: {
+            const auto programs = engine ? engine->Programs() : std::vector<CommandProgram>();
+            for (const CommandProgram& program : programs) {
+                QString metadata;
+                for (const auto& [key, value] : program.metadata)
+                    metadata +=
+                        QStringLiteral("[%1 : %2]").arg(QString::fromStdString(key), QString::fromStdString(value));
+                for (int stream : program.streamIndexes) {
+                    QString text = QStringLiteral("Program %1 ").arg(stream);
+                    const int type = engine->StreamMediaType(stream);
+                    if (type == 0 || type == 1 || type == 3)
+                        text += QStringLiteral("[%1]").arg(Str(type == 0 ? 212 : (type == 1 ? 213 : 214)));
+                    AddDynamicItem(menu, kProgramBase + stream, text + metadata, false, false);
+                }
+            }
+            enabled = !menu.isEmpty();
+            break;
+        }
+        case Dynamic::AudioDevices: {
+            const QStringList devices = m_target.AudioDevices();
+            for (int i = 0; i < devices.size() && i < kAudioDeviceCount; ++i)
+                AddDynamicItem(menu, kAudioDeviceBase + i, devices[i], true, i == settings.AudioDeviceIndex);
+            enabled = !devices.isEmpty();
+            break;
+        }
+        case Dynamic::RecentFiles: {
+            const QStringList recent = m_target.RecentFiles();
+            for (int i = 0; i < recent.size() && kRecentFileFirst + i <= kRecentFileLast; ++i)
+                AddDynamicItem(menu, kRecentFileFirst + i, QStringLiteral("&%1 %2").arg(i + 1).arg(recent[i]), false,
+                               false);
+            Add(menu, {0, kSaveRecentList, kClearRecentList});
+            break;
+        }
+        case Dynamic::Languages: {
+            const std::vector<int> languages = m_target.InterfaceLanguages();
+            auto* group = new QActionGroup(&menu);
+            for (int i = 0; i < static_cast<int>(languages.size()) && kLanguageBase + i <= kLanguageLast; ++i)
+                group->addAction(AddDynamicItem(menu, kLanguageBase + i, LanguageName(languages[i]), true,
+                                                languages[i] == m_target.CurrentLanguage()));
+            break;
+        }
     }
     menu.menuAction()->setEnabled(enabled);
 }
@@ -341,12 +334,10 @@ std::vector<QAction*> CMainMenu::DynamicItems(Dynamic kind) const
 {
     std::vector<QAction*> items;
     for (const DynamicPopup& popup : m_dynamic) {
-        if (popup.kind != kind)
-            continue;
+        if (popup.kind != kind) continue;
         for (QAction* action : popup.menu->actions()) {
             const int id = action->data().toInt();
-            if (!action->isSeparator() && !m_actions.count(id))
-                items.push_back(action);
+            if (!action->isSeparator() && !m_actions.count(id)) items.push_back(action);
         }
         break;
     }

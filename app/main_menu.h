@@ -38,7 +38,16 @@ public:
     void RebuildDynamic();
 
     // Dynamic items of a popup kind as last built (for tests).
-    enum class Dynamic { VideoTracks, AudioTracks, SubtitleTracks, Chapters, Programs, AudioDevices, RecentFiles, Languages };
+    enum class Dynamic {
+        VideoTracks,
+        AudioTracks,
+        SubtitleTracks,
+        Chapters,
+        Programs,
+        AudioDevices,
+        RecentFiles,
+        Languages
+    };
     std::vector<QAction*> DynamicItems(Dynamic kind) const;
 
 private:

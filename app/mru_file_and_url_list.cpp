@@ -9,12 +9,14 @@ namespace {
 constexpr int kMaxDisplay = 96;
 }
 
-CMRUFileAndURLList::CMRUFileAndURLList(int firstCommand, const QString& section, const QString& entryFormat,
-                                       int size, int displayLength)
-    : m_firstCommand(firstCommand), m_section(section), m_entryFormat(entryFormat),
-      m_displayLength(displayLength), m_entries(static_cast<size_t>(std::max(size, 1)))
-{
-}
+CMRUFileAndURLList::CMRUFileAndURLList(int firstCommand, const QString& section, const QString& entryFormat, int size,
+                                       int displayLength)
+    : m_firstCommand(firstCommand),
+      m_section(section),
+      m_entryFormat(entryFormat),
+      m_displayLength(displayLength),
+      m_entries(static_cast<size_t>(std::max(size, 1)))
+{}
 
 void CMRUFileAndURLList::Add(const QString& text)
 {
@@ -25,15 +27,13 @@ void CMRUFileAndURLList::Add(const QString& text)
             break;
         }
     }
-    for (int i = found; i > 0; --i)
-        m_entries[i] = m_entries[i - 1];
+    for (int i = found; i > 0; --i) m_entries[i] = m_entries[i - 1];
     m_entries[0] = text;
 }
 
 void CMRUFileAndURLList::Remove(int index)
 {
-    if (index < 0 || index >= Size())
-        return;
+    if (index < 0 || index >= Size()) return;
     m_entries.erase(m_entries.begin() + index);
     m_entries.emplace_back();
 }
@@ -45,16 +45,13 @@ bool CMRUFileAndURLList::IsEmpty() const
 
 QString CMRUFileAndURLList::GetDisplayName(int index) const
 {
-    if (index < 0 || index >= Size() || m_entries[index].isEmpty())
-        return {};
+    if (index < 0 || index >= Size() || m_entries[index].isEmpty()) return {};
     QString name = m_entries[index];
     if (!PathIsURL(name)) {
         const int slash = name.lastIndexOf(QLatin1Char('/'));
-        if (slash > 0)
-            name = name.mid(slash + 1);
+        if (slash > 0) name = name.mid(slash + 1);
     }
-    if (name.size() > kMaxDisplay)
-        name = name.left(kMaxDisplay) + QStringLiteral("...");
+    if (name.size() > kMaxDisplay) name = name.left(kMaxDisplay) + QStringLiteral("...");
     return name;
 }
 
@@ -66,8 +63,7 @@ QString CMRUFileAndURLList::EntryName(int index) const
 
 void CMRUFileAndURLList::ReadList(const CProfileStore& store)
 {
-    for (int i = 0; i < Size(); ++i)
-        m_entries[i] = store.GetProfileString(m_section, EntryName(i));
+    for (int i = 0; i < Size(); ++i) m_entries[i] = store.GetProfileString(m_section, EntryName(i));
 }
 
 void CMRUFileAndURLList::WriteList(CProfileStore& store) const

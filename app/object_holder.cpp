@@ -22,22 +22,14 @@ struct Place {
 
 // x ranges from the layout table; heights are ours.
 constexpr Place kPlaces[] = {
-    {CObjectHolder::kElapsed, Anchor::Left, 5, 62, 16},
-    {CObjectHolder::kTotal, Anchor::Right, 60, 5, 16},
-    {CObjectHolder::kVolumeLabel, Anchor::Right, 40, 2, 16},
-    {CObjectHolder::kSeekBar, Anchor::Stretch, 70, 65, 22},
-    {CObjectHolder::kPlaylist, Anchor::Left, 10, 34, 24},
-    {CObjectHolder::kFullScreen, Anchor::Left, 38, 62, 24},
-    {CObjectHolder::kRepeat, Anchor::Left, 66, 90, 24},
-    {CObjectHolder::kShuffle, Anchor::Left, 94, 118, 24},
-    {CObjectHolder::kRecord, Anchor::Left, 122, 146, 24},
-    {CObjectHolder::kOpenFiles, Anchor::Centre, -80, -56, 24},
-    {CObjectHolder::kPrevious, Anchor::Centre, -52, -28, 24},
-    {CObjectHolder::kPlayPause, Anchor::Centre, -24, 24, 48},
-    {CObjectHolder::kNext, Anchor::Centre, 28, 52, 24},
-    {CObjectHolder::kStop, Anchor::Centre, 56, 80, 24},
-    {CObjectHolder::kMute, Anchor::Right, 160, 136, 24},
-    {CObjectHolder::kVolume, Anchor::Right, 135, 45, 22},
+    {CObjectHolder::kElapsed, Anchor::Left, 5, 62, 16},       {CObjectHolder::kTotal, Anchor::Right, 60, 5, 16},
+    {CObjectHolder::kVolumeLabel, Anchor::Right, 40, 2, 16},  {CObjectHolder::kSeekBar, Anchor::Stretch, 70, 65, 22},
+    {CObjectHolder::kPlaylist, Anchor::Left, 10, 34, 24},     {CObjectHolder::kFullScreen, Anchor::Left, 38, 62, 24},
+    {CObjectHolder::kRepeat, Anchor::Left, 66, 90, 24},       {CObjectHolder::kShuffle, Anchor::Left, 94, 118, 24},
+    {CObjectHolder::kRecord, Anchor::Left, 122, 146, 24},     {CObjectHolder::kOpenFiles, Anchor::Centre, -80, -56, 24},
+    {CObjectHolder::kPrevious, Anchor::Centre, -52, -28, 24}, {CObjectHolder::kPlayPause, Anchor::Centre, -24, 24, 48},
+    {CObjectHolder::kNext, Anchor::Centre, 28, 52, 24},       {CObjectHolder::kStop, Anchor::Centre, 56, 80, 24},
+    {CObjectHolder::kMute, Anchor::Right, 160, 136, 24},      {CObjectHolder::kVolume, Anchor::Right, 135, 45, 22},
 };
 
 }  // namespace
@@ -79,8 +71,8 @@ CObjectHolder::CObjectHolder(CAppSettings& settings, QObject* frame, QWidget* pa
     ShowSettingsState();
 }
 
-QAbstractButton* CObjectHolder::AddButton(int id, int command, QStyle::StandardPixmap picture,
-                                          const QString& tooltip, bool checkable)
+QAbstractButton* CObjectHolder::AddButton(int id, int command, QStyle::StandardPixmap picture, const QString& tooltip,
+                                          bool checkable)
 {
     auto* button = new QToolButton(this);
     button->setIcon(style()->standardIcon(picture));
@@ -111,20 +103,19 @@ QWidget* CObjectHolder::Control(int id) const
 QRect CObjectHolder::PlaceOf(int id, int width, int height)
 {
     for (const Place& p : kPlaces) {
-        if (p.id != id)
-            continue;
+        if (p.id != id) continue;
         // The seek bar and the labels share the top row; buttons sit in the lower part.
         const bool topRow = id == kSeekBar || id == kElapsed || id == kTotal;
         const int y = topRow ? 2 : std::max(0, height - p.height - 2);
         switch (p.anchor) {
-        case Anchor::Left:
-            return QRect(p.from, y, p.to - p.from, p.height);
-        case Anchor::Centre:
-            return QRect(width / 2 + p.from, y, p.to - p.from, p.height);
-        case Anchor::Right:
-            return QRect(width - p.from, y, p.from - p.to, p.height);
-        case Anchor::Stretch:
-            return QRect(p.from, y, std::max(0, width - p.to - p.from), p.height);
+            case Anchor::Left:
+                return QRect(p.from, y, p.to - p.from, p.height);
+            case Anchor::Centre:
+                return QRect(width / 2 + p.from, y, p.to - p.from, p.height);
+            case Anchor::Right:
+                return QRect(width - p.from, y, p.from - p.to, p.height);
+            case Anchor::Stretch:
+                return QRect(p.from, y, std::max(0, width - p.to - p.from), p.height);
         }
     }
     return {};
@@ -132,8 +123,7 @@ QRect CObjectHolder::PlaceOf(int id, int width, int height)
 
 void CObjectHolder::resizeEvent(QResizeEvent* event)
 {
-    for (const auto& [id, widget] : m_controls)
-        widget->setGeometry(PlaceOf(id, width(), height()));
+    for (const auto& [id, widget] : m_controls) widget->setGeometry(PlaceOf(id, width(), height()));
     QWidget::resizeEvent(event);
 }
 
@@ -150,8 +140,7 @@ void CObjectHolder::SetTotal(std::int64_t microseconds)
 void CObjectHolder::SetPlaying(bool playing)
 {
     auto* button = static_cast<QAbstractButton*>(Control(kPlayPause));
-    if (button->isChecked() != playing)
-        button->setChecked(playing);
+    if (button->isChecked() != playing) button->setChecked(playing);
 }
 
 void CObjectHolder::SetVolumeLabel(int volume)

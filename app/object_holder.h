@@ -18,9 +18,22 @@ class CObjectHolder : public QWidget {
 public:
     // Control IDs.
     enum : int {
-        kElapsed = 1002, kTotal = 1003, kVolumeLabel = 1026, kSeekBar = 1013, kPlaylist = 32836,
-        kFullScreen = 1028, kRepeat = 1025, kShuffle = 1027, kRecord = 1040, kOpenFiles = 1039,
-        kPrevious = 1014, kPlayPause = 1005, kNext = 1015, kStop = 1007, kMute = 1008, kVolume = 1010,
+        kElapsed = 1002,
+        kTotal = 1003,
+        kVolumeLabel = 1026,
+        kSeekBar = 1013,
+        kPlaylist = 32836,
+        kFullScreen = 1028,
+        kRepeat = 1025,
+        kShuffle = 1027,
+        kRecord = 1040,
+        kOpenFiles = 1039,
+        kPrevious = 1014,
+        kPlayPause = 1005,
+        kNext = 1015,
+        kStop = 1007,
+        kMute = 1008,
+        kVolume = 1010,
     };
     static constexpr int kHeight = 56;
 

@@ -15,16 +15,16 @@ COSDWindow::COSDWindow(QWidget* owner)
 int COSDWindow::HeightDivisor(int sizeIndex)
 {
     switch (sizeIndex) {
-    case 0:
-        return 18;
-    case 1:
-        return 10;
-    case 2:
-        return 6;
-    case 3:
-        return 4;
-    default:
-        return 8;
+        case 0:
+            return 18;
+        case 1:
+            return 10;
+        case 2:
+            return 6;
+        case 3:
+            return 4;
+        default:
+            return 8;
     }
 }
 
@@ -37,8 +37,7 @@ void COSDWindow::SetFont(const QString& face, int sizeIndex, bool bold)
 
 void COSDWindow::Place()
 {
-    if (!m_owner)
-        return;
+    if (!m_owner) return;
     const QPoint topLeft = m_owner->mapToGlobal(QPoint(0, 0));
     const int height = std::max(1, m_owner->height() / HeightDivisor(m_sizeIndex));
     setGeometry(topLeft.x(), topLeft.y(), m_owner->width(), height);
@@ -46,8 +45,7 @@ void COSDWindow::Place()
 
 void COSDWindow::Show(const QString& text)
 {
-    if (text.isEmpty() || !m_enabled || (m_owner && m_owner->window()->isMinimized()))
-        return;
+    if (text.isEmpty() || !m_enabled || (m_owner && m_owner->window()->isMinimized())) return;
     m_text = text;
     if (isVisible()) {
         update();

@@ -31,8 +31,7 @@ namespace {
 std::vector<std::string> ToStd(const QStringList& list, qsizetype from)
 {
     std::vector<std::string> out;
-    for (qsizetype i = from; i < list.size(); ++i)
-        out.push_back(list[i].toStdString());
+    for (qsizetype i = from; i < list.size(); ++i) out.push_back(list[i].toStdString());
     return out;
 }
 
@@ -41,8 +40,7 @@ std::vector<std::string> ToStd(const QStringList& list, qsizetype from)
 CPelmoraApp::CPelmoraApp()
     : m_moduleDirectory(QCoreApplication::applicationDirPath()),
       m_recentFiles(57616, QStringLiteral("Recent File List"), QStringLiteral("File%d"), 16, 30)
-{
-}
+{}
 
 CPelmoraApp::~CPelmoraApp()
 {
@@ -59,13 +57,13 @@ bool CPelmoraApp::InitInstance(const QStringList& arguments)
     // 1. Data folder and single instance.
     m_dataFolder = KnownFolders::DataFolder();
     switch (SetUpSingleInstance(arguments)) {
-    case Instance::Run:
-        break;
-    case Instance::Forwarded:
-        m_forwarded = true;
-        return false;
-    case Instance::Failed:
-        return false;
+        case Instance::Run:
+            break;
+        case Instance::Forwarded:
+            m_forwarded = true;
+            return false;
+        case Instance::Failed:
+            return false;
     }
     // 5.–6. Settings with their defaults, then the stored values.
     m_settings = std::make_unique<CAppSettings>();
@@ -77,21 +75,18 @@ bool CPelmoraApp::InitInstance(const QStringList& arguments)
     CURLShareConnection::Instance();
     // 9.–13. SDL and FFmpeg for the whole process.
     SetUpSdlEnvironment();
-    if (!InitialiseMediaLibraries())
-        return false;
+    if (!InitialiseMediaLibraries()) return false;
     // 14. SIGINT and SIGTERM quit through the normal shutdown.
     m_signalQuit = std::make_unique<CSignalQuit>([this](int signal) { OnSignal(signal); });
     // 15. The program's folder becomes the current directory.
-    if (!MakeProgramFolderCurrent())
-        return false;
+    if (!MakeProgramFolderCurrent()) return false;
     // 16.–17. Data folder and media library.
     QString error;
     if (!KnownFolders::CreatePrivateFolder(m_dataFolder, &error)) {
         ShowMessage(QStringLiteral("Cannot create the specified directory: %1").arg(m_dataFolder));
         return false;
     }
-    if (!OpenDatabase())
-        return false;
+    if (!OpenDatabase()) return false;
     // 18. Recent files.
     m_recentFiles.ReadList(*m_profile);
     // 20.–23. Command line, main window.
@@ -113,8 +108,7 @@ bool CPelmoraApp::InitInstance(const QStringList& arguments)
 CPelmoraApp::Instance CPelmoraApp::SetUpSingleInstance(const QStringList& arguments)
 {
     const CStartupIni ini(m_dataFolder);
-    if (ini.GetPrivateProfileInt(QStringLiteral("OneInstance"), 0) == 0)
-        return Instance::Run;
+    if (ini.GetPrivateProfileInt(QStringLiteral("OneInstance"), 0) == 0) return Instance::Run;
     m_singleInstance = std::make_unique<CSingleInstance>(QStringLiteral("Pelmora"));
     QString error;
     const CSingleInstance::Role role = m_singleInstance->Initialize(
@@ -127,12 +121,12 @@ CPelmoraApp::Instance CPelmoraApp::SetUpSingleInstance(const QStringList& argume
         },
         &error);
     switch (role) {
-    case CSingleInstance::Role::Primary:
-        return Instance::Run;
-    case CSingleInstance::Role::Forwarded:
-        return Instance::Forwarded;
-    case CSingleInstance::Role::Failed:
-        break;
+        case CSingleInstance::Role::Primary:
+            return Instance::Run;
+        case CSingleInstance::Role::Forwarded:
+            return Instance::Forwarded;
+        case CSingleInstance::Role::Failed:
+            break;
     }
     av_log(nullptr, AV_LOG_ERROR, "%s\n", qUtf8Printable(error));
     return Instance::Failed;
@@ -147,11 +141,9 @@ void CPelmoraApp::ChooseLanguage()
 
 void CPelmoraApp::SetUpSdlEnvironment()
 {
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIO_ALSA_SET_BUFFER_SIZE"))
-        qputenv("SDL_AUDIO_ALSA_SET_BUFFER_SIZE", "1");
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIO_ALSA_SET_BUFFER_SIZE")) qputenv("SDL_AUDIO_ALSA_SET_BUFFER_SIZE", "1");
     const QString driver = CAppSettings::SdlAudioDriver(m_settings->AudioDriverName);
-    if (!driver.isEmpty())
-        qputenv("SDL_AUDIODRIVER", driver.toUtf8());
+    if (!driver.isEmpty()) qputenv("SDL_AUDIODRIVER", driver.toUtf8());
     // SDL must not take Ctrl-C over, nor switch the screen saver off for the whole session.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -177,8 +169,7 @@ bool CPelmoraApp::InitialiseMediaLibraries()
 
 bool CPelmoraApp::MakeProgramFolderCurrent()
 {
-    if (m_moduleDirectory.isEmpty())
-        return true;
+    if (m_moduleDirectory.isEmpty()) return true;
     if (!QDir::setCurrent(m_moduleDirectory)) {
         ShowMessage(QStringLiteral("Setting current directory is failed!"));
         return false;
@@ -215,8 +206,7 @@ void CPelmoraApp::StartUpdateChecks()
 void CPelmoraApp::OnSignal(int)
 {
     // Closing the main window closes the media (its resume data is stored) and ends the loop.
-    if (m_mainFrame)
-        m_mainFrame->close();
+    if (m_mainFrame) m_mainFrame->close();
     QCoreApplication::quit();
 }
 
@@ -233,22 +223,18 @@ int CPelmoraApp::ExitInstance()
         m_mainFrame->ReleaseVideoWindow();
     }
     // 1. Settings.
-    if (m_settings && m_profile)
-        m_settings->Save(*m_profile);
+    if (m_settings && m_profile) m_settings->Save(*m_profile);
     m_settings.reset();
     // 2. Network, SDL, updater.
-    if (m_networkStarted)
-        avformat_network_deinit();
+    if (m_networkStarted) avformat_network_deinit();
     m_networkStarted = false;
-    if (m_sdlStarted)
-        SDL_Quit();
+    if (m_sdlStarted) SDL_Quit();
     m_sdlStarted = false;
     m_updater.Cleanup();
     // 6. Recent files; then the profile reaches the disk in one atomic write.
     if (m_profile) {
         m_recentFiles.WriteList(*m_profile);
-        if (!m_profile->Save())
-            av_log(nullptr, AV_LOG_ERROR, "%s\n", "Could not save the settings.");
+        if (!m_profile->Save()) av_log(nullptr, AV_LOG_ERROR, "%s\n", "Could not save the settings.");
     }
     m_mainFrame.reset();
     FFmpegLog::SetTarget(nullptr, false);

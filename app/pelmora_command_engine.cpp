@@ -106,8 +106,7 @@ std::vector<CommandChapter> CPelmoraCommandEngine::Chapters() const
 {
     std::vector<CommandChapter> chapters;
     const AVFormatContext* context = OpenedContext(*m_engine);
-    if (!context)
-        return chapters;
+    if (!context) return chapters;
     for (unsigned i = 0; i < context->nb_chapters; ++i) {
         const AVChapter* chapter = context->chapters[i];
         chapters.push_back({av_rescale_q(chapter->start, chapter->time_base, AV_TIME_BASE_Q),
@@ -120,8 +119,7 @@ std::vector<CommandProgram> CPelmoraCommandEngine::Programs() const
 {
     std::vector<CommandProgram> programs;
     const AVFormatContext* context = OpenedContext(*m_engine);
-    if (!context)
-        return programs;
+    if (!context) return programs;
     for (unsigned i = 0; i < context->nb_programs; ++i) {
         const AVProgram* program = context->programs[i];
         CommandProgram entry;
@@ -138,17 +136,16 @@ std::vector<CommandProgram> CPelmoraCommandEngine::Programs() const
 int CPelmoraCommandEngine::StreamMediaType(int streamIndex) const
 {
     const AVFormatContext* context = OpenedContext(*m_engine);
-    if (!context || streamIndex < 0 || streamIndex >= static_cast<int>(context->nb_streams))
-        return -1;
+    if (!context || streamIndex < 0 || streamIndex >= static_cast<int>(context->nb_streams)) return -1;
     switch (context->streams[streamIndex]->codecpar->codec_type) {
-    case AVMEDIA_TYPE_VIDEO:
-        return 0;
-    case AVMEDIA_TYPE_AUDIO:
-        return 1;
-    case AVMEDIA_TYPE_SUBTITLE:
-        return 3;
-    default:
-        return -1;
+        case AVMEDIA_TYPE_VIDEO:
+            return 0;
+        case AVMEDIA_TYPE_AUDIO:
+            return 1;
+        case AVMEDIA_TYPE_SUBTITLE:
+            return 3;
+        default:
+            return -1;
     }
 }
 

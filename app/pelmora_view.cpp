@@ -33,8 +33,7 @@ bool CPelmoraView::CreateSDLWindow(QString* error)
         return true;  // offscreen and the like: no native window SDL could draw into
     const WId id = winId();
     if (!m_sdlWindow.CreateFrom(reinterpret_cast<const void*>(id))) {
-        if (error)
-            *error = QString::fromUtf8(SDL_GetError());
+        if (error) *error = QString::fromUtf8(SDL_GetError());
         return false;
     }
     return true;
@@ -47,8 +46,7 @@ void CPelmoraView::DestroySDLWindow()
 
 void CPelmoraView::paintEvent(QPaintEvent*)
 {
-    if (m_redraw)
-        m_redraw();
+    if (m_redraw) m_redraw();
 }
 
 void CPelmoraView::resizeEvent(QResizeEvent* event)
@@ -58,23 +56,20 @@ void CPelmoraView::resizeEvent(QResizeEvent* event)
         const qreal ratio = devicePixelRatioF();
         SDL_SetWindowSize(window, static_cast<int>(width() * ratio), static_cast<int>(height() * ratio));
     }
-    if (m_osd->isVisible())
-        m_osd->Place();
+    if (m_osd->isVisible()) m_osd->Place();
     QWidget::resizeEvent(event);
 }
 
 void CPelmoraView::moveEvent(QMoveEvent* event)
 {
-    if (m_osd->isVisible())
-        m_osd->Place();
+    if (m_osd->isVisible()) m_osd->Place();
     QWidget::moveEvent(event);
 }
 
 void CPelmoraView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        if (m_click)
-            m_click();
+        if (m_click) m_click();
         PointerActivity(event->position().toPoint());
     }
     QWidget::mousePressEvent(event);
@@ -83,11 +78,9 @@ void CPelmoraView::mousePressEvent(QMouseEvent* event)
 void CPelmoraView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        if (m_doubleClick)
-            m_doubleClick();
+        if (m_doubleClick) m_doubleClick();
         // The first press of the double click toggled play/pause; undo that.
-        if (m_click)
-            m_click();
+        if (m_click) m_click();
     }
     QWidget::mouseDoubleClickEvent(event);
 }
@@ -102,11 +95,9 @@ void CPelmoraView::PointerActivity(const QPoint& position)
 {
     const bool moved = position != m_lastPointer;
     m_lastPointer = position;
-    if (moved)
-        unsetCursor();
+    if (moved) unsetCursor();
     const bool fullScreen = m_fullScreen;
-    if (fullScreen && moved && m_controlBarHeight > 0 && position.y() >= height() - m_controlBarHeight &&
-        m_controlBar)
+    if (fullScreen && moved && m_controlBarHeight > 0 && position.y() >= height() - m_controlBarHeight && m_controlBar)
         m_controlBar(true);
     if (!m_mouseTracked) {
         m_mouseTracked = true;
@@ -118,8 +109,7 @@ void CPelmoraView::OnIdle()
 {
     if (m_mediaOpen && m_mouseTracked) {
         setCursor(Qt::BlankCursor);
-        if (m_fullScreen && m_controlBar)
-            m_controlBar(false);
+        if (m_fullScreen && m_controlBar) m_controlBar(false);
     }
     m_mouseTracked = false;
 }

@@ -37,22 +37,19 @@ QImage CPelmoraView::BuiltInLogo()
 void CPelmoraView::PaintIdlePicture(const QImage& logo)
 {
     SDL_Window* window = m_sdlWindow.Get();
-    if (!window)
-        return;
+    if (!window) return;
     // A still picture needs no GL context: SDL's software renderer draws into the X framebuffer.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     const std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> renderer(
         SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE), SDL_DestroyRenderer);
-    if (!renderer)
-        return;
+    if (!renderer) return;
     SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer.get());
     static const QImage builtIn = BuiltInLogo().convertToFormat(QImage::Format_ARGB32);
     const QImage picture = logo.isNull() ? builtIn : logo.convertToFormat(QImage::Format_ARGB32);
     const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uchar*>(picture.constBits()), picture.width(),
-                                           picture.height(), 32, static_cast<int>(picture.bytesPerLine()),
-                                           SDL_PIXELFORMAT_ARGB8888),
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uchar*>(picture.constBits()), picture.width(), picture.height(),
+                                           32, static_cast<int>(picture.bytesPerLine()), SDL_PIXELFORMAT_ARGB8888),
         SDL_FreeSurface);
     // The texture goes before the renderer it belongs to.
     const std::unique_ptr<SDL_Texture, decltype(&SDL_DestroyTexture)> texture(
@@ -60,8 +57,7 @@ void CPelmoraView::PaintIdlePicture(const QImage& logo)
     if (texture) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer.get(), &w, &h);
-        const SDL_Rect target{(w - picture.width()) / 2, (h - picture.height()) / 2, picture.width(),
-                              picture.height()};
+        const SDL_Rect target{(w - picture.width()) / 2, (h - picture.height()) / 2, picture.width(), picture.height()};
         SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
         SDL_RenderCopy(renderer.get(), texture.get(), nullptr, &target);
     }

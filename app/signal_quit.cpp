@@ -16,8 +16,7 @@ std::atomic<int> g_signal{0};
 void Handler(int signal)
 {
     int expected = 0;
-    if (!g_signal.compare_exchange_strong(expected, signal))
-        _exit(signal);  // second signal: the user insists
+    if (!g_signal.compare_exchange_strong(expected, signal)) _exit(signal);  // second signal: the user insists
     const char byte = static_cast<char>(signal);
     const ssize_t ignored = write(g_pipe[1], &byte, 1);
     (void)ignored;
@@ -28,8 +27,7 @@ void Handler(int signal)
 CSignalQuit::CSignalQuit(std::function<void(int)> onSignal, QObject* parent)
     : QObject(parent), m_onSignal(std::move(onSignal))
 {
-    if (g_pipe[0] < 0 && pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
+    if (g_pipe[0] < 0 && pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &CSignalQuit::OnReadable);
     struct sigaction action {};
@@ -54,8 +52,6 @@ int CSignalQuit::ReceivedSignal()
 void CSignalQuit::OnReadable()
 {
     char byte = 0;
-    while (read(g_pipe[0], &byte, 1) == 1) {
-    }
-    if (m_onSignal)
-        m_onSignal(g_signal.load());
+    while (read(g_pipe[0], &byte, 1) == 1) {}
+    if (m_onSignal) m_onSignal(g_signal.load());
 }

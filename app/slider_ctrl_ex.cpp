@@ -60,32 +60,26 @@ QString CSliderCtrlEx::FormatTime(std::int64_t microseconds)
 
 QString CSliderCtrlEx::HoverText(int value) const
 {
-    if (m_kind == Kind::Volume)
-        return QString::asprintf("%.0f", value / 128.0 * 100.0) + QLatin1Char('%');
-    if (m_duration == kNoDuration || m_duration <= 0 || maximum() <= 0)
-        return {};
+    if (m_kind == Kind::Volume) return QString::asprintf("%.0f", value / 128.0 * 100.0) + QLatin1Char('%');
+    if (m_duration == kNoDuration || m_duration <= 0 || maximum() <= 0) return {};
     return FormatTime(static_cast<std::int64_t>(static_cast<double>(value) / maximum() * m_duration));
 }
 
 int CSliderCtrlEx::ClickValue(int x, int channelLeft, int channelWidth, int thumbWidth, int minimum, int maximum)
 {
     const int span = channelWidth - thumbWidth;
-    if (span <= 0)
-        return minimum;
-    const double value =
-        minimum + static_cast<double>(x - thumbWidth / 2 - channelLeft) * (maximum - minimum) / span;
+    if (span <= 0) return minimum;
+    const double value = minimum + static_cast<double>(x - thumbWidth / 2 - channelLeft) * (maximum - minimum) / span;
     return std::clamp(static_cast<int>(std::lround(value)), minimum, maximum);
 }
 
 std::vector<int> CSliderCtrlEx::ChapterMarks(int length) const
 {
     std::vector<int> marks;
-    if (m_chapters.size() < 2 || m_duration == kNoDuration || m_duration <= 0)
-        return marks;
+    if (m_chapters.size() < 2 || m_duration == kNoDuration || m_duration <= 0) return marks;
     for (const std::int64_t start : m_chapters) {
         const int x = static_cast<int>(static_cast<double>(length) * start / m_duration);
-        if (x > 0)
-            marks.push_back(x);
+        if (x > 0) marks.push_back(x);
     }
     return marks;
 }
@@ -97,8 +91,7 @@ QRect CSliderCtrlEx::ChannelRect() const
 
 void CSliderCtrlEx::Notify(int position)
 {
-    if (m_target && m_message)
-        SendWindowMessage(m_target, m_message, 0, position);
+    if (m_target && m_message) SendWindowMessage(m_target, m_message, 0, position);
 }
 
 void CSliderCtrlEx::mousePressEvent(QMouseEvent* event)
@@ -139,8 +132,7 @@ void CSliderCtrlEx::mouseMoveEvent(QMouseEvent* event)
 
 void CSliderCtrlEx::leaveEvent(QEvent* event)
 {
-    if (m_leaveHandler)
-        m_leaveHandler();
+    if (m_leaveHandler) m_leaveHandler();
     QToolTip::hideText();
     m_lastHoverX = -1;
     QSlider::leaveEvent(event);
@@ -166,8 +158,7 @@ void CSliderCtrlEx::paintEvent(QPaintEvent*)
     }
     painter.setPen(QPen(m_thumbLine, 2));
     painter.setBrush(Qt::NoBrush);
-    for (const int x : ChapterMarks(channel.width()))
-        painter.drawEllipse(QPoint(channel.left() + x, y), 3, 3);
+    for (const int x : ChapterMarks(channel.width())) painter.drawEllipse(QPoint(channel.left() + x, y), 3, 3);
     painter.setPen(QPen(m_thumbLine, 4));
     painter.setBrush(m_thumbFill);
     painter.drawEllipse(QPoint(thumbX, y), kThumb / 2, kThumb / 2);

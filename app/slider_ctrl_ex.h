@@ -22,7 +22,11 @@ public:
     // Where the positions go (the main frame) and as which message.
     void SetNotify(QObject* target, int message);
 
-    void SetDuration(std::int64_t durationUs) { m_duration = durationUs; update(); }
+    void SetDuration(std::int64_t durationUs)
+    {
+        m_duration = durationUs;
+        update();
+    }
     std::int64_t Duration() const { return m_duration; }
     // Chapter start times in microseconds.
     void SetChapters(std::vector<std::int64_t> startsUs);

@@ -7,14 +7,14 @@ namespace SnapshotName {
 QString Extension(int fileExtension)
 {
     switch (fileExtension) {
-    case 0:
-        return QStringLiteral(".png");
-    case 2:
-        return QStringLiteral(".jpeg");
-    case 3:
-        return QStringLiteral(".tiff");
-    default:
-        return QStringLiteral(".bmp");
+        case 0:
+            return QStringLiteral(".png");
+        case 2:
+            return QStringLiteral(".jpeg");
+        case 3:
+            return QStringLiteral(".tiff");
+        default:
+            return QStringLiteral(".bmp");
     }
 }
 
@@ -27,8 +27,7 @@ int NextSequentialNumber(CStartupIni& ini)
 {
     const QString key = QStringLiteral("SnapShotSequentialNumber");
     int number = ini.GetPrivateProfileInt(key, 0);
-    if (number == -1)
-        number = 0;
+    if (number == -1) number = 0;
     ++number;
     ini.WritePrivateProfileString(key, QString::number(number));
     return number;
@@ -36,8 +35,7 @@ int NextSequentialNumber(CStartupIni& ini)
 
 QString Stamp(bool sequential, CStartupIni& ini, const QDateTime& now)
 {
-    if (!sequential)
-        return TimeStamp(now);
+    if (!sequential) return TimeStamp(now);
     return QStringLiteral("%1").arg(NextSequentialNumber(ini), 5, 10, QLatin1Char('0'));
 }
 

@@ -30,8 +30,7 @@ void ParseBench(benchmark::State& state, const char* fileName)
     const std::string data = MakePlaylist(fileName);
     for (auto _ : state) {
         ParseResult r = ParsePlaylist(data, fileName);
-        if (r.entries.size() != kEntries)
-            state.SkipWithError("wrong entry count");
+        if (r.entries.size() != kEntries) state.SkipWithError("wrong entry count");
         benchmark::DoNotOptimize(r);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));

@@ -48,5 +48,6 @@ void FilterBench(benchmark::State& state)
 }  // namespace
 
 BENCHMARK_CAPTURE(SortBench, Title_100k, static_cast<int>(CPlayList::kColumnTitle))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SortBench, Duration_100k, static_cast<int>(CPlayList::kColumnDuration))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SortBench, Duration_100k, static_cast<int>(CPlayList::kColumnDuration))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterBench)->Unit(benchmark::kMillisecond);

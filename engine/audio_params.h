@@ -5,13 +5,13 @@
 namespace MediaPlayer {
 
 struct AudioParams {
-  virtual ~AudioParams() = default;
-  int freq = 0;
-  int channels = 0;
-  int frame_size = 0;
-  int bytes_per_sec = 0;
-  int fmt = -1;
-  uint64_t channel_layout = 0;
+    virtual ~AudioParams() = default;
+    int freq = 0;
+    int channels = 0;
+    int frame_size = 0;
+    int bytes_per_sec = 0;
+    int fmt = -1;
+    uint64_t channel_layout = 0;
 };
 
 }  // namespace MediaPlayer

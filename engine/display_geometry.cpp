@@ -4,22 +4,33 @@
 
 namespace MediaPlayer {
 
-std::optional<PixelSize> LogicalSizeFor(int aspectMode, PixelSize window, PixelSize picture) {
+std::optional<PixelSize> LogicalSizeFor(int aspectMode, PixelSize window, PixelSize picture)
+{
     switch (aspectMode) {
-    case 0: return window;
-    case 1: return picture;
-    case 2: return PixelSize{1, 1};
-    case 3: return PixelSize{4, 3};
-    case 4: return PixelSize{16, 9};
-    case 5: return PixelSize{16, 10};
-    case 6: return PixelSize{2, 1};
-    case 7: return PixelSize{5, 4};
-    default: return std::nullopt;
+        case 0:
+            return window;
+        case 1:
+            return picture;
+        case 2:
+            return PixelSize{1, 1};
+        case 3:
+            return PixelSize{4, 3};
+        case 4:
+            return PixelSize{16, 9};
+        case 5:
+            return PixelSize{16, 10};
+        case 6:
+            return PixelSize{2, 1};
+        case 7:
+            return PixelSize{5, 4};
+        default:
+            return std::nullopt;
     }
 }
 
 // Mirrors SDL 2's letterboxing of a logical size (no integer scaling, no overscan).
-LogicalViewport ViewportFor(PixelSize window, PixelSize logical) {
+LogicalViewport ViewportFor(PixelSize window, PixelSize logical)
+{
     LogicalViewport v;
     if (logical.w <= 0 || logical.h <= 0 || window.w <= 0 || window.h <= 0) {
         v.w = window.w;
@@ -46,23 +57,27 @@ LogicalViewport ViewportFor(PixelSize window, PixelSize logical) {
     return v;
 }
 
-std::optional<FloatRect> ZoomDestination(float zoom, PixelSize logical) {
+std::optional<FloatRect> ZoomDestination(float zoom, PixelSize logical)
+{
     if (zoom == 1.0f) return std::nullopt;
     const float w = logical.w * zoom, h = logical.h * zoom;
     return FloatRect{-(w - logical.w) / 2, -(h - logical.h) / 2, w, h};
 }
 
-FloatRect PictureToLogical(const FloatRect& r, PixelSize picture, PixelSize logical) {
+FloatRect PictureToLogical(const FloatRect& r, PixelSize picture, PixelSize logical)
+{
     if (picture.w <= 0 || picture.h <= 0) return r;
     const float sx = static_cast<float>(logical.w) / picture.w, sy = static_cast<float>(logical.h) / picture.h;
     return FloatRect{r.x * sx, r.y * sy, r.w * sx, r.h * sy};
 }
 
-FloatRect ToViewportPixels(const LogicalViewport& viewport, const FloatRect& r) {
+FloatRect ToViewportPixels(const LogicalViewport& viewport, const FloatRect& r)
+{
     return FloatRect{r.x * viewport.scale, r.y * viewport.scale, r.w * viewport.scale, r.h * viewport.scale};
 }
 
-FloatRect DrawnPictureRect(PixelSize window, PixelSize logical, float zoom, double angle) {
+FloatRect DrawnPictureRect(PixelSize window, PixelSize logical, float zoom, double angle)
+{
     const LogicalViewport v = ViewportFor(window, logical);
     const FloatRect d = ZoomDestination(zoom, logical)
                             .value_or(FloatRect{0, 0, static_cast<float>(logical.w), static_cast<float>(logical.h)});
@@ -72,8 +87,8 @@ FloatRect DrawnPictureRect(PixelSize window, PixelSize logical, float zoom, doub
     const double bw = d.w * c + d.h * s, bh = d.w * s + d.h * c;
     const double cx = d.x + d.w / 2.0, cy = d.y + d.h / 2.0;
     auto round4 = [](double x) { return static_cast<float>(std::round(x * 1e4) / 1e4); };
-    return FloatRect{round4(v.x + (cx - bw / 2) * v.scale), round4(v.y + (cy - bh / 2) * v.scale),
-                     round4(bw * v.scale), round4(bh * v.scale)};
+    return FloatRect{round4(v.x + (cx - bw / 2) * v.scale), round4(v.y + (cy - bh / 2) * v.scale), round4(bw * v.scale),
+                     round4(bh * v.scale)};
 }
 
 }  // namespace MediaPlayer

@@ -11,66 +11,74 @@ namespace MediaPlayer {
 
 namespace {
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  return strncasecmp(text.c_str(), prefix, strlen(prefix)) == 0;
+bool StartsWithNoCase(const std::string& text, const char* prefix)
+{
+    return strncasecmp(text.c_str(), prefix, strlen(prefix)) == 0;
 }
 
 // The scheme of a parsed URI, "" when none.
-std::string UriScheme(const std::string& text) {
-  UriUriA uri;
-  const char* error = nullptr;
-  if (uriParseSingleUriA(&uri, text.c_str(), &error) != URI_SUCCESS) return "";
-  std::string scheme;
-  if (uri.scheme.first && uri.scheme.afterLast) scheme.assign(uri.scheme.first, uri.scheme.afterLast);
-  uriFreeUriMembersA(&uri);
-  return scheme;
+std::string UriScheme(const std::string& text)
+{
+    UriUriA uri;
+    const char* error = nullptr;
+    if (uriParseSingleUriA(&uri, text.c_str(), &error) != URI_SUCCESS) return "";
+    std::string scheme;
+    if (uri.scheme.first && uri.scheme.afterLast) scheme.assign(uri.scheme.first, uri.scheme.afterLast);
+    uriFreeUriMembersA(&uri);
+    return scheme;
 }
 
-std::string CaptureDevice(const std::string& rest, const char* fallback) {
-  if (rest.empty()) return fallback;
-  bool numeric = rest.find_first_not_of("0123456789") == std::string::npos;
-  return numeric && std::string(fallback).rfind("/dev/", 0) == 0 ? "/dev/video" + rest : rest;
+std::string CaptureDevice(const std::string& rest, const char* fallback)
+{
+    if (rest.empty()) return fallback;
+    bool numeric = rest.find_first_not_of("0123456789") == std::string::npos;
+    return numeric && std::string(fallback).rfind("/dev/", 0) == 0 ? "/dev/video" + rest : rest;
 }
 
 }  // namespace
 
-bool IsUri(const std::string& text) { return UriScheme(text).size() >= 2; }
-
-std::string FileUriToPath(const std::string& uri) {
-  if (strcasecmp(UriScheme(uri).c_str(), "file") != 0) return "";
-  // Schemes are case-insensitive; the converter only knows the lower-case spelling.
-  std::string lowered = "file" + uri.substr(4);
-  std::vector<char> path(lowered.size() + 1);
-  if (uriUriStringToUnixFilenameA(lowered.c_str(), path.data()) != URI_SUCCESS) return "";
-  return path.data();
+bool IsUri(const std::string& text)
+{
+    return UriScheme(text).size() >= 2;
 }
 
-ClassifiedInput ClassifyInput(const std::string& text) {
-  ClassifiedInput input;
-  input.address = text;
-  if (text == "-") {
-    input.kind = InputKind::kPipe;
-    input.address = "pipe:";
-  } else if (StartsWithNoCase(text, "video=")) {
-    input.kind = InputKind::kCapture;
-    input.format_name = "v4l2";
-    input.address = CaptureDevice(text.substr(6), "/dev/video0");
-  } else if (StartsWithNoCase(text, "audio=")) {
-    input.kind = InputKind::kCapture;
-    input.format_name = "pulse";
-    input.address = CaptureDevice(text.substr(6), "default");
-  } else if (strcasecmp(text.c_str(), "desktop") == 0) {
-    input.kind = InputKind::kDesktop;
-    input.format_name = "x11grab";
-    const char* display = getenv("DISPLAY");
-    input.address = display && *display ? display : ":0.0";
-  } else if (strcasecmp(UriScheme(text).c_str(), "file") == 0) {
-    input.kind = InputKind::kFile;
-    input.address = FileUriToPath(text);
-  } else if (IsUri(text)) {
-    input.kind = InputKind::kNetwork;
-  }
-  return input;
+std::string FileUriToPath(const std::string& uri)
+{
+    if (strcasecmp(UriScheme(uri).c_str(), "file") != 0) return "";
+    // Schemes are case-insensitive; the converter only knows the lower-case spelling.
+    std::string lowered = "file" + uri.substr(4);
+    std::vector<char> path(lowered.size() + 1);
+    if (uriUriStringToUnixFilenameA(lowered.c_str(), path.data()) != URI_SUCCESS) return "";
+    return path.data();
+}
+
+ClassifiedInput ClassifyInput(const std::string& text)
+{
+    ClassifiedInput input;
+    input.address = text;
+    if (text == "-") {
+        input.kind = InputKind::kPipe;
+        input.address = "pipe:";
+    } else if (StartsWithNoCase(text, "video=")) {
+        input.kind = InputKind::kCapture;
+        input.format_name = "v4l2";
+        input.address = CaptureDevice(text.substr(6), "/dev/video0");
+    } else if (StartsWithNoCase(text, "audio=")) {
+        input.kind = InputKind::kCapture;
+        input.format_name = "pulse";
+        input.address = CaptureDevice(text.substr(6), "default");
+    } else if (strcasecmp(text.c_str(), "desktop") == 0) {
+        input.kind = InputKind::kDesktop;
+        input.format_name = "x11grab";
+        const char* display = getenv("DISPLAY");
+        input.address = display && *display ? display : ":0.0";
+    } else if (strcasecmp(UriScheme(text).c_str(), "file") == 0) {
+        input.kind = InputKind::kFile;
+        input.address = FileUriToPath(text);
+    } else if (IsUri(text)) {
+        input.kind = InputKind::kNetwork;
+    }
+    return input;
 }
 
 }  // namespace MediaPlayer

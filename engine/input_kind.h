@@ -7,9 +7,9 @@ namespace MediaPlayer {
 enum class InputKind { kLocal, kPipe, kCapture, kDesktop, kFile, kNetwork };
 
 struct ClassifiedInput {
-  InputKind kind = InputKind::kLocal;
-  std::string address;      // what is handed to FFmpeg
-  std::string format_name;  // forced input format, empty for probing
+    InputKind kind = InputKind::kLocal;
+    std::string address;      // what is handed to FFmpeg
+    std::string format_name;  // forced input format, empty for probing
 };
 
 // Decides what an input text is. "video=", "audio=" and "desktop" stay the user's words; on this

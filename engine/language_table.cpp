@@ -528,10 +528,8 @@ bool NameMatches(std::string_view rowName, std::string_view name)
 {
     for (size_t start = 0; start <= rowName.size();) {
         size_t end = rowName.find("; ", start);
-        if (end == std::string_view::npos)
-            end = rowName.size();
-        if (EqualsNoCase(rowName.substr(start, end - start), name))
-            return true;
+        if (end == std::string_view::npos) end = rowName.size();
+        if (EqualsNoCase(rowName.substr(start, end - start), name)) return true;
         start = end + 2;
     }
     return false;
@@ -548,14 +546,12 @@ std::optional<std::string> LanguageName(std::string_view codeOrName, bool accept
 {
     if (codeOrName.size() == 2 || codeOrName.size() == 3) {
         for (const LanguageEntry& e : kLanguages) {
-            if (EqualsNoCase(codeOrName.size() == 2 ? e.iso639_1 : e.iso639_2, codeOrName))
-                return std::string(e.name);
+            if (EqualsNoCase(codeOrName.size() == 2 ? e.iso639_1 : e.iso639_2, codeOrName)) return std::string(e.name);
         }
     }
     if (acceptName && !codeOrName.empty()) {
         for (const LanguageEntry& e : kLanguages) {
-            if (NameMatches(e.name, codeOrName))
-                return std::string(codeOrName);
+            if (NameMatches(e.name, codeOrName)) return std::string(codeOrName);
         }
     }
     return std::nullopt;

@@ -23,235 +23,261 @@ Pelmora::Pelmora(SDL_Window* window, const char* render_driver)
     : m_window(window),
       m_render_driver(render_driver ? render_driver : ""),
       m_renderer(std::make_unique<SDL::SDLRenderer>()),
-      m_spectrum(std::make_unique<SpectrumDisplay>()) {
-  m_audio_clock.Bind(m_audio_decoder.Packets().SerialPtr());
-  m_video_clock.Bind(m_video_decoder.Packets().SerialPtr());
-  m_external_clock.Bind(nullptr);
-  SetTextSubtitlePainter([this](SDL::SDLRenderer& renderer, SDL::SDLTexture& texture, int64_t ms, int window_w,
-                                int window_h, int picture_w, int picture_h) {
-    return PrepareTextSubtitles(m_subtitle_decoder.Ass(), renderer, texture, ms, window_w, window_h, picture_w,
-                                picture_h);
-  });
-  m_sample_ring = std::make_unique<int16_t[]>(kSampleRingSize);
-  SDL::SetScaleQualityHint(m_options.scale_quality);
-  SDL::SetRenderDriverHint(render_driver);
-}
-
-Pelmora::~Pelmora() {
-  Close();
-  ReleaseTextures();  // textures go before their renderer
-  m_visual_texture.Release();
-  m_renderer.reset();
-}
-
-void Pelmora::SetInput(const std::string& input) {
-  ClassifiedInput classified = ClassifyInput(input);
-  m_input_format = nullptr;
-  if (!classified.format_name.empty()) {
-    m_input_format = av_find_input_format(classified.format_name.c_str());
-    // Sound capture falls back to ALSA where PulseAudio support is missing.
-    if (!m_input_format && classified.format_name == "pulse") {
-      m_input_format = av_find_input_format("alsa");
-      if (m_input_format) classified.format_name = "alsa";
-    }
-    if (!m_input_format)
-      av_log(nullptr, AV_LOG_FATAL, "Unknown input format: %s\n", classified.format_name.c_str());
-  }
-  std::lock_guard lock(m_info_mutex);
-  m_input = classified;
-}
-
-std::string Pelmora::InputAddress() const {
-  std::lock_guard lock(m_info_mutex);
-  return m_input.address;
-}
-
-std::string Pelmora::Title() const {
-  std::lock_guard lock(m_info_mutex);
-  return m_title;
-}
-
-bool Pelmora::StartMessageLoop(MessageLoop callback) {
-  if (!callback) return false;
-  try {
-    m_message_thread = std::thread([this, callback = std::move(callback)] { callback(this); });
-  } catch (const std::system_error&) {
-    av_log(nullptr, AV_LOG_FATAL, "Cannot create message loop thread!\n");
-    return false;
-  }
-  return true;
-}
-
-bool Pelmora::CreateRenderer() {
-  SDL::RendererOptions options;
-  options.vsync = m_options.vsync;
-  options.batching = m_options.render_batching;
-  bool display_disabled = m_options.display_disabled;
-  if (!SDL::CreateEngineRenderer(*m_renderer, m_window, options, display_disabled)) return false;
-  m_options.display_disabled = display_disabled;
-  return m_renderer->Info().num_texture_formats > 0;
-}
-
-bool Pelmora::Open() {
-  if (!m_window) return false;
-  if (!CreateRenderer()) return false;
-  m_stats.open_time = Now();
-  try {
-    // SDL keeps thread-local data (its error text) for threads it did not start; freed on the way out.
-    m_read_thread = std::thread([this] {
-      ReadThread();
-      SDL_TLSCleanup();
+      m_spectrum(std::make_unique<SpectrumDisplay>())
+{
+    m_audio_clock.Bind(m_audio_decoder.Packets().SerialPtr());
+    m_video_clock.Bind(m_video_decoder.Packets().SerialPtr());
+    m_external_clock.Bind(nullptr);
+    SetTextSubtitlePainter([this](SDL::SDLRenderer& renderer, SDL::SDLTexture& texture, int64_t ms, int window_w,
+                                  int window_h, int picture_w, int picture_h) {
+        return PrepareTextSubtitles(m_subtitle_decoder.Ass(), renderer, texture, ms, window_w, window_h, picture_w,
+                                    picture_h);
     });
-  } catch (const std::system_error&) {
-    av_log(nullptr, AV_LOG_FATAL, "Failed to open stream.\n");
-    return false;
-  }
-  // In the renderer's pixels, which is what the visualisation draws in.
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(m_renderer->Get(), &w, &h);
-  m_display_rect.width = w;
-  m_display_rect.height = h;
-  m_state |= kStateOpened;
-  return true;
+    m_sample_ring = std::make_unique<int16_t[]>(kSampleRingSize);
+    SDL::SetScaleQualityHint(m_options.scale_quality);
+    SDL::SetRenderDriverHint(render_driver);
 }
 
-void Pelmora::JoinThread(std::thread& thread) {
-  if (thread.joinable()) thread.join();
+Pelmora::~Pelmora()
+{
+    Close();
+    ReleaseTextures();  // textures go before their renderer
+    m_visual_texture.Release();
+    m_renderer.reset();
 }
 
-void Pelmora::Close() {
-  if (m_state.fetch_or(kStateClosing) & kStateClosing) return;
-  m_main_input.SetAbort(true);
-  m_search_abort = true;
-  m_continue_read.notify_all();
-  m_messages.Abort();
-  {
-    std::lock_guard lock(m_accurate_seek_mutex);
-    m_audio_seek_request = false;
-    m_video_seek_request = false;
-  }
-  m_audio_reached.notify_all();
-  m_video_reached.notify_all();
+void Pelmora::SetInput(const std::string& input)
+{
+    ClassifiedInput classified = ClassifyInput(input);
+    m_input_format = nullptr;
+    if (!classified.format_name.empty()) {
+        m_input_format = av_find_input_format(classified.format_name.c_str());
+        // Sound capture falls back to ALSA where PulseAudio support is missing.
+        if (!m_input_format && classified.format_name == "pulse") {
+            m_input_format = av_find_input_format("alsa");
+            if (m_input_format) classified.format_name = "alsa";
+        }
+        if (!m_input_format)
+            av_log(nullptr, AV_LOG_FATAL, "Unknown input format: %s\n", classified.format_name.c_str());
+    }
+    std::lock_guard lock(m_info_mutex);
+    m_input = classified;
+}
 
-  JoinThread(m_read_thread);
-  JoinThread(m_search_thread);  // before the tracks it looks at go
-  auto raise_rebuild_requests = [this] {
+std::string Pelmora::InputAddress() const
+{
+    std::lock_guard lock(m_info_mutex);
+    return m_input.address;
+}
+
+std::string Pelmora::Title() const
+{
+    std::lock_guard lock(m_info_mutex);
+    return m_title;
+}
+
+bool Pelmora::StartMessageLoop(MessageLoop callback)
+{
+    if (!callback) return false;
+    try {
+        m_message_thread = std::thread([this, callback = std::move(callback)] { callback(this); });
+    } catch (const std::system_error&) {
+        av_log(nullptr, AV_LOG_FATAL, "Cannot create message loop thread!\n");
+        return false;
+    }
+    return true;
+}
+
+bool Pelmora::CreateRenderer()
+{
+    SDL::RendererOptions options;
+    options.vsync = m_options.vsync;
+    options.batching = m_options.render_batching;
+    bool display_disabled = m_options.display_disabled;
+    if (!SDL::CreateEngineRenderer(*m_renderer, m_window, options, display_disabled)) return false;
+    m_options.display_disabled = display_disabled;
+    return m_renderer->Info().num_texture_formats > 0;
+}
+
+bool Pelmora::Open()
+{
+    if (!m_window) return false;
+    if (!CreateRenderer()) return false;
+    m_stats.open_time = Now();
+    try {
+        // SDL keeps thread-local data (its error text) for threads it did not start; freed on the way out.
+        m_read_thread = std::thread([this] {
+            ReadThread();
+            SDL_TLSCleanup();
+        });
+    } catch (const std::system_error&) {
+        av_log(nullptr, AV_LOG_FATAL, "Failed to open stream.\n");
+        return false;
+    }
+    // In the renderer's pixels, which is what the visualisation draws in.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer->Get(), &w, &h);
+    m_display_rect.width = w;
+    m_display_rect.height = h;
+    m_state |= kStateOpened;
+    return true;
+}
+
+void Pelmora::JoinThread(std::thread& thread)
+{
+    if (thread.joinable()) thread.join();
+}
+
+void Pelmora::Close()
+{
+    if (m_state.fetch_or(kStateClosing) & kStateClosing) return;
+    m_main_input.SetAbort(true);
+    m_search_abort = true;
+    m_continue_read.notify_all();
+    m_messages.Abort();
     {
-      std::lock_guard lock(m_audio_filter_mutex);
-      m_audio_reconfigure = true;
+        std::lock_guard lock(m_accurate_seek_mutex);
+        m_audio_seek_request = false;
+        m_video_seek_request = false;
+    }
+    m_audio_reached.notify_all();
+    m_video_reached.notify_all();
+
+    JoinThread(m_read_thread);
+    JoinThread(m_search_thread);  // before the tracks it looks at go
+    auto raise_rebuild_requests = [this] {
+        {
+            std::lock_guard lock(m_audio_filter_mutex);
+            m_audio_reconfigure = true;
+        }
+        std::lock_guard lock(m_video_filter_mutex);
+        m_video_reconfigure = true;
+    };
+    if (m_audio_position >= 0) {
+        CloseTrackAt(m_audio_position);
+        raise_rebuild_requests();
+    }
+    CloseTrack(kTrackVideo);
+    if (m_subtitle_position >= 0) {
+        CloseTrackAt(m_subtitle_position);
+        raise_rebuild_requests();
+    }
+    JoinThread(m_refresh_thread);
+    JoinThread(m_message_thread);
+}
+
+int Pelmora::CurrentTrack(int media_type) const
+{
+    switch (media_type) {
+        case kTrackVideo:
+            return m_video_position;
+        case kTrackAudio:
+            return m_audio_position;
+        case kTrackSubtitle:
+            return m_subtitle_position;
+        default:
+            return -1;
+    }
+}
+
+void Pelmora::SetSpeed(float speed)
+{
+    m_speed = speed;
+    {
+        std::lock_guard lock(m_audio_filter_mutex);
+        m_audio_reconfigure = true;
     }
     std::lock_guard lock(m_video_filter_mutex);
     m_video_reconfigure = true;
-  };
-  if (m_audio_position >= 0) {
-    CloseTrackAt(m_audio_position);
-    raise_rebuild_requests();
-  }
-  CloseTrack(kTrackVideo);
-  if (m_subtitle_position >= 0) {
-    CloseTrackAt(m_subtitle_position);
-    raise_rebuild_requests();
-  }
-  JoinThread(m_refresh_thread);
-  JoinThread(m_message_thread);
 }
 
-int Pelmora::CurrentTrack(int media_type) const {
-  switch (media_type) {
-    case kTrackVideo: return m_video_position;
-    case kTrackAudio: return m_audio_position;
-    case kTrackSubtitle: return m_subtitle_position;
-    default: return -1;
-  }
+void Pelmora::SetEffects(bool on)
+{
+    m_effects = on;
+    std::lock_guard lock(m_video_filter_mutex);
+    m_video_reconfigure = true;
 }
 
-void Pelmora::SetSpeed(float speed) {
-  m_speed = speed;
-  {
-    std::lock_guard lock(m_audio_filter_mutex);
-    m_audio_reconfigure = true;
-  }
-  std::lock_guard lock(m_video_filter_mutex);
-  m_video_reconfigure = true;
-}
-
-void Pelmora::SetEffects(bool on) {
-  m_effects = on;
-  std::lock_guard lock(m_video_filter_mutex);
-  m_video_reconfigure = true;
-}
-
-void Pelmora::SetSubtitleDelay(int64_t delay_ms) {
-  m_subtitle_delay = delay_ms < -2147483647LL ? AV_NOPTS_VALUE : delay_ms;
-  // While paused no new picture comes: redraw the one on screen with the subtitle moved.
-  RequestRedraw();
-}
-
-void Pelmora::SetVisualMode(int mode) {
-  m_options.visual_mode = mode;
-  if (!m_video_stream) m_show_mode = mode;
-  if (m_state & kStatePlaying) {
-    // Black, painted by the renderer: the window has no surface of its own to paint on.
-    ClearVisualisation();
-    if (m_renderer->Get()) {
-      m_renderer->SetViewport(nullptr);
-      m_renderer->Clear();
-      m_renderer->Present();
-    }
+void Pelmora::SetSubtitleDelay(int64_t delay_ms)
+{
+    m_subtitle_delay = delay_ms < -2147483647LL ? AV_NOPTS_VALUE : delay_ms;
+    // While paused no new picture comes: redraw the one on screen with the subtitle moved.
     RequestRedraw();
-  }
 }
 
-void Pelmora::SetAspectMode(int mode) {
-  m_options.aspect_mode = mode;
-  RequestRedraw();
+void Pelmora::SetVisualMode(int mode)
+{
+    m_options.visual_mode = mode;
+    if (!m_video_stream) m_show_mode = mode;
+    if (m_state & kStatePlaying) {
+        // Black, painted by the renderer: the window has no surface of its own to paint on.
+        ClearVisualisation();
+        if (m_renderer->Get()) {
+            m_renderer->SetViewport(nullptr);
+            m_renderer->Clear();
+            m_renderer->Present();
+        }
+        RequestRedraw();
+    }
 }
 
-void Pelmora::SetFlip(int flip) {
-  m_options.flip = flip;
-  RequestRedraw();
+void Pelmora::SetAspectMode(int mode)
+{
+    m_options.aspect_mode = mode;
+    RequestRedraw();
+}
+
+void Pelmora::SetFlip(int flip)
+{
+    m_options.flip = flip;
+    RequestRedraw();
 }
 
 // SDL reads the quality when a texture is created: both textures and every queued picture are
 // uploaded again at the next drawing.
-void Pelmora::SetScaleQuality(int quality) {
-  m_options.scale_quality = quality;
-  SDL::SetScaleQualityHint(quality);
-  ReleaseTextures();
-  m_video_decoder.Frames().ClearUploaded();
-  m_subtitle_decoder.Frames().ClearUploaded();
-  RequestRedraw();
+void Pelmora::SetScaleQuality(int quality)
+{
+    m_options.scale_quality = quality;
+    SDL::SetScaleQualityHint(quality);
+    ReleaseTextures();
+    m_video_decoder.Frames().ClearUploaded();
+    m_subtitle_decoder.Frames().ClearUploaded();
+    RequestRedraw();
 }
 
-void Pelmora::SetZoom(float zoom) {
-  m_options.zoom = zoom;
-  RequestRedraw();
+void Pelmora::SetZoom(float zoom)
+{
+    m_options.zoom = zoom;
+    RequestRedraw();
 }
 
-int Pelmora::RequestRedraw() {
-  if (m_state & kStatePlaying) {
-    if (!m_video_stream && m_renderer->Get()) {
-      int w = 0, h = 0;
-      SDL_GetRendererOutputSize(m_renderer->Get(), &w, &h);
-      m_display_rect = {0, 0, w, h};
+int Pelmora::RequestRedraw()
+{
+    if (m_state & kStatePlaying) {
+        if (!m_video_stream && m_renderer->Get()) {
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(m_renderer->Get(), &w, &h);
+            m_display_rect = {0, 0, w, h};
+        }
+        m_force_refresh = true;
     }
-    m_force_refresh = true;
-  }
-  return 0;
+    return 0;
 }
 
-double Pelmora::Position() const {
-  double position = MasterClock();
-  if (std::isnan(position)) return position;
-  AVFormatContext* context = m_main_input.Context();
-  if (!m_realtime && context && context->start_time != AV_NOPTS_VALUE && context->start_time > 0)
-    position -= static_cast<double>(context->start_time / 1000000);
-  return position;
+double Pelmora::Position() const
+{
+    double position = MasterClock();
+    if (std::isnan(position)) return position;
+    AVFormatContext* context = m_main_input.Context();
+    if (!m_realtime && context && context->start_time != AV_NOPTS_VALUE && context->start_time > 0)
+        position -= static_cast<double>(context->start_time / 1000000);
+    return position;
 }
 
-bool Pelmora::HasAttachedPicture() const {
-  AVStream* video = m_video_stream;
-  return video && (video->disposition & AV_DISPOSITION_ATTACHED_PIC);
+bool Pelmora::HasAttachedPicture() const
+{
+    AVStream* video = m_video_stream;
+    return video && (video->disposition & AV_DISPOSITION_ATTACHED_PIC);
 }
 
 }  // namespace MediaPlayer

@@ -20,249 +20,258 @@ namespace {
 constexpr int kMaxQueueBytes = 15 * 1024 * 1024;
 
 struct DictionaryDeleter {
-  void operator()(AVDictionary* d) const { av_dict_free(&d); }
+    void operator()(AVDictionary* d) const { av_dict_free(&d); }
 };
 
 }  // namespace
 
-int Pelmora::ReadThread() {
-  int ret = OpenMainInput();
-  if (ret >= 0) ret = ReadLoop();
-  return FinishReadThread(ret);
+int Pelmora::ReadThread()
+{
+    int ret = OpenMainInput();
+    if (ret >= 0) ret = ReadLoop();
+    return FinishReadThread(ret);
 }
 
-int Pelmora::FinishReadThread(int result) {
-  // The second argument carries the result, so a failure is not taken for the end of the input.
-  if (!(m_state & kStateClosing)) m_messages.Post(kMsgEnded, 1, result);
-  std::unique_lock lock(m_refresh_mutex);
-  m_refresh_done.wait(lock, [this] { return !m_refresh_in_progress; });
-  return result;
+int Pelmora::FinishReadThread(int result)
+{
+    // The second argument carries the result, so a failure is not taken for the end of the input.
+    if (!(m_state & kStateClosing)) m_messages.Post(kMsgEnded, 1, result);
+    std::unique_lock lock(m_refresh_mutex);
+    m_refresh_done.wait(lock, [this] { return !m_refresh_in_progress; });
+    return result;
 }
 
-bool Pelmora::ResolveVideoSite() {
-  std::string address = InputAddress();
-  if (m_input.kind != InputKind::kNetwork) return true;
-  auto id = MatchVideoSite(address);
-  if (!id) return true;
-  auto video = m_resolver.Resolve(*id, m_options.video_site, m_main_input.AbortFlag());
-  if (!video) return true;
-  std::lock_guard lock(m_info_mutex);
-  m_title = video->title;
-  m_input.address = video->address;
-  return !video->address.empty();
-}
-
-int Pelmora::OpenMainInput() {
-  if (!ResolveVideoSite()) return AVERROR(EFAULT);
-  std::string address = InputAddress();
-
-  AVDictionary* raw_options = nullptr;
-  bool scan_all_pmts_added = false;
-  if (!av_dict_get(raw_options, "scan_all_pmts", nullptr, AV_DICT_MATCH_CASE)) {
-    av_dict_set(&raw_options, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
-    scan_all_pmts_added = true;
-  }
-  if (m_input.kind == InputKind::kNetwork && m_options.network_timeout_us > 0 &&
-      !av_dict_get(raw_options, "rw_timeout", nullptr, 0))
-    av_dict_set_int(&raw_options, "rw_timeout", m_options.network_timeout_us, 0);
-  if (!strncasecmp(address.c_str(), "rtmp", 4)) {
-    av_log(nullptr, AV_LOG_WARNING, "remove 'timeout' option for rtmp.\n");
-    av_dict_set(&raw_options, "timeout", nullptr, 0);
-  } else if (!strncasecmp(address.c_str(), "rtsp", 4)) {
-    av_log(nullptr, AV_LOG_WARNING, "remove 'listen_timeout' option for rtsp.\n");
-    av_dict_set(&raw_options, "listen_timeout", nullptr, 0);
-  }
-  int ret = m_main_input.OpenInput(address, m_input_format, &raw_options);
-  std::unique_ptr<AVDictionary, DictionaryDeleter> options(raw_options);
-  if (ret < 0) return -1;
-  m_messages.Post(kMsgInputOpened);
-
-  raw_options = options.release();
-  if (scan_all_pmts_added) av_dict_set(&raw_options, "scan_all_pmts", nullptr, AV_DICT_MATCH_CASE);
-  options.reset(raw_options);
-  if (const AVDictionaryEntry* left = av_dict_get(options.get(), "", nullptr, AV_DICT_IGNORE_SUFFIX)) {
-    av_log(nullptr, AV_LOG_ERROR, "Option %s not found.\n", left->key);
-    return AVERROR_OPTION_NOT_FOUND;
-  }
-
-  AVFormatContext* context = m_main_input.Context();
-  if (m_options.generate_pts) context->flags |= AVFMT_FLAG_GENPTS;
-  av_format_inject_global_side_data(context);
-  if (m_options.find_stream_info && (ret = ProbeStreams()) < 0) return -1;
-  if (context->pb) context->pb->eof_reached = 0;
-  m_max_frame_duration = (context->iformat->flags & AVFMT_TS_DISCONT) ? 10.0 : 3600.0;
-  {
+bool Pelmora::ResolveVideoSite()
+{
+    std::string address = InputAddress();
+    if (m_input.kind != InputKind::kNetwork) return true;
+    auto id = MatchVideoSite(address);
+    if (!id) return true;
+    auto video = m_resolver.Resolve(*id, m_options.video_site, m_main_input.AbortFlag());
+    if (!video) return true;
     std::lock_guard lock(m_info_mutex);
-    const AVDictionaryEntry* title = av_dict_get(context->metadata, "title", nullptr, 0);
-    if (m_title.empty() && title && title->value) m_title = title->value;
-  }
-  if (context->duration != AV_NOPTS_VALUE) {
-    m_duration = context->duration;
-    m_duration_seconds = context->duration / 1000000;
-    int64_t start = m_options.start_time;
-    if (start != AV_NOPTS_VALUE && start > 0 && start < context->duration) {
-      int64_t target = m_main_input.AbsoluteTarget(start);
-      if (target >= 0) RequestSeekTarget(target);
-    }
-  }
-  m_options.start_time = AV_NOPTS_VALUE;
-  m_realtime = m_main_input.IsRealtime();
-  av_dump_format(context, 0, address.c_str(), 0);
-  m_tracks.AddTracks(context, "", m_options.track_word);
+    m_title = video->title;
+    m_input.address = video->address;
+    return !video->address.empty();
+}
 
-  ChooseStreams();
-  if (m_video_stream_index < 0 && m_audio_stream_index < 0) {
-    av_log(nullptr, AV_LOG_FATAL, "Failed to open file '%s' or configure filtergraph\n", address.c_str());
-    return -1;
-  }
-  try {
-    m_refresh_thread = std::thread([this] { RefreshTimerThread(); });
-  } catch (const std::system_error&) {
-    av_log(nullptr, AV_LOG_FATAL, "Cannot create refresh thread!\n");
-    return AVERROR(ENOMEM);
-  }
-  m_state |= kStatePlaying;
-  m_messages.Post(kMsgPlaying);
-  m_playing_announced = true;
-  if (m_options.subtitle_search && m_options.subtitle_search_mode != 0 && m_video_stream_index >= 0 &&
-      m_input.kind != InputKind::kNetwork) {
+int Pelmora::OpenMainInput()
+{
+    if (!ResolveVideoSite()) return AVERROR(EFAULT);
+    std::string address = InputAddress();
+
+    AVDictionary* raw_options = nullptr;
+    bool scan_all_pmts_added = false;
+    if (!av_dict_get(raw_options, "scan_all_pmts", nullptr, AV_DICT_MATCH_CASE)) {
+        av_dict_set(&raw_options, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
+        scan_all_pmts_added = true;
+    }
+    if (m_input.kind == InputKind::kNetwork && m_options.network_timeout_us > 0 &&
+        !av_dict_get(raw_options, "rw_timeout", nullptr, 0))
+        av_dict_set_int(&raw_options, "rw_timeout", m_options.network_timeout_us, 0);
+    if (!strncasecmp(address.c_str(), "rtmp", 4)) {
+        av_log(nullptr, AV_LOG_WARNING, "remove 'timeout' option for rtmp.\n");
+        av_dict_set(&raw_options, "timeout", nullptr, 0);
+    } else if (!strncasecmp(address.c_str(), "rtsp", 4)) {
+        av_log(nullptr, AV_LOG_WARNING, "remove 'listen_timeout' option for rtsp.\n");
+        av_dict_set(&raw_options, "listen_timeout", nullptr, 0);
+    }
+    int ret = m_main_input.OpenInput(address, m_input_format, &raw_options);
+    std::unique_ptr<AVDictionary, DictionaryDeleter> options(raw_options);
+    if (ret < 0) return -1;
+    m_messages.Post(kMsgInputOpened);
+
+    raw_options = options.release();
+    if (scan_all_pmts_added) av_dict_set(&raw_options, "scan_all_pmts", nullptr, AV_DICT_MATCH_CASE);
+    options.reset(raw_options);
+    if (const AVDictionaryEntry* left = av_dict_get(options.get(), "", nullptr, AV_DICT_IGNORE_SUFFIX)) {
+        av_log(nullptr, AV_LOG_ERROR, "Option %s not found.\n", left->key);
+        return AVERROR_OPTION_NOT_FOUND;
+    }
+
+    AVFormatContext* context = m_main_input.Context();
+    if (m_options.generate_pts) context->flags |= AVFMT_FLAG_GENPTS;
+    av_format_inject_global_side_data(context);
+    if (m_options.find_stream_info && (ret = ProbeStreams()) < 0) return -1;
+    if (context->pb) context->pb->eof_reached = 0;
+    m_max_frame_duration = (context->iformat->flags & AVFMT_TS_DISCONT) ? 10.0 : 3600.0;
+    {
+        std::lock_guard lock(m_info_mutex);
+        const AVDictionaryEntry* title = av_dict_get(context->metadata, "title", nullptr, 0);
+        if (m_title.empty() && title && title->value) m_title = title->value;
+    }
+    if (context->duration != AV_NOPTS_VALUE) {
+        m_duration = context->duration;
+        m_duration_seconds = context->duration / 1000000;
+        int64_t start = m_options.start_time;
+        if (start != AV_NOPTS_VALUE && start > 0 && start < context->duration) {
+            int64_t target = m_main_input.AbsoluteTarget(start);
+            if (target >= 0) RequestSeekTarget(target);
+        }
+    }
+    m_options.start_time = AV_NOPTS_VALUE;
+    m_realtime = m_main_input.IsRealtime();
+    av_dump_format(context, 0, address.c_str(), 0);
+    m_tracks.AddTracks(context, "", m_options.track_word);
+
+    ChooseStreams();
+    if (m_video_stream_index < 0 && m_audio_stream_index < 0) {
+        av_log(nullptr, AV_LOG_FATAL, "Failed to open file '%s' or configure filtergraph\n", address.c_str());
+        return -1;
+    }
     try {
-      m_search_thread = std::thread([this] { FindExternalSubtitles(); });
+        m_refresh_thread = std::thread([this] { RefreshTimerThread(); });
     } catch (const std::system_error&) {
-      av_log(nullptr, AV_LOG_ERROR, "Cannot create subtitle search thread!\n");
+        av_log(nullptr, AV_LOG_FATAL, "Cannot create refresh thread!\n");
+        return AVERROR(ENOMEM);
     }
-  }
-  m_infinite_buffer = m_options.infinite_buffer;
-  if (m_infinite_buffer < 0 && m_realtime) m_infinite_buffer = 1;
-  return 0;
-}
-
-int Pelmora::ProbeStreams() {
-  AVFormatContext* context = m_main_input.Context();
-  // One (empty) dictionary per stream: the engine has no codec options of its own.
-  std::vector<AVDictionary*> per_stream(context->nb_streams, nullptr);
-  int ret = m_main_input.FindStreamInfo(per_stream.empty() ? nullptr : per_stream.data());
-  for (auto*& d : per_stream) av_dict_free(&d);
-  return ret;
-}
-
-bool Pelmora::WaitForMore(int ms) {
-  std::unique_lock lock(m_continue_read_mutex);
-  return m_continue_read.wait_for(lock, std::chrono::milliseconds(ms)) == std::cv_status::no_timeout;
-}
-
-bool Pelmora::PlaybackDrained() {
-  auto drained = [](const std::atomic<AVStream*>& stream, Decoder& decoder) {
-    return !stream || (decoder.Finished() == decoder.Packets().Serial() && decoder.Frames().Remaining() == 0);
-  };
-  return drained(m_audio_stream, m_audio_decoder) && drained(m_video_stream, m_video_decoder);
-}
-
-int Pelmora::ReadOnePacket(AVPacket* packet) {
-  AVFormatContext* context = m_main_input.Context();
-  int ret = m_main_input.ReadPacket(packet);
-  if (ret < 0) {
-    if ((ret == AVERROR_EOF || (context->pb && avio_feof(context->pb))) && !m_eof) {
-      if (m_video_stream_index >= 0) m_video_decoder.Packets().PutNullPacket(m_video_stream_index);
-      if (m_audio_stream_index >= 0) m_audio_decoder.Packets().PutNullPacket(m_audio_stream_index);
-      if (m_subtitle_stream_index >= 0 && !m_external_subtitle)
-        m_subtitle_decoder.Packets().PutNullPacket(m_subtitle_stream_index);
-      m_eof = true;
+    m_state |= kStatePlaying;
+    m_messages.Post(kMsgPlaying);
+    m_playing_announced = true;
+    if (m_options.subtitle_search && m_options.subtitle_search_mode != 0 && m_video_stream_index >= 0 &&
+        m_input.kind != InputKind::kNetwork) {
+        try {
+            m_search_thread = std::thread([this] { FindExternalSubtitles(); });
+        } catch (const std::system_error&) {
+            av_log(nullptr, AV_LOG_ERROR, "Cannot create subtitle search thread!\n");
+        }
     }
+    m_infinite_buffer = m_options.infinite_buffer;
+    if (m_infinite_buffer < 0 && m_realtime) m_infinite_buffer = 1;
+    return 0;
+}
+
+int Pelmora::ProbeStreams()
+{
+    AVFormatContext* context = m_main_input.Context();
+    // One (empty) dictionary per stream: the engine has no codec options of its own.
+    std::vector<AVDictionary*> per_stream(context->nb_streams, nullptr);
+    int ret = m_main_input.FindStreamInfo(per_stream.empty() ? nullptr : per_stream.data());
+    for (auto*& d : per_stream) av_dict_free(&d);
     return ret;
-  }
-  m_eof = false;
-  int index = packet->stream_index;
-  auto note_queued = [&](int type) {
-    ++m_stats.packets_queued[type];
-    if (m_seek_was_made && packet->pts != AV_NOPTS_VALUE && type != kTrackSubtitle) {
-      m_seek_was_made = false;
-      m_stats.first_packet_after_seek_us =
-          av_rescale_q(packet->pts, context->streams[index]->time_base, AVRational{1, 1000000});
-    }
-  };
-  AVStream* video = m_video_stream;
-  if (index == m_audio_stream_index) {
-    note_queued(kTrackAudio);
-    m_audio_decoder.Packets().Put(packet);
-  } else if (index == m_video_stream_index && !(video->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-    note_queued(kTrackVideo);
-    m_video_decoder.Packets().Put(packet);
-  } else if (index == m_subtitle_stream_index && !m_external_subtitle) {
-    note_queued(kTrackSubtitle);
-    m_subtitle_decoder.Packets().Put(packet);
-  } else {
-    av_packet_unref(packet);
-  }
-  return 0;
 }
 
-int Pelmora::ReadLoop() {
-  AVFormatContext* context = m_main_input.Context();
-  std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
-  if (!packet) return AVERROR(ENOMEM);
-  for (;;) {
-    if (m_main_input.Aborted()) return 0;
-    if (m_paused != m_last_paused) {
-      m_last_paused = m_paused;
-      if (m_last_paused)
-        m_pause_result = m_main_input.PauseInput();
-      else
-        m_main_input.PlayInput();
-    }
-    // Paused network streams that would otherwise keep buffering send nothing.
-    if (m_paused && (!strcmp(context->iformat->name, "rtsp") ||
-                     (context->pb && context->url && !strncmp(context->url, "mmsh:", 5)))) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      continue;
-    }
-    if (m_state & kStateSeekPending) CarryOutSeek();
-    if (m_queue_attachments.exchange(false)) {
-      AVStream* video = m_video_stream;
-      if (video && (video->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-        AVPacket* copy = av_packet_alloc();
-        int ret = copy ? av_packet_ref(copy, &video->attached_pic) : AVERROR(ENOMEM);
-        if (ret < 0) {
-          av_packet_free(&copy);
-          return ret;
+bool Pelmora::WaitForMore(int ms)
+{
+    std::unique_lock lock(m_continue_read_mutex);
+    return m_continue_read.wait_for(lock, std::chrono::milliseconds(ms)) == std::cv_status::no_timeout;
+}
+
+bool Pelmora::PlaybackDrained()
+{
+    auto drained = [](const std::atomic<AVStream*>& stream, Decoder& decoder) {
+        return !stream || (decoder.Finished() == decoder.Packets().Serial() && decoder.Frames().Remaining() == 0);
+    };
+    return drained(m_audio_stream, m_audio_decoder) && drained(m_video_stream, m_video_decoder);
+}
+
+int Pelmora::ReadOnePacket(AVPacket* packet)
+{
+    AVFormatContext* context = m_main_input.Context();
+    int ret = m_main_input.ReadPacket(packet);
+    if (ret < 0) {
+        if ((ret == AVERROR_EOF || (context->pb && avio_feof(context->pb))) && !m_eof) {
+            if (m_video_stream_index >= 0) m_video_decoder.Packets().PutNullPacket(m_video_stream_index);
+            if (m_audio_stream_index >= 0) m_audio_decoder.Packets().PutNullPacket(m_audio_stream_index);
+            if (m_subtitle_stream_index >= 0 && !m_external_subtitle)
+                m_subtitle_decoder.Packets().PutNullPacket(m_subtitle_stream_index);
+            m_eof = true;
         }
-        ++m_stats.packets_queued[kTrackVideo];
-        m_video_decoder.Packets().Put(copy);
-        av_packet_free(&copy);
-        m_video_decoder.Packets().PutNullPacket(m_video_stream_index);
-      }
+        return ret;
     }
-    if (m_infinite_buffer < 1) {
-      int bytes = m_audio_decoder.Packets().Size() + m_video_decoder.Packets().Size() +
-                  m_subtitle_decoder.Packets().Size();
-      if (bytes > kMaxQueueBytes ||
-          (m_audio_decoder.Packets().HasEnoughPackets(m_audio_stream, m_audio_stream_index) &&
-           m_video_decoder.Packets().HasEnoughPackets(m_video_stream, m_video_stream_index) &&
-           m_subtitle_decoder.Packets().HasEnoughPackets(m_subtitle_stream, m_subtitle_stream_index))) {
+    m_eof = false;
+    int index = packet->stream_index;
+    auto note_queued = [&](int type) {
+        ++m_stats.packets_queued[type];
+        if (m_seek_was_made && packet->pts != AV_NOPTS_VALUE && type != kTrackSubtitle) {
+            m_seek_was_made = false;
+            m_stats.first_packet_after_seek_us =
+                av_rescale_q(packet->pts, context->streams[index]->time_base, AVRational{1, 1000000});
+        }
+    };
+    AVStream* video = m_video_stream;
+    if (index == m_audio_stream_index) {
+        note_queued(kTrackAudio);
+        m_audio_decoder.Packets().Put(packet);
+    } else if (index == m_video_stream_index && !(video->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+        note_queued(kTrackVideo);
+        m_video_decoder.Packets().Put(packet);
+    } else if (index == m_subtitle_stream_index && !m_external_subtitle) {
+        note_queued(kTrackSubtitle);
+        m_subtitle_decoder.Packets().Put(packet);
+    } else {
+        av_packet_unref(packet);
+    }
+    return 0;
+}
+
+int Pelmora::ReadLoop()
+{
+    AVFormatContext* context = m_main_input.Context();
+    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+    if (!packet) return AVERROR(ENOMEM);
+    for (;;) {
+        if (m_main_input.Aborted()) return 0;
+        if (m_paused != m_last_paused) {
+            m_last_paused = m_paused;
+            if (m_last_paused)
+                m_pause_result = m_main_input.PauseInput();
+            else
+                m_main_input.PlayInput();
+        }
+        // Paused network streams that would otherwise keep buffering send nothing.
+        if (m_paused && (!strcmp(context->iformat->name, "rtsp") ||
+                         (context->pb && context->url && !strncmp(context->url, "mmsh:", 5)))) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        if (m_state & kStateSeekPending) CarryOutSeek();
+        if (m_queue_attachments.exchange(false)) {
+            AVStream* video = m_video_stream;
+            if (video && (video->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+                AVPacket* copy = av_packet_alloc();
+                int ret = copy ? av_packet_ref(copy, &video->attached_pic) : AVERROR(ENOMEM);
+                if (ret < 0) {
+                    av_packet_free(&copy);
+                    return ret;
+                }
+                ++m_stats.packets_queued[kTrackVideo];
+                m_video_decoder.Packets().Put(copy);
+                av_packet_free(&copy);
+                m_video_decoder.Packets().PutNullPacket(m_video_stream_index);
+            }
+        }
+        if (m_infinite_buffer < 1) {
+            int bytes = m_audio_decoder.Packets().Size() + m_video_decoder.Packets().Size() +
+                        m_subtitle_decoder.Packets().Size();
+            if (bytes > kMaxQueueBytes ||
+                (m_audio_decoder.Packets().HasEnoughPackets(m_audio_stream, m_audio_stream_index) &&
+                 m_video_decoder.Packets().HasEnoughPackets(m_video_stream, m_video_stream_index) &&
+                 m_subtitle_decoder.Packets().HasEnoughPackets(m_subtitle_stream, m_subtitle_stream_index))) {
+                WaitForMore(10);
+                continue;
+            }
+        }
+        if (!m_paused && PlaybackDrained()) {
+            if (m_options.loop && LoopToStart()) continue;
+            if (m_options.end_at_eof) return AVERROR_EOF;
+        }
+        if (m_external_subtitle) {
+            std::lock_guard lock(m_subtitle_input.Mutex());
+            if (!m_subtitle_input.Aborted() && m_subtitle_input.Opened()) {
+                if (m_subtitle_input.ReadPacket(packet.get()) >= 0) {
+                    if (packet->stream_index == m_subtitle_stream_index)
+                        m_subtitle_decoder.Packets().Put(packet.get());
+                    else
+                        av_packet_unref(packet.get());
+                }
+            }
+        }
+        if (ReadOnePacket(packet.get()) >= 0) continue;
+        // A stream that broke off is an error, not an end.
+        if (context->pb && context->pb->error) return context->pb->error;
         WaitForMore(10);
-        continue;
-      }
     }
-    if (!m_paused && PlaybackDrained()) {
-      if (m_options.loop && LoopToStart()) continue;
-      if (m_options.end_at_eof) return AVERROR_EOF;
-    }
-    if (m_external_subtitle) {
-      std::lock_guard lock(m_subtitle_input.Mutex());
-      if (!m_subtitle_input.Aborted() && m_subtitle_input.Opened()) {
-        if (m_subtitle_input.ReadPacket(packet.get()) >= 0) {
-          if (packet->stream_index == m_subtitle_stream_index)
-            m_subtitle_decoder.Packets().Put(packet.get());
-          else
-            av_packet_unref(packet.get());
-        }
-      }
-    }
-    if (ReadOnePacket(packet.get()) >= 0) continue;
-    // A stream that broke off is an error, not an end.
-    if (context->pb && context->pb->error) return context->pb->error;
-    WaitForMore(10);
-  }
 }
 
 }  // namespace MediaPlayer

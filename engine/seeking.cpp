@@ -10,114 +10,125 @@ extern "C" {
 
 namespace MediaPlayer {
 
-void Pelmora::RequestSeekTarget(int64_t target) {
-  m_main_input.RequestSeek(target);
-  m_requested_seek = m_main_input.SeekByBytes() != 1 && m_main_input.Context()
-                         ? static_cast<double>(target - m_main_input.TargetOrigin()) / AV_TIME_BASE
-                         : kNoPosition;
-  AVStream* subtitle = m_subtitle_stream;
-  if (subtitle && m_subtitle_input.Opened() && m_subtitle_input.SeekByBytes() != 1) {
-    int64_t rescaled = av_rescale_q(target, AV_TIME_BASE_Q, subtitle->time_base);
-    if (rescaled >= 0) m_subtitle_input.RequestSeek(rescaled);
-  }
-  m_state |= kStateSeekPending;
-  m_continue_read.notify_all();
-}
-
-void Pelmora::NoteSeekCommand() {
-  m_stats.seek_picture_time = 0.0;
-  m_stats.seek_request_time = Now();
-}
-
-void Pelmora::SeekRelative(double increment, double position) {
-  if (std::isnan(increment)) return;
-  double reference;
-  if (m_main_input.SeekByBytes() == 1) {
-    reference = -1;
-    if (m_video_stream) reference = static_cast<double>(m_video_decoder.Frames().LastPosition());
-    if (reference < 0 && m_audio_stream) reference = static_cast<double>(m_audio_decoder.Frames().LastPosition());
-  } else {
-    reference = std::isnan(position) ? MasterClock() : position;
-  }
-  int64_t target = m_main_input.RelativeTarget(increment, reference);
-  if (target < 0) return;  // also AV_NOPTS_VALUE: nothing to seek in
-  NoteSeekCommand();
-  RequestSeekTarget(target);
-}
-
-void Pelmora::SeekTo(int64_t target_us) {
-  int64_t target = m_main_input.AbsoluteTarget(target_us);
-  if (target < 0) return;
-  NoteSeekCommand();
-  RequestSeekTarget(target);
-}
-
-void Pelmora::SeekChapter(double increment, int step) {
-  AVFormatContext* context = m_main_input.Context();
-  if (!m_main_input.Opened() || !context) return;
-  int count = static_cast<int>(context->nb_chapters);
-  if (count <= 1) {
-    SeekRelative(increment);
-    return;
-  }
-  double clock = MasterClock();
-  int64_t position = std::isnan(clock) ? m_main_input.SeekPosition() : static_cast<int64_t>(clock * 1000000.0);
-  int i = 0;
-  for (; i < count; ++i) {
-    const AVChapter* chapter = context->chapters[i];
-    if (av_compare_ts(position, AV_TIME_BASE_Q, chapter->start, chapter->time_base) < 0) break;
-  }
-  i = (i < count ? i - 1 : count) + step;
-  if (i < 0 || i >= count) {
-    SeekRelative(increment);
-    return;
-  }
-  av_log(nullptr, AV_LOG_VERBOSE, "Seeking to chapter %d.\n", i);
-  int64_t start = av_rescale_q(context->chapters[i]->start, context->chapters[i]->time_base, AV_TIME_BASE_Q);
-  // Chapter starts are absolute; SeekTo adds the input's start time again.
-  SeekTo(start - m_main_input.TargetOrigin());
-}
-
-double Pelmora::PendingSeekTarget() const { return m_requested_seek; }
-
-bool Pelmora::LoopToStart() {
-  if (m_loop_seek_failed) return false;
-  AVFormatContext* context = m_main_input.Context();
-  int64_t target = 0;
-  if (m_main_input.SeekByBytes() != 1 && context->start_time != AV_NOPTS_VALUE) target = context->start_time;
-  m_loop_seek_pending = true;
-  RequestSeekTarget(target);
-  return true;
-}
-
-void Pelmora::CarryOutSeek() {
-  int ret = m_main_input.SeekInput(-1);
-  if (ret >= 0) {
-    if (m_external_subtitle) {
-      std::lock_guard lock(m_subtitle_input.Mutex());
-      if (!m_subtitle_input.Aborted()) m_subtitle_input.SeekInput(m_subtitle_stream_index);
+void Pelmora::RequestSeekTarget(int64_t target)
+{
+    m_main_input.RequestSeek(target);
+    m_requested_seek = m_main_input.SeekByBytes() != 1 && m_main_input.Context()
+                           ? static_cast<double>(target - m_main_input.TargetOrigin()) / AV_TIME_BASE
+                           : kNoPosition;
+    AVStream* subtitle = m_subtitle_stream;
+    if (subtitle && m_subtitle_input.Opened() && m_subtitle_input.SeekByBytes() != 1) {
+        int64_t rescaled = av_rescale_q(target, AV_TIME_BASE_Q, subtitle->time_base);
+        if (rescaled >= 0) m_subtitle_input.RequestSeek(rescaled);
     }
-    if (m_audio_stream) m_audio_decoder.FlushForSeek();
-    if (m_subtitle_stream) m_subtitle_decoder.FlushForSeek();
-    if (m_video_stream) m_video_decoder.FlushForSeek();
-    double target = m_main_input.SeekByBytes() == 1 ? NAN : static_cast<double>(m_main_input.SeekPosition()) / 1000000.0;
-    m_external_clock.Set(target, 0);
-  }
-  if (m_loop_seek_pending) {
-    // A loop that cannot seek back ends normally at the next end of input.
-    m_loop_seek_failed = ret < 0;
-    m_loop_seek_pending = false;
-  }
-  if (m_paused) {
-    DoTogglePause();
-    m_step = true;
-  }
-  if (m_options.accurate_seek) StartAccurateSeek();
-  m_queue_attachments = true;
-  m_eof = false;
-  m_seek_was_made = true;
-  m_state &= ~kStateSeekPending;
-  m_messages.Post(kMsgSeekDone, static_cast<int>(m_main_input.SeekPosition() / 1000000), ret);
+    m_state |= kStateSeekPending;
+    m_continue_read.notify_all();
+}
+
+void Pelmora::NoteSeekCommand()
+{
+    m_stats.seek_picture_time = 0.0;
+    m_stats.seek_request_time = Now();
+}
+
+void Pelmora::SeekRelative(double increment, double position)
+{
+    if (std::isnan(increment)) return;
+    double reference;
+    if (m_main_input.SeekByBytes() == 1) {
+        reference = -1;
+        if (m_video_stream) reference = static_cast<double>(m_video_decoder.Frames().LastPosition());
+        if (reference < 0 && m_audio_stream) reference = static_cast<double>(m_audio_decoder.Frames().LastPosition());
+    } else {
+        reference = std::isnan(position) ? MasterClock() : position;
+    }
+    int64_t target = m_main_input.RelativeTarget(increment, reference);
+    if (target < 0) return;  // also AV_NOPTS_VALUE: nothing to seek in
+    NoteSeekCommand();
+    RequestSeekTarget(target);
+}
+
+void Pelmora::SeekTo(int64_t target_us)
+{
+    int64_t target = m_main_input.AbsoluteTarget(target_us);
+    if (target < 0) return;
+    NoteSeekCommand();
+    RequestSeekTarget(target);
+}
+
+void Pelmora::SeekChapter(double increment, int step)
+{
+    AVFormatContext* context = m_main_input.Context();
+    if (!m_main_input.Opened() || !context) return;
+    int count = static_cast<int>(context->nb_chapters);
+    if (count <= 1) {
+        SeekRelative(increment);
+        return;
+    }
+    double clock = MasterClock();
+    int64_t position = std::isnan(clock) ? m_main_input.SeekPosition() : static_cast<int64_t>(clock * 1000000.0);
+    int i = 0;
+    for (; i < count; ++i) {
+        const AVChapter* chapter = context->chapters[i];
+        if (av_compare_ts(position, AV_TIME_BASE_Q, chapter->start, chapter->time_base) < 0) break;
+    }
+    i = (i < count ? i - 1 : count) + step;
+    if (i < 0 || i >= count) {
+        SeekRelative(increment);
+        return;
+    }
+    av_log(nullptr, AV_LOG_VERBOSE, "Seeking to chapter %d.\n", i);
+    int64_t start = av_rescale_q(context->chapters[i]->start, context->chapters[i]->time_base, AV_TIME_BASE_Q);
+    // Chapter starts are absolute; SeekTo adds the input's start time again.
+    SeekTo(start - m_main_input.TargetOrigin());
+}
+
+double Pelmora::PendingSeekTarget() const
+{
+    return m_requested_seek;
+}
+
+bool Pelmora::LoopToStart()
+{
+    if (m_loop_seek_failed) return false;
+    AVFormatContext* context = m_main_input.Context();
+    int64_t target = 0;
+    if (m_main_input.SeekByBytes() != 1 && context->start_time != AV_NOPTS_VALUE) target = context->start_time;
+    m_loop_seek_pending = true;
+    RequestSeekTarget(target);
+    return true;
+}
+
+void Pelmora::CarryOutSeek()
+{
+    int ret = m_main_input.SeekInput(-1);
+    if (ret >= 0) {
+        if (m_external_subtitle) {
+            std::lock_guard lock(m_subtitle_input.Mutex());
+            if (!m_subtitle_input.Aborted()) m_subtitle_input.SeekInput(m_subtitle_stream_index);
+        }
+        if (m_audio_stream) m_audio_decoder.FlushForSeek();
+        if (m_subtitle_stream) m_subtitle_decoder.FlushForSeek();
+        if (m_video_stream) m_video_decoder.FlushForSeek();
+        double target =
+            m_main_input.SeekByBytes() == 1 ? NAN : static_cast<double>(m_main_input.SeekPosition()) / 1000000.0;
+        m_external_clock.Set(target, 0);
+    }
+    if (m_loop_seek_pending) {
+        // A loop that cannot seek back ends normally at the next end of input.
+        m_loop_seek_failed = ret < 0;
+        m_loop_seek_pending = false;
+    }
+    if (m_paused) {
+        DoTogglePause();
+        m_step = true;
+    }
+    if (m_options.accurate_seek) StartAccurateSeek();
+    m_queue_attachments = true;
+    m_eof = false;
+    m_seek_was_made = true;
+    m_state &= ~kStateSeekPending;
+    m_messages.Post(kMsgSeekDone, static_cast<int>(m_main_input.SeekPosition() / 1000000), ret);
 }
 
 }  // namespace MediaPlayer

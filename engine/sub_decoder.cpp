@@ -2,14 +2,16 @@
 
 namespace MediaPlayer {
 
-void CSubDecoder::FlushForSeek() {
-  m_ass.FlushEvents();
-  Decoder::FlushForSeek();
+void CSubDecoder::FlushForSeek()
+{
+    m_ass.FlushEvents();
+    Decoder::FlushForSeek();
 }
 
-void CSubDecoder::Close() {
-  Destroy();
-  m_ass.FreeLibass();
+void CSubDecoder::Close()
+{
+    Destroy();
+    m_ass.FreeLibass();
 }
 
 }  // namespace MediaPlayer

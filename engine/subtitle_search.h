@@ -11,18 +11,18 @@ class TrackList;
 
 // What the search for subtitle files next to a local video needs from the engine's options.
 struct SubtitleSearchOptions {
-    std::string inputPath;                               // the media file, UTF-8
-    std::string folders = ".\\.,.\\Subtitles,.\\Subs";   // comma-separated, relative to the media
-    std::string extensions = "srt,ass,ssa,idx,sub";      // comma-separated
+    std::string inputPath;                              // the media file, UTF-8
+    std::string folders = ".\\.,.\\Subtitles,.\\Subs";  // comma-separated, relative to the media
+    std::string extensions = "srt,ass,ssa,idx,sub";     // comma-separated
     int mode = 1;  // 0 none, 1 every subtitle file, 2 path resembles the media name, 3 name contains it
-    std::string preferredLanguages;                      // comma-separated codes or names
+    std::string preferredLanguages;  // comma-separated codes or names
     bool preferExternal = true;
 };
 
 // One stream of a probed subtitle file, as the track list needs it.
 struct FoundSubtitleStream {
-    int index = -1;       // stream index within the file
-    int mediaType = -1;   // 0 video, 1 audio, 3 subtitle
+    int index = -1;      // stream index within the file
+    int mediaType = -1;  // 0 video, 1 audio, 3 subtitle
     std::string language;
     std::string title;
 };
@@ -36,8 +36,8 @@ struct FoundSubtitleFile {
 // user-interface thread, in this order, and opens the chosen one there.
 struct SubtitleSearchResult {
     std::vector<FoundSubtitleFile> files;
-    int chosenFile = -1;    // index into files, or -1
-    int chosenEntry = -1;   // index among all appended track entries of the files, or -1
+    int chosenFile = -1;   // index into files, or -1
+    int chosenEntry = -1;  // index among all appended track entries of the files, or -1
 };
 
 // The folder of a path and its stem (name without folder and last extension).
@@ -69,8 +69,8 @@ int ChooseSubtitleEntry(std::string_view mediaStem, const std::vector<std::strin
 // The whole search: scan, probe, choose. `hadSubtitleTracks` tells whether the media itself has
 // subtitle tracks. Returns 0 done, 1 aborted, -1 failed (empty folder or extension list, or a
 // file-system error).
-int FindExternalSubtitles(const SubtitleSearchOptions& options, bool hadSubtitleTracks,
-                          const std::atomic<bool>* abort, SubtitleSearchResult* result);
+int FindExternalSubtitles(const SubtitleSearchOptions& options, bool hadSubtitleTracks, const std::atomic<bool>* abort,
+                          SubtitleSearchResult* result);
 
 // Appends the found files' streams to a track list, named as the list names them; returns the list
 // position of the chosen entry, or -1.

@@ -15,8 +15,8 @@ std::string_view FileNameOf(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string TrackDisplayName(std::string_view trackWord, int number, std::string_view language,
-                             std::string_view title, std::string_view filePath)
+std::string TrackDisplayName(std::string_view trackWord, int number, std::string_view language, std::string_view title,
+                             std::string_view filePath)
 {
     std::string name(trackWord);
     name += " " + std::to_string(number);
@@ -24,8 +24,7 @@ std::string TrackDisplayName(std::string_view trackWord, int number, std::string
         const auto languageName = LanguageName(language);
         name += " [" + (languageName ? *languageName : std::string(language)) + "]";
     }
-    if (!title.empty())
-        name += " [" + std::string(title) + "]";
+    if (!title.empty()) name += " [" + std::string(title) + "]";
     if (const size_t colon = name.rfind(':'); colon != std::string::npos) {
         name.resize(colon);
         name += "]";
@@ -35,13 +34,11 @@ std::string TrackDisplayName(std::string_view trackWord, int number, std::string
     return name;
 }
 
-std::string TrackDisplayName(std::string_view trackWord, int number, const AVStream* stream,
-                             std::string_view filePath)
+std::string TrackDisplayName(std::string_view trackWord, int number, const AVStream* stream, std::string_view filePath)
 {
     const AVDictionaryEntry* language = av_dict_get(stream->metadata, "language", nullptr, 0);
     const AVDictionaryEntry* title = av_dict_get(stream->metadata, "title", nullptr, 0);
-    return TrackDisplayName(trackWord, number, language ? language->value : "", title ? title->value : "",
-                            filePath);
+    return TrackDisplayName(trackWord, number, language ? language->value : "", title ? title->value : "", filePath);
 }
 
 }  // namespace MediaPlayer

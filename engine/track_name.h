@@ -14,11 +14,10 @@ std::string_view FileNameOf(std::string_view path);
 // name in brackets (the tag itself when the language table lacks it), then the title in brackets;
 // a name holding ":" is cut at the last one and closed with "]", otherwise a file's streams end with
 // the file name in brackets. Example: "Track 2 [English] [Stereo]", "Track 1 [movie.srt]".
-std::string TrackDisplayName(std::string_view trackWord, int number, std::string_view language,
-                             std::string_view title, std::string_view filePath);
+std::string TrackDisplayName(std::string_view trackWord, int number, std::string_view language, std::string_view title,
+                             std::string_view filePath);
 
 // The same from a stream's "language" and "title" metadata.
-std::string TrackDisplayName(std::string_view trackWord, int number, const AVStream* stream,
-                             std::string_view filePath);
+std::string TrackDisplayName(std::string_view trackWord, int number, const AVStream* stream, std::string_view filePath);
 
 }  // namespace MediaPlayer

@@ -10,109 +10,115 @@ namespace MediaPlayer {
 
 namespace {
 
-double DurationBetween(const FFFrame* a, const FFFrame* b, double max_frame_duration) {
-  if (a->serial != b->serial) return 0.0;
-  const double d = b->pts - a->pts;
-  if (std::isnan(d) || d <= 0 || d > max_frame_duration) return a->duration;
-  return d;
+double DurationBetween(const FFFrame* a, const FFFrame* b, double max_frame_duration)
+{
+    if (a->serial != b->serial) return 0.0;
+    const double d = b->pts - a->pts;
+    if (std::isnan(d) || d <= 0 || d > max_frame_duration) return a->duration;
+    return d;
 }
 
 }  // namespace
 
-void Pelmora::RefreshPictures() {
-  if (!m_paused && MasterSyncType() == 2 && m_realtime) UpdateExternalClockSpeed();
-  RefreshVisualisation();
-  if (m_video_stream) TakeDuePictures();
-  FrameQueue& pictures = m_video_decoder.Frames();
-  if (!m_options.display_disabled && m_force_refresh && m_show_mode == 0 && pictures.ReadShown()) DisplayStep();
-  m_force_refresh = false;
+void Pelmora::RefreshPictures()
+{
+    if (!m_paused && MasterSyncType() == 2 && m_realtime) UpdateExternalClockSpeed();
+    RefreshVisualisation();
+    if (m_video_stream) TakeDuePictures();
+    FrameQueue& pictures = m_video_decoder.Frames();
+    if (!m_options.display_disabled && m_force_refresh && m_show_mode == 0 && pictures.ReadShown()) DisplayStep();
+    m_force_refresh = false;
 }
 
-void Pelmora::RefreshVisualisation() {
-  if (m_options.display_disabled || (m_show_mode != 1 && m_show_mode != 2) || !m_audio_stream) return;
-  const double period = m_options.visualisation_period;
-  const double now = Now();
-  if (m_force_refresh || m_last_vis_time + period < now) {
-    DisplayStep();
-    ++m_visualisation_draws;
-    m_last_vis_time = now;
-  }
-  m_remaining_time = std::min(m_remaining_time.load(), m_last_vis_time + period - now);
+void Pelmora::RefreshVisualisation()
+{
+    if (m_options.display_disabled || (m_show_mode != 1 && m_show_mode != 2) || !m_audio_stream) return;
+    const double period = m_options.visualisation_period;
+    const double now = Now();
+    if (m_force_refresh || m_last_vis_time + period < now) {
+        DisplayStep();
+        ++m_visualisation_draws;
+        m_last_vis_time = now;
+    }
+    m_remaining_time = std::min(m_remaining_time.load(), m_last_vis_time + period - now);
 }
 
-void Pelmora::TakeDuePictures() {
-  FrameQueue& pictures = m_video_decoder.Frames();
-  while (pictures.Remaining() > 0) {
-    FFFrame* last = pictures.PeekLast();
-    FFFrame* vp = pictures.Peek();
-    if (vp->serial != m_video_decoder.Packets().Serial()) {
-      pictures.Next();
-      continue;
-    }
-    if (last->serial != vp->serial) m_frame_timer = Now();
-    if (m_paused) return;
+void Pelmora::TakeDuePictures()
+{
+    FrameQueue& pictures = m_video_decoder.Frames();
+    while (pictures.Remaining() > 0) {
+        FFFrame* last = pictures.PeekLast();
+        FFFrame* vp = pictures.Peek();
+        if (vp->serial != m_video_decoder.Packets().Serial()) {
+            pictures.Next();
+            continue;
+        }
+        if (last->serial != vp->serial) m_frame_timer = Now();
+        if (m_paused) return;
 
-    const double delay = TargetDelay(DurationBetween(last, vp, m_max_frame_duration));
-    const double time = Now();
-    if (std::isnan(m_frame_timer.load()) || m_frame_timer > time) m_frame_timer = time;
-    if (time < m_frame_timer + delay) {
-      m_remaining_time = std::min(m_remaining_time.load(), m_frame_timer + delay - time);
-      return;
-    }
-    m_frame_timer = m_frame_timer + delay;
-    if (delay > 0 && time - m_frame_timer > 0.1) m_frame_timer = time;
-    {
-      // Frame queue before clock.
-      std::lock_guard lock(pictures.Mutex());
-      if (!std::isnan(vp->pts)) {
-        m_video_clock.Set(vp->pts, vp->serial);
-        m_external_clock.SyncTo(m_video_clock);
-      }
-    }
-    if (pictures.Remaining() > 1) {
-      const double duration = DurationBetween(vp, pictures.PeekNext(), m_max_frame_duration);
-      const int drop = m_options.frame_drop;
-      if (!m_step && (drop == 1 || (drop == -1 && MasterSyncType() != 1)) && time > m_frame_timer + duration) {
-        ++m_stats.dropped;
+        const double delay = TargetDelay(DurationBetween(last, vp, m_max_frame_duration));
+        const double time = Now();
+        if (std::isnan(m_frame_timer.load()) || m_frame_timer > time) m_frame_timer = time;
+        if (time < m_frame_timer + delay) {
+            m_remaining_time = std::min(m_remaining_time.load(), m_frame_timer + delay - time);
+            return;
+        }
+        m_frame_timer = m_frame_timer + delay;
+        if (delay > 0 && time - m_frame_timer > 0.1) m_frame_timer = time;
+        {
+            // Frame queue before clock.
+            std::lock_guard lock(pictures.Mutex());
+            if (!std::isnan(vp->pts)) {
+                m_video_clock.Set(vp->pts, vp->serial);
+                m_external_clock.SyncTo(m_video_clock);
+            }
+        }
+        if (pictures.Remaining() > 1) {
+            const double duration = DurationBetween(vp, pictures.PeekNext(), m_max_frame_duration);
+            const int drop = m_options.frame_drop;
+            if (!m_step && (drop == 1 || (drop == -1 && MasterSyncType() != 1)) && time > m_frame_timer + duration) {
+                ++m_stats.dropped;
+                pictures.Next();
+                continue;
+            }
+        }
+        if (m_subtitle_stream) ExpireSubtitles();
+        CountShownPicture();
         pictures.Next();
-        continue;
-      }
+        m_force_refresh = true;
+        if (m_step && !m_paused) DoTogglePause();
     }
-    if (m_subtitle_stream) ExpireSubtitles();
-    CountShownPicture();
-    pictures.Next();
-    m_force_refresh = true;
-    if (m_step && !m_paused) DoTogglePause();
-  }
 }
 
 // Subtitles leave only when a picture is taken: while paused an expired one stays on screen.
-void Pelmora::ExpireSubtitles() {
-  FrameQueue& subtitles = m_subtitle_decoder.Frames();
-  const double video_pts = m_video_clock.Pts();
-  while (subtitles.Remaining() > 0) {
-    FFFrame* sp = subtitles.Peek();
-    FFFrame* sp2 = subtitles.Remaining() > 1 ? subtitles.PeekNext() : nullptr;
-    const bool stale = sp->serial != m_subtitle_decoder.Packets().Serial() ||
-                       video_pts > sp->pts + sp->subtitle.end_display_time / 1000.0 ||
-                       (sp2 && video_pts > sp2->pts + sp2->subtitle.start_display_time / 1000.0);
-    if (!stale) return;
-    if (sp->uploaded && m_subtitle_texture.Get()) m_subtitle_texture.Clear();
-    subtitles.Next();
-  }
+void Pelmora::ExpireSubtitles()
+{
+    FrameQueue& subtitles = m_subtitle_decoder.Frames();
+    const double video_pts = m_video_clock.Pts();
+    while (subtitles.Remaining() > 0) {
+        FFFrame* sp = subtitles.Peek();
+        FFFrame* sp2 = subtitles.Remaining() > 1 ? subtitles.PeekNext() : nullptr;
+        const bool stale = sp->serial != m_subtitle_decoder.Packets().Serial() ||
+                           video_pts > sp->pts + sp->subtitle.end_display_time / 1000.0 ||
+                           (sp2 && video_pts > sp2->pts + sp2->subtitle.start_display_time / 1000.0);
+        if (!stale) return;
+        if (sp->uploaded && m_subtitle_texture.Get()) m_subtitle_texture.Clear();
+        subtitles.Next();
+    }
 }
 
-void Pelmora::CountShownPicture() {
-  const double now = Now();
-  ++m_stats.shown;
-  if (m_stats.first_picture_time == 0.0) m_stats.first_picture_time = now;
-  if (m_stats.seek_request_time > 0.0 && m_stats.seek_picture_time == 0.0) m_stats.seek_picture_time = now;
-  const double av = std::fabs(m_video_clock.Value() - MasterClock());
-  if (std::isnan(av)) return;
-  if (av > m_stats.max_av_diff) m_stats.max_av_diff = av;
-  if (now - m_stats.first_picture_time >= 1.0 && av > m_stats.steady_max_av_diff) m_stats.steady_max_av_diff = av;
-  m_stats.av_diff_sum += av;
-  ++m_stats.av_diff_ms[std::min(static_cast<int>(av * 1000), PlaybackStats::kAvBins - 1)];
+void Pelmora::CountShownPicture()
+{
+    const double now = Now();
+    ++m_stats.shown;
+    if (m_stats.first_picture_time == 0.0) m_stats.first_picture_time = now;
+    if (m_stats.seek_request_time > 0.0 && m_stats.seek_picture_time == 0.0) m_stats.seek_picture_time = now;
+    const double av = std::fabs(m_video_clock.Value() - MasterClock());
+    if (std::isnan(av)) return;
+    if (av > m_stats.max_av_diff) m_stats.max_av_diff = av;
+    if (now - m_stats.first_picture_time >= 1.0 && av > m_stats.steady_max_av_diff) m_stats.steady_max_av_diff = av;
+    m_stats.av_diff_sum += av;
+    ++m_stats.av_diff_ms[std::min(static_cast<int>(av * 1000), PlaybackStats::kAvBins - 1)];
 }
 
 }  // namespace MediaPlayer

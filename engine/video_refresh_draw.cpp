@@ -19,106 +19,112 @@ namespace MediaPlayer {
 namespace {
 
 // A destination in logical coordinates in viewport pixels; none stays the whole viewport.
-std::optional<SDL_FRect> InViewport(const LogicalViewport& viewport, const std::optional<FloatRect>& logicalRect) {
-  if (!logicalRect) return std::nullopt;
-  const FloatRect px = ToViewportPixels(viewport, *logicalRect);
-  return SDL_FRect{px.x, px.y, px.w, px.h};
+std::optional<SDL_FRect> InViewport(const LogicalViewport& viewport, const std::optional<FloatRect>& logicalRect)
+{
+    if (!logicalRect) return std::nullopt;
+    const FloatRect px = ToViewportPixels(viewport, *logicalRect);
+    return SDL_FRect{px.x, px.y, px.w, px.h};
 }
 
 }  // namespace
 
-void Pelmora::DisplayStep() {
-  if (m_audio_stream && m_show_mode != 0) {
-    DrawVisualisation();
-  } else if (m_video_stream) {
-    m_renderer->SetViewport(nullptr);
-    m_renderer->Clear();
-    DrawPicture();
-    m_renderer->Present();
-  }
+void Pelmora::DisplayStep()
+{
+    if (m_audio_stream && m_show_mode != 0) {
+        DrawVisualisation();
+    } else if (m_video_stream) {
+        m_renderer->SetViewport(nullptr);
+        m_renderer->Clear();
+        DrawPicture();
+        m_renderer->Present();
+    }
 }
 
-void Pelmora::DrawPicture() {
-  FrameQueue& pictures = m_video_decoder.Frames();
-  FFFrame* vp = pictures.PeekLast();
-  if (!vp->frame || !vp->frame->data[0]) return;
+void Pelmora::DrawPicture()
+{
+    FrameQueue& pictures = m_video_decoder.Frames();
+    FFFrame* vp = pictures.PeekLast();
+    if (!vp->frame || !vp->frame->data[0]) return;
 
-  PixelSize window;
-  SDL_GetRendererOutputSize(m_renderer->Get(), &window.w, &window.h);
-  const PixelSize picture{vp->width, vp->height};
-  if (const auto logical = LogicalSizeFor(m_options.aspect_mode, window, picture)) m_logical_size = *logical;
-  const PixelSize logical = m_logical_size.value_or(window);
-  const LogicalViewport viewport = ViewportFor(window, logical);
-  const SDL_Rect viewport_rect{viewport.x, viewport.y, viewport.w, viewport.h};
-  m_renderer->SetViewport(&viewport_rect);
+    PixelSize window;
+    SDL_GetRendererOutputSize(m_renderer->Get(), &window.w, &window.h);
+    const PixelSize picture{vp->width, vp->height};
+    if (const auto logical = LogicalSizeFor(m_options.aspect_mode, window, picture)) m_logical_size = *logical;
+    const PixelSize logical = m_logical_size.value_or(window);
+    const LogicalViewport viewport = ViewportFor(window, logical);
+    const SDL_Rect viewport_rect{viewport.x, viewport.y, viewport.w, viewport.h};
+    m_renderer->SetViewport(&viewport_rect);
 
-  // SDL converts YUV on upload for renderers without YUV textures and on copy for the others;
-  // either way with the picture's own matrix rather than its guess by height.
-  SDL_SetYUVConversionMode(YuvConversionModeFor(static_cast<AVPixelFormat>(vp->frame->format),
-                                                vp->frame->color_range, vp->frame->colorspace));
-  if (!vp->uploaded) {
-    // The quality is read when a texture is made; the options may have changed it since construction.
-    if (!m_video_texture.Get()) SDL::SetScaleQualityHint(m_options.scale_quality);
-    m_video_texture.SetSize(vp->width, vp->height);
-    if (m_video_texture.UploadFrame(*m_renderer, static_cast<AVPixelFormat>(vp->frame->format), vp->frame->data,
-                                    vp->frame->linesize) < 0) {
-      SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
-      return;
+    // SDL converts YUV on upload for renderers without YUV textures and on copy for the others;
+    // either way with the picture's own matrix rather than its guess by height.
+    SDL_SetYUVConversionMode(YuvConversionModeFor(static_cast<AVPixelFormat>(vp->frame->format), vp->frame->color_range,
+                                                  vp->frame->colorspace));
+    if (!vp->uploaded) {
+        // The quality is read when a texture is made; the options may have changed it since construction.
+        if (!m_video_texture.Get()) SDL::SetScaleQualityHint(m_options.scale_quality);
+        m_video_texture.SetSize(vp->width, vp->height);
+        if (m_video_texture.UploadFrame(*m_renderer, static_cast<AVPixelFormat>(vp->frame->format), vp->frame->data,
+                                        vp->frame->linesize) < 0) {
+            SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
+            return;
+        }
+        std::lock_guard lock(pictures.Mutex());
+        vp->uploaded = true;
+        vp->flip_vertical = vp->frame->linesize[0] < 0;
     }
-    std::lock_guard lock(pictures.Mutex());
-    vp->uploaded = true;
-    vp->flip_vertical = vp->frame->linesize[0] < 0;
-  }
 
-  // Values outside the flip table keep the previous turn.
-  if (m_turn_setting != m_options.flip && FlipFromSetting(m_options.flip, m_turn)) m_turn_setting = m_options.flip;
-  const auto dst = InViewport(viewport, ZoomDestination(m_options.zoom, logical));
-  m_renderer->CopyVisible(m_video_texture, dst ? &*dst : nullptr, m_turn.angle,
-                          vp->flip_vertical ? SDL_FLIP_VERTICAL : m_turn.flip);
-  SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
+    // Values outside the flip table keep the previous turn.
+    if (m_turn_setting != m_options.flip && FlipFromSetting(m_options.flip, m_turn)) m_turn_setting = m_options.flip;
+    const auto dst = InViewport(viewport, ZoomDestination(m_options.zoom, logical));
+    m_renderer->CopyVisible(m_video_texture, dst ? &*dst : nullptr, m_turn.angle,
+                            vp->flip_vertical ? SDL_FLIP_VERTICAL : m_turn.flip);
+    SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
 
-  if (m_subtitle_stream && m_subtitle_decoder.Frames().Remaining() > 0 && DrawBitmapSubtitle(*vp)) return;
-  DrawTextSubtitle(*vp, viewport);
+    if (m_subtitle_stream && m_subtitle_decoder.Frames().Remaining() > 0 && DrawBitmapSubtitle(*vp)) return;
+    DrawTextSubtitle(*vp, viewport);
 }
 
 // A bitmap subtitle that has started covers the whole logical area.
-bool Pelmora::DrawBitmapSubtitle(const FFFrame& picture) {
-  FrameQueue& subtitles = m_subtitle_decoder.Frames();
-  FFFrame* sp = subtitles.Peek();
-  if (sp->subtitle.format != 0 || picture.pts < sp->pts + sp->subtitle.start_display_time / 1000.0) return false;
-  if (!sp->uploaded) {
-    if (!sp->width || !sp->height) {
-      sp->width = picture.width;
-      sp->height = picture.height;
+bool Pelmora::DrawBitmapSubtitle(const FFFrame& picture)
+{
+    FrameQueue& subtitles = m_subtitle_decoder.Frames();
+    FFFrame* sp = subtitles.Peek();
+    if (sp->subtitle.format != 0 || picture.pts < sp->pts + sp->subtitle.start_display_time / 1000.0) return false;
+    if (!sp->uploaded) {
+        if (!sp->width || !sp->height) {
+            sp->width = picture.width;
+            sp->height = picture.height;
+        }
+        if (UploadBitmapSubtitle(*m_renderer, m_subtitle_texture, sp->subtitle, sp->width, sp->height) < 0) return true;
+        std::lock_guard lock(subtitles.Mutex());
+        sp->uploaded = true;
     }
-    if (UploadBitmapSubtitle(*m_renderer, m_subtitle_texture, sp->subtitle, sp->width, sp->height) < 0) return true;
-    std::lock_guard lock(subtitles.Mutex());
-    sp->uploaded = true;
-  }
-  m_renderer->CopyVisible(m_subtitle_texture, nullptr, m_turn.angle, m_turn.flip);
-  return true;
+    m_renderer->CopyVisible(m_subtitle_texture, nullptr, m_turn.angle, m_turn.flip);
+    return true;
 }
 
-void Pelmora::DrawTextSubtitle(const FFFrame& picture, const LogicalViewport& viewport) {
-  if (m_subtitle_position < 0 || !m_text_subtitle_painter) return;
-  const int64_t time_ms = m_subtitle_delay + static_cast<int64_t>(picture.pts * 1000);
-  int window_w = 0, window_h = 0;
-  SDL_GetWindowSize(m_window, &window_w, &window_h);
-  if (!m_text_subtitle_painter(*m_renderer, m_subtitle_texture, time_ms, window_w, window_h, picture.width,
-                               picture.height))
-    return;
-  // The offset is in the picture's pixels, whatever the logical size.
-  std::optional<FloatRect> dst;
-  if (const auto moved = TextSubtitleDestination(m_options.subtitle_offset, picture.width, picture.height))
-    dst = PictureToLogical(FloatRect{moved->x, moved->y, moved->w, moved->h}, {picture.width, picture.height},
-                           m_logical_size.value_or(PixelSize{viewport.w, viewport.h}));
-  const auto to = InViewport(viewport, dst);
-  m_renderer->CopyVisible(m_subtitle_texture, to ? &*to : nullptr, m_turn.angle, m_turn.flip);
+void Pelmora::DrawTextSubtitle(const FFFrame& picture, const LogicalViewport& viewport)
+{
+    if (m_subtitle_position < 0 || !m_text_subtitle_painter) return;
+    const int64_t time_ms = m_subtitle_delay + static_cast<int64_t>(picture.pts * 1000);
+    int window_w = 0, window_h = 0;
+    SDL_GetWindowSize(m_window, &window_w, &window_h);
+    if (!m_text_subtitle_painter(*m_renderer, m_subtitle_texture, time_ms, window_w, window_h, picture.width,
+                                 picture.height))
+        return;
+    // The offset is in the picture's pixels, whatever the logical size.
+    std::optional<FloatRect> dst;
+    if (const auto moved = TextSubtitleDestination(m_options.subtitle_offset, picture.width, picture.height))
+        dst = PictureToLogical(FloatRect{moved->x, moved->y, moved->w, moved->h}, {picture.width, picture.height},
+                               m_logical_size.value_or(PixelSize{viewport.w, viewport.h}));
+    const auto to = InViewport(viewport, dst);
+    m_renderer->CopyVisible(m_subtitle_texture, to ? &*to : nullptr, m_turn.angle, m_turn.flip);
 }
 
-void Pelmora::ReleaseTextures() {
-  m_video_texture.Release();
-  m_subtitle_texture.Release();
+void Pelmora::ReleaseTextures()
+{
+    m_video_texture.Release();
+    m_subtitle_texture.Release();
 }
 
 }  // namespace MediaPlayer

@@ -34,16 +34,15 @@ struct TrackFree {
 
 int AvLevel(int assLevel)
 {
-    static constexpr int kLevels[] = {AV_LOG_FATAL,   AV_LOG_ERROR, AV_LOG_WARNING, AV_LOG_WARNING,
-                                      AV_LOG_INFO,    AV_LOG_INFO,  AV_LOG_VERBOSE, AV_LOG_DEBUG};
+    static constexpr int kLevels[] = {AV_LOG_FATAL, AV_LOG_ERROR, AV_LOG_WARNING, AV_LOG_WARNING,
+                                      AV_LOG_INFO,  AV_LOG_INFO,  AV_LOG_VERBOSE, AV_LOG_DEBUG};
     return kLevels[std::clamp(assLevel, 0, 7)];
 }
 
 void OnLibassMessage(int level, const char* format, va_list args, void*)
 {
     const int avLevel = AvLevel(level);
-    if (avLevel > av_log_get_level())
-        return;
+    if (avLevel > av_log_get_level()) return;
     char line[1024];
     std::vsnprintf(line, sizeof line, format, args);
     av_log(nullptr, avLevel, "%s\n", line);
@@ -59,8 +58,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
 bool IsFontMimeType(const char* mime)
 {
     for (const char* font : {"application/x-truetype-font", "application/vnd.ms-opentype", "application/x-font-ttf"}) {
-        if (EqualsNoCase(mime, font))
-            return true;
+        if (EqualsNoCase(mime, font)) return true;
     }
     return false;
 }
@@ -69,11 +67,9 @@ void AddAttachedFonts(ASS_Library* library, const AVFormatContext* fmt)
 {
     for (unsigned i = 0; i < fmt->nb_streams; ++i) {
         const AVStream* st = fmt->streams[i];
-        if (st->codecpar->codec_type != AVMEDIA_TYPE_ATTACHMENT)
-            continue;
+        if (st->codecpar->codec_type != AVMEDIA_TYPE_ATTACHMENT) continue;
         const AVDictionaryEntry* mime = av_dict_get(st->metadata, "mimetype", nullptr, AV_DICT_MATCH_CASE);
-        if (!mime || !IsFontMimeType(mime->value))
-            continue;
+        if (!mime || !IsFontMimeType(mime->value)) continue;
         const AVDictionaryEntry* name = av_dict_get(st->metadata, "filename", nullptr, AV_DICT_MATCH_CASE);
         if (!name) {
             av_log(nullptr, AV_LOG_WARNING, "Font attachment has no filename, ignored.\n");
@@ -97,8 +93,7 @@ void BlendImage(SDL_Surface* target, const ASS_Image* img)
         auto* row = static_cast<uint8_t*>(target->pixels) + static_cast<ptrdiff_t>(y) * target->pitch;
         for (int x = x0; x < x1; ++x) {
             const uint32_t a = cover[x];
-            if (!a)
-                continue;
+            if (!a) continue;
             uint8_t* px = row + x * 4;  // B, G, R, A in memory
             const uint32_t inv = 255 - a;
             px[0] = static_cast<uint8_t>((b * a + px[0] * inv) / 255);
@@ -148,8 +143,7 @@ int AssContext::InitLibass(const AVFormatContext* fmt)
     ass_set_hinting(h.renderer.get(), ASS_HINTING_LIGHT);
     ass_set_font_scale(h.renderer.get(), 1.0);
     ass_set_line_spacing(h.renderer.get(), 0.0);
-    if (fmt)
-        AddAttachedFonts(h.library.get(), fmt);
+    if (fmt) AddAttachedFonts(h.library.get(), fmt);
     ass_set_fonts(h.renderer.get(), nullptr, nullptr, ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
     ass_set_shaper(h.renderer.get(), static_cast<ASS_ShapingLevel>(m_shaper));
     h.track.reset(ass_new_track(h.library.get()));
@@ -172,34 +166,28 @@ void AssContext::SetShaper(int level)
 {
     std::lock_guard lock(m_lock);
     m_shaper = level;
-    if (m_handles->renderer)
-        ass_set_shaper(m_handles->renderer.get(), static_cast<ASS_ShapingLevel>(level));
+    if (m_handles->renderer) ass_set_shaper(m_handles->renderer.get(), static_cast<ASS_ShapingLevel>(level));
 }
 
 void AssContext::ProcessCodecPrivate(const uint8_t* data, int size)
 {
     std::lock_guard lock(m_lock);
     if (m_handles->track && data && size > 0)
-        ass_process_codec_private(m_handles->track.get(), const_cast<char*>(reinterpret_cast<const char*>(data)),
-                                  size);
+        ass_process_codec_private(m_handles->track.get(), const_cast<char*>(reinterpret_cast<const char*>(data)), size);
 }
 
 int AssContext::ApplyStyle(const SubtitleStyle& style)
 {
     std::lock_guard lock(m_lock);
-    if (!m_override)
-        return -1;
+    if (!m_override) return -1;
     Handles& h = *m_handles;
-    if (!h.library)
-        return 0;
+    if (!h.library) return 0;
     h.overrides = StyleOverrides(style);
     std::vector<char*> list;
-    for (std::string& s : h.overrides)
-        list.push_back(s.data());
+    for (std::string& s : h.overrides) list.push_back(s.data());
     list.push_back(nullptr);
     ass_set_style_overrides(h.library.get(), list.data());  // libass copies the texts
-    if (h.track)
-        ass_process_force_style(h.track.get());
+    if (h.track) ass_process_force_style(h.track.get());
     h.overrides.clear();
     return 0;
 }
@@ -222,8 +210,7 @@ void AssContext::SetFrameSize(int windowWidth, int windowHeight, int pictureWidt
 {
     std::lock_guard lock(m_lock);
     ASS_Renderer* renderer = m_handles->renderer.get();
-    if (!renderer)
-        return;
+    if (!renderer) return;
     ass_set_frame_size(renderer, windowWidth, windowHeight);
     if (windowWidth && windowHeight && pictureWidth > 0 && pictureHeight > 0 &&
         (windowWidth != pictureWidth || windowHeight != pictureHeight)) {
@@ -234,32 +221,23 @@ void AssContext::SetFrameSize(int windowWidth, int windowHeight, int pictureWidt
 void AssContext::FlushEvents()
 {
     std::lock_guard lock(m_lock);
-    if (m_handles->track)
-        ass_flush_events(m_handles->track.get());
+    if (m_handles->track) ass_flush_events(m_handles->track.get());
 }
 
-bool AssContext::RenderToSurface(SDL::SDLSurface& target, int64_t timeMs, int width, int height, bool force,
-                                 bool* made)
+bool AssContext::RenderToSurface(SDL::SDLSurface& target, int64_t timeMs, int width, int height, bool force, bool* made)
 {
-    if (made)
-        *made = false;
+    if (made) *made = false;
     std::lock_guard lock(m_lock);
     Handles& h = *m_handles;
-    if (!h.renderer || !h.track)
-        return false;
+    if (!h.renderer || !h.track) return false;
     int changed = 0;
     const ASS_Image* images = ass_render_frame(h.renderer.get(), h.track.get(), timeMs, &changed);
-    if (!images)
-        return false;
-    if (!force && !changed)
-        return true;
-    if (width <= 0 || height <= 0 || !target.CreateRGB(0, width, height, 32))
-        return false;
+    if (!images) return false;
+    if (!force && !changed) return true;
+    if (width <= 0 || height <= 0 || !target.CreateRGB(0, width, height, 32)) return false;
     SDL_Surface* surface = target.Get();
-    for (const ASS_Image* img = images; img; img = img->next)
-        BlendImage(surface, img);
-    if (made)
-        *made = true;
+    for (const ASS_Image* img = images; img; img = img->next) BlendImage(surface, img);
+    if (made) *made = true;
     return true;
 }
 

@@ -15,7 +15,8 @@ extern "C" {
 
 namespace MediaPlayer {
 
-std::string AudioSpeedChain(float speed) {
+std::string AudioSpeedChain(float speed)
+{
     if (std::fabs(speed) <= 0.00001f || std::fabs(speed - 1.0f) <= 0.00001f) return {};
     av_log(nullptr, AV_LOG_INFO, "changing the audio playback speed to: %f\n", speed);
     char chain[4096];
@@ -29,7 +30,8 @@ std::string AudioSpeedChain(float speed) {
 }
 
 int ConfigureAudioFilters(AVCodecContext* decoder, FilterGraph& graph, const char* chain,
-                          const AudioFilterParams& params) {
+                          const AudioFilterParams& params)
+{
     if (!graph.Reset()) return AVERROR(ENOMEM);
     graph.Graph()->nb_threads = params.threads;
     av_opt_set(graph.Graph(), "aresample_swr_opts", "", 0);
@@ -37,8 +39,8 @@ int ConfigureAudioFilters(AVCodecContext* decoder, FilterGraph& graph, const cha
     const AudioFormat& src = params.source;
     char args[256];
     const char* formatName = av_get_sample_fmt_name(src.format);
-    int n = std::snprintf(args, sizeof args, "sample_rate=%d:sample_fmt=%s:channels=%d:time_base=%d/%d",
-                          src.sampleRate, formatName ? formatName : "none", src.channels, 1, src.sampleRate);
+    int n = std::snprintf(args, sizeof args, "sample_rate=%d:sample_fmt=%s:channels=%d:time_base=%d/%d", src.sampleRate,
+                          formatName ? formatName : "none", src.channels, 1, src.sampleRate);
     if (src.channelLayout && n > 0 && n < static_cast<int>(sizeof args))
         std::snprintf(args + n, sizeof args - n, ":channel_layout=0x%" PRIx64, src.channelLayout);
     int ret = graph.AddSource("abuffer", args);

@@ -22,10 +22,10 @@ struct AudioFormat {
 };
 
 struct AudioFilterParams {
-    AudioFormat source;               // what the decoder delivers
-    AudioFormat device;               // what the audio device takes
-    bool forceOutputFormat = false;   // convert to the device's format, layout and rate
-    int threads = 0;                  // 0 lets libavfilter choose
+    AudioFormat source;              // what the decoder delivers
+    AudioFormat device;              // what the audio device takes
+    bool forceOutputFormat = false;  // convert to the device's format, layout and rate
+    int threads = 0;                 // 0 lets libavfilter choose
 };
 
 // abuffer -> [chain] -> abuffersink producing packed float or S16; resets the graph itself.

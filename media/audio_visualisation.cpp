@@ -15,7 +15,8 @@ namespace MediaPlayer {
 
 namespace {
 
-void Fill(SDL_Surface* s, int x, int y, int w, int h, Uint32 colour) {
+void Fill(SDL_Surface* s, int x, int y, int w, int h, Uint32 colour)
+{
     if (w <= 0 || h <= 0) return;
     SDL_Rect r{x, y, w, h};
     SDL_FillRect(s, &r, colour);
@@ -23,7 +24,8 @@ void Fill(SDL_Surface* s, int x, int y, int w, int h, Uint32 colour) {
 
 }  // namespace
 
-int FindWaveStart(const SampleRing& ring, int start, int channels) {
+int FindWaveStart(const SampleRing& ring, int start, int channels)
+{
     if (channels <= 0 || ring.size <= 0) return start;
     int best = INT_MIN;
     int chosen = start;
@@ -40,7 +42,8 @@ int FindWaveStart(const SampleRing& ring, int start, int channels) {
     return chosen;
 }
 
-void DrawWaves(SDL_Surface* surface, const VisualRect& rect, const SampleRing& ring, int start, int channels) {
+void DrawWaves(SDL_Surface* surface, const VisualRect& rect, const SampleRing& ring, int start, int channels)
+{
     if (!surface || channels <= 0 || ring.size <= 0) return;
     Fill(surface, rect.x, rect.y, rect.w, rect.h, SDL_MapRGB(surface->format, 0, 0, 0));
     const Uint32 white = SDL_MapRGB(surface->format, 255, 255, 255);
@@ -49,7 +52,8 @@ void DrawWaves(SDL_Surface* surface, const VisualRect& rect, const SampleRing& r
     for (int k = 0; k < channels; ++k) {
         const int centre = rect.y + k * h + h / 2;
         for (int x = 0; x < rect.w; ++x) {
-            const int y = (ring.At(static_cast<int64_t>(start) + k + static_cast<int64_t>(x) * channels) * amplitude) >> 15;
+            const int y =
+                (ring.At(static_cast<int64_t>(start) + k + static_cast<int64_t>(x) * channels) * amplitude) >> 15;
             if (y < 0)
                 Fill(surface, rect.x + x, centre + y, 1, -y, white);
             else
@@ -60,15 +64,20 @@ void DrawWaves(SDL_Surface* surface, const VisualRect& rect, const SampleRing& r
     for (int k = 1; k < channels; ++k) Fill(surface, rect.x, rect.y + k * h, rect.w, 1, blue);
 }
 
-int SpectrumBits(int height) {
+int SpectrumBits(int height)
+{
     int bits = 1;
     while ((1 << bits) < 2 * height) ++bits;
     return bits;
 }
 
-SpectrumDisplay::~SpectrumDisplay() { Reset(); }
+SpectrumDisplay::~SpectrumDisplay()
+{
+    Reset();
+}
 
-void SpectrumDisplay::Reset() {
+void SpectrumDisplay::Reset()
+{
     if (m_rdft) av_rdft_end(m_rdft);
     m_rdft = nullptr;
     av_freep(&m_data);
@@ -76,7 +85,8 @@ void SpectrumDisplay::Reset() {
 }
 
 bool SpectrumDisplay::Draw(SDL_Surface* surface, const VisualRect& rect, const SampleRing& ring, int start,
-                           int channels, bool advance) {
+                           int channels, bool advance)
+{
     if (!surface || channels <= 0 || ring.size <= 0 || rect.w <= 0 || rect.h <= 0) return true;
     const int bits = SpectrumBits(rect.h);
     const int freqs = 1 << (bits - 1);
@@ -96,8 +106,8 @@ bool SpectrumDisplay::Draw(SDL_Surface* surface, const VisualRect& rect, const S
     for (int ch = 0; ch < used; ++ch) {
         for (int i = 0; i < 2 * freqs; ++i) {
             const double w = static_cast<double>(i - freqs) / freqs;
-            data[ch][i] = static_cast<float>(ring.At(static_cast<int64_t>(start) + ch + static_cast<int64_t>(i) * channels) *
-                                             (1.0 - w * w));
+            data[ch][i] = static_cast<float>(
+                ring.At(static_cast<int64_t>(start) + ch + static_cast<int64_t>(i) * channels) * (1.0 - w * w));
         }
         av_rdft_calc(m_rdft, data[ch]);
     }
@@ -110,8 +120,9 @@ bool SpectrumDisplay::Draw(SDL_Surface* surface, const VisualRect& rect, const S
         const int a = level(data[0]);
         const int b = used == 2 ? level(data[1]) : a;
         // Row 0 of the transform belongs on the rectangle's last row.
-        Fill(surface, rect.x + m_column, rect.y + rect.h - 1 - y, 1, 1,
-             SDL_MapRGB(surface->format, static_cast<Uint8>(a), static_cast<Uint8>(b), static_cast<Uint8>((a + b) / 2)));
+        Fill(
+            surface, rect.x + m_column, rect.y + rect.h - 1 - y, 1, 1,
+            SDL_MapRGB(surface->format, static_cast<Uint8>(a), static_cast<Uint8>(b), static_cast<Uint8>((a + b) / 2)));
     }
     if (advance && ++m_column >= rect.w) m_column = 0;
     return true;

@@ -16,7 +16,8 @@ struct VisualRect {
 struct SampleRing {
     const int16_t* samples = nullptr;
     int size = 0;
-    int16_t At(int64_t index) const {
+    int16_t At(int64_t index) const
+    {
         const int64_t i = index % size;
         return samples[i < 0 ? i + size : i];
     }

@@ -8,8 +8,7 @@ namespace MediaPlayer {
 std::optional<std::string> ConvertToUtf8(const uint8_t* data, size_t size, const std::string& charset)
 {
     iconv_t cd = iconv_open("UTF-8", charset.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
 
     std::string out;
     out.resize(size * 2 + 16);
@@ -24,8 +23,7 @@ std::optional<std::string> ConvertToUtf8(const uint8_t* data, size_t size, const
         size_t r = inLeft ? iconv(cd, &in, &inLeft, &dst, &dstLeft) : iconv(cd, nullptr, nullptr, &dst, &dstLeft);
         written = out.size() - dstLeft;
         if (r != static_cast<size_t>(-1)) {
-            if (inLeft == 0)
-                break;
+            if (inLeft == 0) break;
             continue;
         }
         if (errno == E2BIG) {
@@ -36,8 +34,7 @@ std::optional<std::string> ConvertToUtf8(const uint8_t* data, size_t size, const
         break;
     }
     iconv_close(cd);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     out.resize(written);
     return out;
 }
@@ -65,18 +62,15 @@ bool IsValidUtf8(std::string_view text)
         } else {
             return false;
         }
-        if (i + len > n)
-            return false;
+        if (i + len > n) return false;
         for (size_t k = 1; k < len; ++k) {
             const auto cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
+            if ((cc & 0xC0) != 0x80) return false;
             cp = (cp << 6) | (cc & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
         static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
+        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
         i += len;
     }
     return true;

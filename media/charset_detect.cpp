@@ -27,8 +27,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
 
 bool HasByteOrderMark(const uint8_t* d, size_t n)
 {
-    if (n >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF)
-        return true;
+    if (n >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF) return true;
     if (n >= 2 && ((d[0] == 0xFF && d[1] == 0xFE) || (d[0] == 0xFE && d[1] == 0xFF)))
         return true;  // UTF-16 either way, and UTF-32LE, which starts the same
     return n >= 4 && d[0] == 0 && d[1] == 0 && d[2] == 0xFE && d[3] == 0xFF;
@@ -40,18 +39,14 @@ std::string GuessUtf16WithoutMark(const uint8_t* d, size_t n)
 {
     size_t zeroEven = 0, zeroOdd = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (d[i] == 0)
-            ++(i % 2 ? zeroOdd : zeroEven);
+        if (d[i] == 0) ++(i % 2 ? zeroOdd : zeroEven);
     }
-    if (zeroEven + zeroOdd == 0)
-        return {};
+    if (zeroEven + zeroOdd == 0) return {};
     const size_t even = n & ~size_t(1);
     const char* first = zeroEven > zeroOdd ? "UTF-16BE" : "UTF-16LE";
     const char* second = zeroEven > zeroOdd ? "UTF-16LE" : "UTF-16BE";
-    if (std::max(zeroEven, zeroOdd) >= 2 * std::min(zeroEven, zeroOdd) && DecodesCleanly(d, even, first))
-        return first;
-    if (zeroEven == zeroOdd && DecodesCleanly(d, even, second))
-        return second;
+    if (std::max(zeroEven, zeroOdd) >= 2 * std::min(zeroEven, zeroOdd) && DecodesCleanly(d, even, first)) return first;
+    if (zeroEven == zeroOdd && DecodesCleanly(d, even, second)) return second;
     return {};
 }
 
@@ -108,10 +103,8 @@ std::string ChooseChineseCharset(const uint8_t* d, size_t n, const std::string& 
     const auto asGb = ConvertToUtf8(d, n, answer);
     for (const char* big5 : {"BIG5", "BIG5-HKSCS"}) {
         const auto asBig5 = ConvertToUtf8(d, n, big5);
-        if (!asBig5)
-            continue;
-        if (!asGb || CountCommonHan(*asBig5) > CountCommonHan(*asGb))
-            return big5;
+        if (!asBig5) continue;
+        if (!asGb || CountCommonHan(*asBig5) > CountCommonHan(*asGb)) return big5;
         break;
     }
     return answer;
@@ -138,8 +131,7 @@ std::string PreferWindowsCodePage(const uint8_t* d, size_t n, const std::string&
     for (const auto& [iso, windows] : kPairs) {
         if (EqualsNoCase(answer, iso)) {
             std::string w(windows);
-            if (HasC1Bytes(d, n) && DecodesCleanly(d, n, w))
-                return w;
+            if (HasC1Bytes(d, n) && DecodesCleanly(d, n, w)) return w;
             break;
         }
     }
@@ -157,12 +149,10 @@ std::string CorrectAnswer(const uint8_t* d, size_t n, const std::string& answer)
 
 std::string DetectCharset(uchardet* detector, const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return {};
+    if (size == 0) return {};
     if (HasByteOrderMark(data, size))
         return {};  // FFmpeg's text reader converts marked text to UTF-8; a charset would convert it twice
-    if (std::string utf16 = GuessUtf16WithoutMark(data, size); !utf16.empty())
-        return utf16;
+    if (std::string utf16 = GuessUtf16WithoutMark(data, size); !utf16.empty()) return utf16;
 
     std::string answer;
     uchardet_reset(detector);
@@ -170,14 +160,12 @@ std::string DetectCharset(uchardet* detector, const uint8_t* data, size_t size)
         uchardet_data_end(detector);
         answer = uchardet_get_charset(detector);
     }
-    if (!answer.empty())
-        answer = CorrectAnswer(data, size, answer);
+    if (!answer.empty()) answer = CorrectAnswer(data, size, answer);
 
     // The answer must decode every byte, or FFmpeg drops the lines it fails on. The last fallback
     // maps every byte to a character, so each line shows, if perhaps with wrong letters.
     for (const std::string& candidate : {answer, std::string("UTF-8"), std::string("WINDOWS-1252")}) {
-        if (!candidate.empty() && DecodesCleanly(data, size, candidate))
-            return candidate;
+        if (!candidate.empty() && DecodesCleanly(data, size, candidate)) return candidate;
     }
     return "ISO-8859-1";
 }
@@ -185,8 +173,7 @@ std::string DetectCharset(uchardet* detector, const uint8_t* data, size_t size)
 std::string DetectCharset(const uint8_t* data, size_t size)
 {
     std::unique_ptr<uchardet, void (*)(uchardet*)> detector(uchardet_new(), uchardet_delete);
-    if (!detector)
-        return {};
+    if (!detector) return {};
     return DetectCharset(detector.get(), data, size);
 }
 
@@ -198,22 +185,18 @@ void CodePageDetect::DetectorDeleter::operator()(uchardet* d) const
 CodePageDetect::CodePageDetect(const char* path) : m_detector(uchardet_new())
 {
     // Paths are UTF-8 here, as the C library expects; no wide-character open is needed.
-    if (path)
-        m_file.reset(std::fopen(path, "rb"));
+    if (path) m_file.reset(std::fopen(path, "rb"));
 }
 
 CodePageDetect::~CodePageDetect() = default;
 
 std::optional<std::string> CodePageDetect::Detect()
 {
-    if (!m_file || !m_detector)
-        return std::nullopt;
+    if (!m_file || !m_detector) return std::nullopt;
     FILE* f = m_file.get();
-    if (std::fseek(f, 0, SEEK_END) != 0)
-        return std::nullopt;
+    if (std::fseek(f, 0, SEEK_END) != 0) return std::nullopt;
     const long length = std::ftell(f);
-    if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0)
-        return std::nullopt;
+    if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) return std::nullopt;
     if (length > kMaxCharsetDetectBytes) {
         av_log(nullptr, AV_LOG_WARNING, "Subtitle file too large for charset detection (%ld bytes)\n", length);
         return std::nullopt;

@@ -16,9 +16,13 @@ extern "C" {
 
 namespace MediaPlayer {
 
-FilterGraph::~FilterGraph() { avfilter_graph_free(&m_graph); }
+FilterGraph::~FilterGraph()
+{
+    avfilter_graph_free(&m_graph);
+}
 
-bool FilterGraph::Reset() {
+bool FilterGraph::Reset()
+{
     m_source = m_sink = m_head = nullptr;
     AVFilterGraph* fresh = avfilter_graph_alloc();
     avfilter_graph_free(&m_graph);
@@ -26,7 +30,8 @@ bool FilterGraph::Reset() {
     return m_graph != nullptr;
 }
 
-int FilterGraph::Create(AVFilterContext** out, const char* name, const char* args) {
+int FilterGraph::Create(AVFilterContext** out, const char* name, const char* args)
+{
     if (!m_graph) return AVERROR(EINVAL);
     const AVFilter* filter = avfilter_get_by_name(name);
     if (!filter) return AVERROR_FILTER_NOT_FOUND;
@@ -34,15 +39,20 @@ int FilterGraph::Create(AVFilterContext** out, const char* name, const char* arg
     return avfilter_graph_create_filter(out, filter, instance.c_str(), args, nullptr, m_graph);
 }
 
-int FilterGraph::AddSource(const char* name, const char* args) { return Create(&m_source, name, args); }
+int FilterGraph::AddSource(const char* name, const char* args)
+{
+    return Create(&m_source, name, args);
+}
 
-int FilterGraph::AddSink(const char* name, const char* args) {
+int FilterGraph::AddSink(const char* name, const char* args)
+{
     const int ret = Create(&m_sink, name, args);
     if (ret >= 0) m_head = m_sink;
     return ret;
 }
 
-int FilterGraph::InsertFilter(const char* name, const char* args) {
+int FilterGraph::InsertFilter(const char* name, const char* args)
+{
     if (!m_head) return AVERROR(EINVAL);
     AVFilterContext* filter = nullptr;
     int ret = Create(&filter, name, args);
@@ -53,7 +63,8 @@ int FilterGraph::InsertFilter(const char* name, const char* args) {
     return 0;
 }
 
-int FilterGraph::AddRotation(double degrees) {
+int FilterGraph::AddRotation(double degrees)
+{
     if (std::fabs(degrees - 90) < 1.0) return InsertFilter("transpose", "clock");
     if (std::fabs(degrees - 180) < 1.0) {
         const int ret = InsertFilter("hflip");
@@ -68,8 +79,8 @@ int FilterGraph::AddRotation(double degrees) {
     return 0;
 }
 
-int FilterGraph::Configure(AVCodecContext* decoder, const char* chain, AVFilterContext* source,
-                           AVFilterContext* last) {
+int FilterGraph::Configure(AVCodecContext* decoder, const char* chain, AVFilterContext* source, AVFilterContext* last)
+{
     if (!m_graph || !source || !last) return AVERROR(EINVAL);
     const unsigned before = m_graph->nb_filters;
     int ret = 0;
@@ -112,7 +123,8 @@ int FilterGraph::Configure(AVCodecContext* decoder, const char* chain, AVFilterC
     return avfilter_graph_config(m_graph, nullptr);
 }
 
-int FilterGraph::SetSourceHardwareFrames(AVBufferRef* hwFrames) {
+int FilterGraph::SetSourceHardwareFrames(AVBufferRef* hwFrames)
+{
     if (!m_source) return AVERROR(EINVAL);
     AVBufferSrcParameters* par = av_buffersrc_parameters_alloc();
     if (!par) return AVERROR(ENOMEM);
@@ -123,24 +135,28 @@ int FilterGraph::SetSourceHardwareFrames(AVBufferRef* hwFrames) {
     return ret;
 }
 
-int FilterGraph::PushFrame(AVFrame* frame) {
+int FilterGraph::PushFrame(AVFrame* frame)
+{
     const int ret = m_source ? av_buffersrc_add_frame(m_source, frame) : AVERROR(EINVAL);
     if (ret < 0) av_log(nullptr, AV_LOG_ERROR, "Failed to submit frame to filter graph: %d\n", ret);
     return ret;
 }
 
-int FilterGraph::PullFrame(AVFrame* frame) {
+int FilterGraph::PullFrame(AVFrame* frame)
+{
     const int ret = m_sink ? av_buffersink_get_frame_flags(m_sink, frame, 0) : AVERROR(EINVAL);
     if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
         av_log(nullptr, AV_LOG_ERROR, "Failed to receive frame from filter graph: %d\n", ret);
     return ret;
 }
 
-AVRational FilterGraph::SinkFrameRate() const {
+AVRational FilterGraph::SinkFrameRate() const
+{
     return m_sink ? av_buffersink_get_frame_rate(m_sink) : AVRational{0, 1};
 }
 
-AVRational FilterGraph::SinkTimeBase() const {
+AVRational FilterGraph::SinkTimeBase() const
+{
     return m_sink ? av_buffersink_get_time_base(m_sink) : AVRational{0, 1};
 }
 

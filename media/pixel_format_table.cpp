@@ -7,44 +7,41 @@ namespace MediaPlayer {
 namespace {
 
 constexpr std::array<PixelFormatEntry, 19> kTable{{
-    {AV_PIX_FMT_RGB8, SDL_PIXELFORMAT_RGB332},
-    {AV_PIX_FMT_RGB444LE, SDL_PIXELFORMAT_RGB444},
-    {AV_PIX_FMT_RGB555LE, SDL_PIXELFORMAT_RGB555},
-    {AV_PIX_FMT_BGR555LE, SDL_PIXELFORMAT_BGR555},
-    {AV_PIX_FMT_RGB565LE, SDL_PIXELFORMAT_RGB565},
-    {AV_PIX_FMT_BGR565LE, SDL_PIXELFORMAT_BGR565},
-    {AV_PIX_FMT_RGB24, SDL_PIXELFORMAT_RGB24},
-    {AV_PIX_FMT_BGR24, SDL_PIXELFORMAT_BGR24},
-    {AV_PIX_FMT_BGR0, SDL_PIXELFORMAT_RGB888},
-    {AV_PIX_FMT_RGB0, SDL_PIXELFORMAT_BGR888},
-    {AV_PIX_FMT_0BGR, SDL_PIXELFORMAT_RGBX8888},
-    {AV_PIX_FMT_0RGB, SDL_PIXELFORMAT_BGRX8888},
-    {AV_PIX_FMT_BGRA, SDL_PIXELFORMAT_ARGB8888},
-    {AV_PIX_FMT_ABGR, SDL_PIXELFORMAT_RGBA8888},
-    {AV_PIX_FMT_RGBA, SDL_PIXELFORMAT_ABGR8888},
-    {AV_PIX_FMT_ARGB, SDL_PIXELFORMAT_BGRA8888},
-    {AV_PIX_FMT_YUV420P, SDL_PIXELFORMAT_IYUV},
-    {AV_PIX_FMT_YUYV422, SDL_PIXELFORMAT_YUY2},
+    {AV_PIX_FMT_RGB8, SDL_PIXELFORMAT_RGB332},     {AV_PIX_FMT_RGB444LE, SDL_PIXELFORMAT_RGB444},
+    {AV_PIX_FMT_RGB555LE, SDL_PIXELFORMAT_RGB555}, {AV_PIX_FMT_BGR555LE, SDL_PIXELFORMAT_BGR555},
+    {AV_PIX_FMT_RGB565LE, SDL_PIXELFORMAT_RGB565}, {AV_PIX_FMT_BGR565LE, SDL_PIXELFORMAT_BGR565},
+    {AV_PIX_FMT_RGB24, SDL_PIXELFORMAT_RGB24},     {AV_PIX_FMT_BGR24, SDL_PIXELFORMAT_BGR24},
+    {AV_PIX_FMT_BGR0, SDL_PIXELFORMAT_RGB888},     {AV_PIX_FMT_RGB0, SDL_PIXELFORMAT_BGR888},
+    {AV_PIX_FMT_0BGR, SDL_PIXELFORMAT_RGBX8888},   {AV_PIX_FMT_0RGB, SDL_PIXELFORMAT_BGRX8888},
+    {AV_PIX_FMT_BGRA, SDL_PIXELFORMAT_ARGB8888},   {AV_PIX_FMT_ABGR, SDL_PIXELFORMAT_RGBA8888},
+    {AV_PIX_FMT_RGBA, SDL_PIXELFORMAT_ABGR8888},   {AV_PIX_FMT_ARGB, SDL_PIXELFORMAT_BGRA8888},
+    {AV_PIX_FMT_YUV420P, SDL_PIXELFORMAT_IYUV},    {AV_PIX_FMT_YUYV422, SDL_PIXELFORMAT_YUY2},
     {AV_PIX_FMT_UYVY422, SDL_PIXELFORMAT_UYVY},
 }};
 
 }  // namespace
 
-std::span<const PixelFormatEntry> PixelFormatTable() { return kTable; }
+std::span<const PixelFormatEntry> PixelFormatTable()
+{
+    return kTable;
+}
 
-uint32_t SdlFormatFor(AVPixelFormat format) {
+uint32_t SdlFormatFor(AVPixelFormat format)
+{
     for (const auto& e : kTable)
         if (e.av == format) return e.sdl;
     return SDL_PIXELFORMAT_UNKNOWN;
 }
 
-AVPixelFormat AvFormatFor(uint32_t sdlFormat) {
+AVPixelFormat AvFormatFor(uint32_t sdlFormat)
+{
     for (const auto& e : kTable)
         if (e.sdl == sdlFormat) return e.av;
     return AV_PIX_FMT_NONE;
 }
 
-std::vector<AVPixelFormat> SinkPixelFormats(const SDL_RendererInfo& info) {
+std::vector<AVPixelFormat> SinkPixelFormats(const SDL_RendererInfo& info)
+{
     std::vector<AVPixelFormat> formats;
     for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
         AVPixelFormat f = AvFormatFor(info.texture_formats[i]);
@@ -54,35 +51,38 @@ std::vector<AVPixelFormat> SinkPixelFormats(const SDL_RendererInfo& info) {
     return formats;
 }
 
-SDL_BlendMode BlendModeFor(AVPixelFormat format) {
+SDL_BlendMode BlendModeFor(AVPixelFormat format)
+{
     switch (format) {
-    case AV_PIX_FMT_ARGB:
-    case AV_PIX_FMT_RGBA:
-    case AV_PIX_FMT_ABGR:
-    case AV_PIX_FMT_BGRA:
-        return SDL_BLENDMODE_BLEND;
-    default:
-        return SDL_BLENDMODE_NONE;
+        case AV_PIX_FMT_ARGB:
+        case AV_PIX_FMT_RGBA:
+        case AV_PIX_FMT_ABGR:
+        case AV_PIX_FMT_BGRA:
+            return SDL_BLENDMODE_BLEND;
+        default:
+            return SDL_BLENDMODE_NONE;
     }
 }
 
-SDL_YUV_CONVERSION_MODE YuvConversionModeFor(AVPixelFormat format, AVColorRange range, AVColorSpace space) {
+SDL_YUV_CONVERSION_MODE YuvConversionModeFor(AVPixelFormat format, AVColorRange range, AVColorSpace space)
+{
     if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUYV422 && format != AV_PIX_FMT_UYVY422)
         return SDL_YUV_CONVERSION_AUTOMATIC;
     if (range == AVCOL_RANGE_JPEG) return SDL_YUV_CONVERSION_JPEG;
     switch (space) {
-    case AVCOL_SPC_BT709:
-        return SDL_YUV_CONVERSION_BT709;
-    case AVCOL_SPC_BT470BG:
-    case AVCOL_SPC_SMPTE170M:
-    case AVCOL_SPC_SMPTE240M:
-        return SDL_YUV_CONVERSION_BT601;
-    default:
-        return SDL_YUV_CONVERSION_AUTOMATIC;
+        case AVCOL_SPC_BT709:
+            return SDL_YUV_CONVERSION_BT709;
+        case AVCOL_SPC_BT470BG:
+        case AVCOL_SPC_SMPTE170M:
+        case AVCOL_SPC_SMPTE240M:
+            return SDL_YUV_CONVERSION_BT601;
+        default:
+            return SDL_YUV_CONVERSION_AUTOMATIC;
     }
 }
 
-bool FlipFromSetting(int value, FlipAngle& out) {
+bool FlipFromSetting(int value, FlipAngle& out)
+{
     if (value == 0) {
         out = {SDL_FLIP_NONE, 0.0};
     } else if (value >= 1 && value <= 7) {

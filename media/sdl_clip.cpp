@@ -12,7 +12,8 @@ namespace {
 // One axis of the clip: the visible span [lo, hi] of a destination of `size` pixels showing
 // `texels` texels, widened to whole texels (one more on each side for linear filtering) and
 // mapped back exactly. False when nothing is visible.
-bool ClipAxis(double lo, double hi, double size, int texels, bool flip, int& t0, int& tn, double& d0, double& dn) {
+bool ClipAxis(double lo, double hi, double size, int texels, bool flip, int& t0, int& tn, double& d0, double& dn)
+{
     lo = std::max(lo, 0.0);
     hi = std::min(hi, size);
     if (hi <= lo) return false;
@@ -32,7 +33,8 @@ bool ClipAxis(double lo, double hi, double size, int texels, bool flip, int& t0,
 }  // namespace
 
 std::optional<ClippedCopy> ClipCopy(int viewportWidth, int viewportHeight, const SDL_FRect& dst, int textureWidth,
-                                    int textureHeight, double angle, SDL_RendererFlip flip) {
+                                    int textureHeight, double angle, SDL_RendererFlip flip)
+{
     if (!(dst.w > 0) || !(dst.h > 0) || textureWidth <= 0 || textureHeight <= 0 || viewportWidth <= 0 ||
         viewportHeight <= 0)
         return std::nullopt;
@@ -40,7 +42,8 @@ std::optional<ClippedCopy> ClipCopy(int viewportWidth, int viewportHeight, const
     // all of the destination that can show.
     const double rad = angle * M_PI / 180.0, c = std::cos(rad), s = std::sin(rad);
     const double cx = dst.w / 2.0, cy = dst.h / 2.0;
-    const std::pair<int, int> corners[] = {{0, 0}, {viewportWidth, 0}, {0, viewportHeight}, {viewportWidth, viewportHeight}};
+    const std::pair<int, int> corners[] = {
+        {0, 0}, {viewportWidth, 0}, {0, viewportHeight}, {viewportWidth, viewportHeight}};
     double u0 = INFINITY, u1 = -INFINITY, v0 = INFINITY, v1 = -INFINITY;
     for (const auto& [px, py] : corners) {
         const double x = px - dst.x - cx, y = py - dst.y - cy;

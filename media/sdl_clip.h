@@ -11,9 +11,9 @@ namespace SDL {
 // scales and turns the whole destination in memory before it clips, so a zoomed picture would
 // cost (and may fail to allocate) far more than the window.
 struct ClippedCopy {
-    SDL_Rect src{};        // texture pixels
-    SDL_FRect dst{};       // viewport pixels
-    SDL_FPoint center{};   // the turn's centre, relative to dst
+    SDL_Rect src{};       // texture pixels
+    SDL_FRect dst{};      // viewport pixels
+    SDL_FPoint center{};  // the turn's centre, relative to dst
 };
 
 // `dst` is in viewport pixels, mirrored by `flip` and turned by `angle` degrees (clockwise) about

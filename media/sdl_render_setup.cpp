@@ -23,7 +23,8 @@ namespace {
 constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
 
 // The GL_RENDERER string of the renderer's current context, or null for non-GL renderers.
-const char* GlRendererName(const SDLRenderer& renderer) {
+const char* GlRendererName(const SDLRenderer& renderer)
+{
     const char* name = renderer.Info().name;
     if (!name || std::strncmp(name, "opengl", 6) != 0) return nullptr;
     using GetString = const unsigned char* (*)(unsigned);
@@ -37,24 +38,28 @@ const char* GlRendererName(const SDLRenderer& renderer) {
 // throw it away costs more than a hundred milliseconds on every opening.
 std::atomic<bool> g_software_gl{false};
 
-bool SoftwareGlForced() {
+bool SoftwareGlForced()
+{
     const char* value = std::getenv("LIBGL_ALWAYS_SOFTWARE");
     return value && (!std::strcmp(value, "1") || !strcasecmp(value, "true") || !strcasecmp(value, "yes"));
 }
 
-bool SoftwareGlKnown() {
+bool SoftwareGlKnown()
+{
     static const bool no_gpu = SoftwareGlForced() || !HardwareGlPossible("/dev");
     return no_gpu || g_software_gl;
 }
 
-bool DriverChosen() {
+bool DriverChosen()
+{
     const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     return hint && *hint;
 }
 
 // OpenGL on llvmpipe costs about four times the CPU of SDL's software renderer drawing straight
 // into the X11 framebuffer.
-void PreferSoftwareOverSoftGl(SDLRenderer& renderer, SDL_Window* window) {
+void PreferSoftwareOverSoftGl(SDLRenderer& renderer, SDL_Window* window)
+{
     if (DriverChosen()) return;
     const char* gl = GlRendererName(renderer);
     if (!IsSoftwareGlRenderer(gl)) return;
@@ -67,7 +72,8 @@ void PreferSoftwareOverSoftGl(SDLRenderer& renderer, SDL_Window* window) {
 
 // SDL's software renderer drawing straight into the X11 framebuffer, when GL is known to be
 // a software rasteriser and no driver was chosen.
-bool CreateSoftwareFirst(SDLRenderer& renderer, SDL_Window* window) {
+bool CreateSoftwareFirst(SDLRenderer& renderer, SDL_Window* window)
+{
     if (DriverChosen() || !SoftwareGlKnown()) return false;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return renderer.Create(window, -1, SDL_RENDERER_SOFTWARE);
@@ -75,11 +81,13 @@ bool CreateSoftwareFirst(SDLRenderer& renderer, SDL_Window* window) {
 
 }  // namespace
 
-bool IsSoftwareGlRenderer(const char* glRenderer) {
+bool IsSoftwareGlRenderer(const char* glRenderer)
+{
     return glRenderer && (std::strstr(glRenderer, "llvmpipe") || std::strstr(glRenderer, "softpipe"));
 }
 
-bool HardwareGlPossible(const char* deviceRoot) {
+bool HardwareGlPossible(const char* deviceRoot)
+{
     const std::string root = deviceRoot;
     if (access((root + "/nvidiactl").c_str(), R_OK | W_OK) == 0) return true;
     DIR* dri = opendir((root + "/dri").c_str());
@@ -97,7 +105,8 @@ bool HardwareGlPossible(const char* deviceRoot) {
 }
 
 bool CreateEngineRenderer(SDLRenderer& renderer, SDL_Window* window, const RendererOptions& options,
-                          bool& displayDisabled) {
+                          bool& displayDisabled)
+{
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, options.batching ? "1" : "0");
     if (window && CreateSoftwareFirst(renderer, window)) return true;
     uint32_t flags = SDL_RENDERER_ACCELERATED;
@@ -116,12 +125,14 @@ bool CreateEngineRenderer(SDLRenderer& renderer, SDL_Window* window, const Rende
     return renderer.Get() != nullptr;
 }
 
-void SetScaleQualityHint(int mode) {
+void SetScaleQualityHint(int mode)
+{
     static const char* const kNames[] = {"nearest", "linear", "best"};
     if (mode >= 0 && mode <= 2) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, kNames[mode]);
 }
 
-void SetRenderDriverHint(const char* name) {
+void SetRenderDriverHint(const char* name)
+{
     if (name && *name) SDL_SetHint(SDL_HINT_RENDER_DRIVER, name);
 }
 

@@ -29,8 +29,8 @@ public:
     int SetDrawColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
     // dst null = the whole logical area; rotation about `center` (relative to dst), by default
     // the destination's centre.
-    int CopyEx(SDLTexture& texture, const SDL_Rect* src, const SDL_FRect* dst, double angle,
-               SDL_RendererFlip flip, const SDL_FPoint* center = nullptr);
+    int CopyEx(SDLTexture& texture, const SDL_Rect* src, const SDL_FRect* dst, double angle, SDL_RendererFlip flip,
+               const SDL_FPoint* center = nullptr);
     // CopyEx of a whole texture to `dst` in the current viewport (null = all of it), handing SDL
     // only the part that can show.
     int CopyVisible(SDLTexture& texture, const SDL_FRect* dst, double angle, SDL_RendererFlip flip);

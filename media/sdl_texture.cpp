@@ -14,9 +14,13 @@ namespace SDL {
 
 SDLTexture::SDLTexture(uint32_t sdlFormat, SDL_BlendMode blendMode) : m_format(sdlFormat), m_blendMode(blendMode) {}
 
-SDLTexture::~SDLTexture() { Release(); }
+SDLTexture::~SDLTexture()
+{
+    Release();
+}
 
-bool SDLTexture::Realloc(SDLRenderer& renderer, bool clear) {
+bool SDLTexture::Realloc(SDLRenderer& renderer, bool clear)
+{
     if (m_texture) {
         Uint32 format = 0;
         int access = 0, w = 0, h = 0;
@@ -40,7 +44,8 @@ bool SDLTexture::Realloc(SDLRenderer& renderer, bool clear) {
 }
 
 int SDLTexture::UploadFrame(SDLRenderer& renderer, AVPixelFormat format, const uint8_t* const planes[],
-                            const int linesizes[]) {
+                            const int linesizes[])
+{
     const uint32_t sdlFormat = MediaPlayer::SdlFormatFor(format);
     m_blendMode = MediaPlayer::BlendModeFor(format);
     // A picture SDL cannot take goes through the scaler into a BGRA texture.
@@ -51,12 +56,12 @@ int SDLTexture::UploadFrame(SDLRenderer& renderer, AVPixelFormat format, const u
 
     if (sdlFormat == SDL_PIXELFORMAT_IYUV) {
         if (linesizes[0] > 0 && linesizes[1] > 0 && linesizes[2] > 0)
-            return SDL_UpdateYUVTexture(m_texture, nullptr, planes[0], linesizes[0], planes[1], linesizes[1],
-                                        planes[2], linesizes[2]);
+            return SDL_UpdateYUVTexture(m_texture, nullptr, planes[0], linesizes[0], planes[1], linesizes[1], planes[2],
+                                        linesizes[2]);
         if (linesizes[0] < 0 && linesizes[1] < 0 && linesizes[2] < 0) {
             const int chromaLast = (m_height + 1) / 2 - 1;
-            return SDL_UpdateYUVTexture(m_texture, nullptr, planes[0] + linesizes[0] * (m_height - 1),
-                                        -linesizes[0], planes[1] + linesizes[1] * chromaLast, -linesizes[1],
+            return SDL_UpdateYUVTexture(m_texture, nullptr, planes[0] + linesizes[0] * (m_height - 1), -linesizes[0],
+                                        planes[1] + linesizes[1] * chromaLast, -linesizes[1],
                                         planes[2] + linesizes[2] * chromaLast, -linesizes[2]);
         }
         av_log(nullptr, AV_LOG_ERROR, "Mixed negative and positive linesizes are not supported.\n");
@@ -68,7 +73,8 @@ int SDLTexture::UploadFrame(SDLRenderer& renderer, AVPixelFormat format, const u
 }
 
 int SDLTexture::UploadConverted(AVPixelFormat format, const SDL_Rect* target, int width, int height,
-                                const uint8_t* const planes[], const int linesizes[]) {
+                                const uint8_t* const planes[], const int linesizes[])
+{
     if (!m_texture) return -1;
     if (!m_sws.Prepare(width, height, format, width, height, AV_PIX_FMT_BGRA, m_swsFlags)) return -1;
     void* pixels = nullptr;
@@ -82,7 +88,8 @@ int SDLTexture::UploadConverted(AVPixelFormat format, const SDL_Rect* target, in
     return lines;
 }
 
-int SDLTexture::Clear() {
+int SDLTexture::Clear()
+{
     if (!m_texture) return -1;
     void* pixels = nullptr;
     int pitch = 0;
@@ -93,7 +100,8 @@ int SDLTexture::Clear() {
     return 0;
 }
 
-void SDLTexture::Release() {
+void SDLTexture::Release()
+{
     if (m_texture) SDL_DestroyTexture(m_texture);
     m_texture = nullptr;
     m_sws.Free();

@@ -28,15 +28,15 @@ public:
     virtual ~SDLTexture();
 
     // Size wanted at the next (re)allocation.
-    void SetSize(int width, int height) {
+    void SetSize(int width, int height)
+    {
         m_width = width;
         m_height = height;
     }
     bool Realloc(SDLRenderer& renderer, bool clear);
     // Uploads a decoded picture: formats of the pixel-format table go in unchanged, any other
     // format is converted to packed BGRA. Returns 0, an SDL error, or -1.
-    int UploadFrame(SDLRenderer& renderer, AVPixelFormat format, const uint8_t* const planes[],
-                    const int linesizes[]);
+    int UploadFrame(SDLRenderer& renderer, AVPixelFormat format, const uint8_t* const planes[], const int linesizes[]);
     // Scales width x height of `format` into `target` of the texture as packed BGRA.
     // Returns the lines written, SDL's lock error, or -1.
     int UploadConverted(AVPixelFormat format, const SDL_Rect* target, int width, int height,

@@ -17,23 +17,20 @@ bool PrepareTextSubtitles(AssContext& ass, SDL::SDLRenderer& renderer, SDL::SDLT
     ass.SetFrameSize(windowWidth, windowHeight, pictureWidth, pictureHeight);
     SDL::SDLSurface surface;
     bool made = false;
-    if (!ass.RenderToSurface(surface, timeMs, windowWidth, windowHeight, false, &made))
-        return false;
+    if (!ass.RenderToSurface(surface, timeMs, windowWidth, windowHeight, false, &made)) return false;
     if (made) {
         const SDL_Surface* s = surface.Get();
         const uint8_t* const planes[4] = {static_cast<const uint8_t*>(s->pixels), nullptr, nullptr, nullptr};
         const int linesizes[4] = {s->pitch, 0, 0, 0};
         texture.SetSize(s->w, s->h);
-        if (texture.UploadFrame(renderer, AV_PIX_FMT_BGRA, planes, linesizes) < 0)
-            return false;
+        if (texture.UploadFrame(renderer, AV_PIX_FMT_BGRA, planes, linesizes) < 0) return false;
     }
     return texture.Get() != nullptr;
 }
 
 std::optional<SDL_FRect> TextSubtitleDestination(int position, int pictureWidth, int pictureHeight)
 {
-    if (position == 0)
-        return std::nullopt;
+    if (position == 0) return std::nullopt;
     return SDL_FRect{0, static_cast<float>(-position), static_cast<float>(pictureWidth),
                      static_cast<float>(pictureHeight)};
 }

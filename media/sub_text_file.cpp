@@ -43,22 +43,18 @@ int OpenSubtitleDecoder(const AVStream* st, const std::optional<std::string>& ch
         return AVERROR_DECODER_NOT_FOUND;
     }
     std::unique_ptr<AVCodecContext, CodecFree> ctx(avcodec_alloc_context3(codec));
-    if (!ctx)
-        return AVERROR(ENOMEM);
+    if (!ctx) return AVERROR(ENOMEM);
     int ret = avcodec_parameters_to_context(ctx.get(), st->codecpar);
-    if (ret < 0)
-        return ret;
+    if (ret < 0) return ret;
     ctx->pkt_timebase = st->time_base;
     ctx->thread_count = 1;
     AVDictionary* opts = nullptr;
     if (IsTextSubtitleCodec(st->codecpar->codec_id)) {
-        if (charset && !charset->empty())
-            av_dict_set(&opts, "sub_charenc", charset->c_str(), 0);
+        if (charset && !charset->empty()) av_dict_set(&opts, "sub_charenc", charset->c_str(), 0);
     }
     ret = avcodec_open2(ctx.get(), codec, &opts);
     av_dict_free(&opts);
-    if (ret < 0)
-        return ret;
+    if (ret < 0) return ret;
     *out = ctx.release();
     return 0;
 }
@@ -66,14 +62,12 @@ int OpenSubtitleDecoder(const AVStream* st, const std::optional<std::string>& ch
 void SetUpAssForStream(AssContext& ass, const AVFormatContext* fmt, const AVCodecContext* decoder,
                        const SubtitleStyle& style)
 {
-    if (ass.InitLibass(fmt) < 0)
-        return;
+    if (ass.InitLibass(fmt) < 0) return;
     ass.SetOverride(true);
     ass.SetShaper(0);
     if (decoder->subtitle_header && decoder->subtitle_header_size > 0)
         ass.ProcessCodecPrivate(decoder->subtitle_header, decoder->subtitle_header_size);
-    if (IsAssCodec(decoder))
-        ass.SetOverride(false);  // ASS and SSA files keep their own styles
+    if (IsAssCodec(decoder)) ass.SetOverride(false);  // ASS and SSA files keep their own styles
     ass.ApplyStyle(style);
 }
 
@@ -83,8 +77,7 @@ int ProcessSubtitle(AssContext& ass, const AVSubtitle& sub)
     int passed = 0;
     for (unsigned i = 0; i < sub.num_rects; ++i) {
         const char* line = sub.rects[i]->ass;
-        if (!line)
-            break;
+        if (!line) break;
         ass.ProcessChunk(line, static_cast<int>(strlen(line)), startMs, sub.end_display_time);
         ++passed;
     }
@@ -94,18 +87,15 @@ int ProcessSubtitle(AssContext& ass, const AVSubtitle& sub)
 int LoadTextSubtitleStream(AVFormatContext* fmt, int streamIndex, const std::optional<std::string>& charset,
                            const SubtitleStyle& style, AssContext& ass)
 {
-    if (streamIndex < 0 || streamIndex >= static_cast<int>(fmt->nb_streams))
-        return AVERROR_STREAM_NOT_FOUND;
+    if (streamIndex < 0 || streamIndex >= static_cast<int>(fmt->nb_streams)) return AVERROR_STREAM_NOT_FOUND;
     AVCodecContext* raw = nullptr;
     int ret = OpenSubtitleDecoder(fmt->streams[streamIndex], charset, &raw);
-    if (ret < 0)
-        return ret;
+    if (ret < 0) return ret;
     std::unique_ptr<AVCodecContext, CodecFree> decoder(raw);
     SetUpAssForStream(ass, fmt, decoder.get(), style);
 
     std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());
-    if (!pkt)
-        return AVERROR(ENOMEM);
+    if (!pkt) return AVERROR(ENOMEM);
     while (av_read_frame(fmt, pkt.get()) >= 0) {
         if (pkt->stream_index == streamIndex) {
             AVSubtitle sub{};

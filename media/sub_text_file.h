@@ -14,7 +14,6 @@ namespace MediaPlayer {
 
 class AssContext;
 
-
 // Text subtitle codecs (their events go to libass); the others are bitmaps.
 bool IsTextSubtitleCodec(int codecId);
 

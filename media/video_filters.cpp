@@ -23,11 +23,15 @@ namespace MediaPlayer {
 
 namespace {
 
-bool IsNormalSpeed(float speed) { return std::fabs(speed) <= 0.00001f || std::fabs(speed - 1.0f) <= 0.00001f; }
+bool IsNormalSpeed(float speed)
+{
+    return std::fabs(speed) <= 0.00001f || std::fabs(speed - 1.0f) <= 0.00001f;
+}
 
 // Source, hardware frames and sink limited to the renderer's texture formats; head = sink.
 int AddSourceAndSink(AVCodecContext* decoder, FilterGraph& graph, const AVFrame* frame, AVFormatContext* input,
-                     AVStream* stream, const SDL_RendererInfo* renderer, bool hardwareFrames) {
+                     AVStream* stream, const SDL_RendererInfo* renderer, bool hardwareFrames)
+{
     if (!frame || !stream || !renderer) return AVERROR(EINVAL);
     std::vector<AVPixelFormat> formats = SinkPixelFormats(*renderer);
     av_opt_set(graph.Graph(), "scale_sws_opts", "", 0);
@@ -53,7 +57,8 @@ int AddSourceAndSink(AVCodecContext* decoder, FilterGraph& graph, const AVFrame*
 
 }  // namespace
 
-std::string HardwareDownloadChain(AVPixelFormat format) {
+std::string HardwareDownloadChain(AVPixelFormat format)
+{
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
     if (!desc || !(desc->flags & AV_PIX_FMT_FLAG_HWACCEL)) return {};
     char chain[64];
@@ -61,14 +66,16 @@ std::string HardwareDownloadChain(AVPixelFormat format) {
     return chain;
 }
 
-double NormaliseRotation(double degrees) {
+double NormaliseRotation(double degrees)
+{
     degrees -= 360 * std::floor(degrees / 360 + 0.0025);
     if (std::fabs(degrees - 90 * std::round(degrees / 90)) > 2)
         av_log(nullptr, AV_LOG_WARNING, "Odd rotation angle.\n");
     return degrees;
 }
 
-double StreamRotation(const AVStream* stream) {
+double StreamRotation(const AVStream* stream)
+{
     double theta = 0;
     const uint8_t* matrix = stream ? av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr) : nullptr;
     if (matrix) theta = -av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
@@ -76,13 +83,15 @@ double StreamRotation(const AVStream* stream) {
     return NormaliseRotation(theta);
 }
 
-std::optional<double> VideoSpeedFactor(float speed) {
+std::optional<double> VideoSpeedFactor(float speed)
+{
     if (IsNormalSpeed(speed)) return std::nullopt;
     return std::clamp(1.0 / speed, 0.25, 4.0);
 }
 
 int ConfigureVideoFilters(AVCodecContext* decoder, FilterGraph& graph, const char* chain, const AVFrame* frame,
-                          const VideoFilterParams& params) {
+                          const VideoFilterParams& params)
+{
     int ret = AddSourceAndSink(decoder, graph, frame, params.input, params.stream, params.renderer, true);
     if (ret < 0) return ret;
     if (params.autoRotate) {
@@ -100,8 +109,8 @@ int ConfigureVideoFilters(AVCodecContext* decoder, FilterGraph& graph, const cha
     }
     if (params.effects) {
         char args[128];
-        std::snprintf(args, sizeof args, "contrast=%f:brightness=%f:saturation=%f", params.contrast,
-                      params.brightness, params.saturation);
+        std::snprintf(args, sizeof args, "contrast=%f:brightness=%f:saturation=%f", params.contrast, params.brightness,
+                      params.saturation);
         ret = graph.InsertFilter("eq", args);
         if (ret < 0) return ret;
     }
@@ -109,11 +118,12 @@ int ConfigureVideoFilters(AVCodecContext* decoder, FilterGraph& graph, const cha
 }
 
 int ConfigureThumbnailFilters(AVCodecContext* decoder, FilterGraph& graph, const AVFrame* frame,
-                              const ThumbnailFilterParams& params, int threads) {
+                              const ThumbnailFilterParams& params, int threads)
+{
     if (!graph.Reset()) return AVERROR(ENOMEM);
     graph.Graph()->nb_threads = threads;
-    int ret = AddSourceAndSink(decoder, graph, frame, params.input, params.stream, params.renderer,
-                               params.hardwareDecoding);
+    int ret =
+        AddSourceAndSink(decoder, graph, frame, params.input, params.stream, params.renderer, params.hardwareDecoding);
     if (ret < 0) return ret;
     ret = graph.AddRotation(StreamRotation(params.stream));
     if (ret < 0) return ret;

@@ -19,11 +19,11 @@ class FilterGraph;
 
 // What the video graph needs to know of the engine.
 struct VideoFilterParams {
-    AVFormatContext* input = nullptr;          // for the frame-rate guess
-    AVStream* stream = nullptr;                // time base, aspect ratio, display matrix
+    AVFormatContext* input = nullptr;            // for the frame-rate guess
+    AVStream* stream = nullptr;                  // time base, aspect ratio, display matrix
     const SDL_RendererInfo* renderer = nullptr;  // texture formats the sink may produce
     bool autoRotate = true;
-    bool hasAudio = true;   // with audio only the audio chain changes the tempo
+    bool hasAudio = true;  // with audio only the audio chain changes the tempo
     float speed = 1.0f;
     bool effects = false;
     double contrast = 1.0;

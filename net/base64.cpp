@@ -38,11 +38,9 @@ std::string Base64Decode(std::string_view text)
     unsigned accumulator = 0;
     int bits = 0;
     for (const char c : text) {
-        if (c == '=')
-            break;
+        if (c == '=') break;
         const char* found = c ? std::strchr(kAlphabet, c) : nullptr;
-        if (!found)
-            continue;
+        if (!found) continue;
         accumulator = (accumulator << 6 | static_cast<unsigned>(found - kAlphabet)) & 0xFFFFFF;
         bits += 6;
         if (bits >= 8) {

@@ -20,8 +20,7 @@ CURLShareConnection::CURLShareConnection()
 
 CURLShareConnection::~CURLShareConnection()
 {
-    if (m_share)
-        curl_share_cleanup(m_share);
+    if (m_share) curl_share_cleanup(m_share);
     curl_global_cleanup();
 }
 
@@ -48,8 +47,7 @@ CURLWrapper::CURLWrapper(bool shareConnections)
     // The share object also performs the global initialisation, so it must exist first.
     CURLShareConnection& share = CURLShareConnection::Instance();
     m_easy.reset(curl_easy_init());
-    if (m_easy && shareConnections && share.Handle())
-        curl_easy_setopt(m_easy.get(), CURLOPT_SHARE, share.Handle());
+    if (m_easy && shareConnections && share.Handle()) curl_easy_setopt(m_easy.get(), CURLOPT_SHARE, share.Handle());
 }
 
 void CURLWrapper::AppendHeader(const std::string& line)

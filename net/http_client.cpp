@@ -47,11 +47,9 @@ std::string FailureText(CURLcode code, const char* errorBuffer, const BodySink& 
 {
     if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return "Response too large: more than " + std::to_string(sink.limit) + " bytes";
-    if (code == CURLE_ABORTED_BY_CALLBACK)
-        return "Request cancelled";
+    if (code == CURLE_ABORTED_BY_CALLBACK) return "Request cancelled";
     std::string text = curl_easy_strerror(code);
-    if (errorBuffer[0] != '\0')
-        text += std::string(": ") + errorBuffer;
+    if (errorBuffer[0] != '\0') text += std::string(": ") + errorBuffer;
     return text;
 }
 
@@ -59,8 +57,7 @@ std::vector<std::string> HeaderLines(const HttpHeaders& headers)
 {
     std::vector<std::string> lines;
     for (const auto& [name, value] : headers) {
-        if (!value.empty())
-            lines.push_back(name + ": " + value);
+        if (!value.empty()) lines.push_back(name + ": " + value);
     }
     return lines;
 }
@@ -87,15 +84,13 @@ bool HasDefaultRoute()
         std::string iface, destination, gateway;
         unsigned flags = 0;
         fields >> iface >> destination >> gateway >> std::hex >> flags;
-        if (destination == "00000000" && (flags & 1u) && iface != "lo")
-            return true;
+        if (destination == "00000000" && (flags & 1u) && iface != "lo") return true;
     }
     std::ifstream v6("/proc/net/ipv6_route");
     while (std::getline(v6, line)) {
         std::istringstream fields(line);
         std::string destination, prefix, source, sourcePrefix, nextHop, metric, refs, use, flags, iface;
-        fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> refs >> use
-            >> flags >> iface;
+        fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> refs >> use >> flags >> iface;
         if (prefix == "00" && destination == std::string(32, '0') && iface != "lo" &&
             (std::strtoul(flags.c_str(), nullptr, 16) & 1u))
             return true;
@@ -125,8 +120,7 @@ bool PerformHttpTransfer(const HttpTransfer& transfer, std::string& response, lo
 {
     CURLWrapper wrapper(true);
     CURL* curl = wrapper.Handle();
-    if (!curl)
-        return false;
+    if (!curl) return false;
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
     BodySink sink{&response, transfer.options.maxBodyBytes};
@@ -139,15 +133,12 @@ bool PerformHttpTransfer(const HttpTransfer& transfer, std::string& response, lo
     curl_easy_setopt(curl, CURLOPT_URL, transfer.url.c_str());
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, transfer.verifyCertificate ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, transfer.verifyCertificate ? 2L : 0L);
-    if (!caFile.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, transfer.options.timeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for DNS time-outs
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    for (const std::string& line : transfer.headerLines)
-        wrapper.AppendHeader(line);
-    if (wrapper.Headers())
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, wrapper.Headers());
+    for (const std::string& line : transfer.headerLines) wrapper.AppendHeader(line);
+    if (wrapper.Headers()) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, wrapper.Headers());
     if (transfer.post) {
         static const std::string kEmpty;
         const std::string& body = transfer.body ? *transfer.body : kEmpty;
@@ -172,13 +163,11 @@ bool PerformHttpTransfer(const HttpTransfer& transfer, std::string& response, lo
     if (code != CURLE_OK) {
         const std::string text = FailureText(code, errorBuffer, sink);
         NetLog(kNetLogError, text);
-        if (transfer.options.errorText)
-            *transfer.options.errorText = text;
+        if (transfer.options.errorText) *transfer.options.errorText = text;
         return false;
     }
     long answered = 0;
-    if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answered) == CURLE_OK)
-        status = answered;
+    if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answered) == CURLE_OK) status = answered;
     return true;
 }
 
@@ -189,8 +178,8 @@ bool HttpGet(const std::string& url, const HttpHeaders& headers, std::string& re
     return PerformHttpTransfer(MakeTransfer(url, headers, followRedirects, options), response, status);
 }
 
-bool HttpPost(const std::string& url, const HttpHeaders& headers, const std::string& body,
-              std::string& response, long& status, bool followRedirects, const HttpOptions& options)
+bool HttpPost(const std::string& url, const HttpHeaders& headers, const std::string& body, std::string& response,
+              long& status, bool followRedirects, const HttpOptions& options)
 {
     HttpTransfer transfer = MakeTransfer(url, headers, followRedirects, options);
     transfer.post = true;

@@ -15,10 +15,10 @@ constexpr std::size_t kHttpDefaultMaxBody = 64u << 20;
 
 // What a caller may change per request. The defaults are those of every online feature.
 struct HttpOptions {
-    long timeoutSeconds = 60;                    // whole transfer
+    long timeoutSeconds = 60;                        // whole transfer
     std::size_t maxBodyBytes = kHttpDefaultMaxBody;  // after decompression
-    const std::atomic<bool>* cancel = nullptr;   // set from another thread to abort the transfer
-    std::string* errorText = nullptr;            // receives the reason of a failure
+    const std::atomic<bool>* cancel = nullptr;       // set from another thread to abort the transfer
+    std::string* errorText = nullptr;                // receives the reason of a failure
 };
 
 // Certificates are verified (peer and host, system CA store) unless the user turned it off
@@ -36,8 +36,8 @@ bool HttpGet(const std::string& url, const HttpHeaders& headers, std::string& re
              bool followRedirects, const HttpOptions& options = {});
 
 // POST of `body` with its exact length; the received body is appended to `response`.
-bool HttpPost(const std::string& url, const HttpHeaders& headers, const std::string& body,
-              std::string& response, long& status, bool followRedirects, const HttpOptions& options = {});
+bool HttpPost(const std::string& url, const HttpHeaders& headers, const std::string& body, std::string& response,
+              long& status, bool followRedirects, const HttpOptions& options = {});
 
 // GET that follows redirects and sends no extra headers.
 bool HttpGetSimple(const std::string& url, std::string& response);
@@ -52,7 +52,7 @@ struct HttpTransfer {
     std::string url;
     std::vector<std::string> headerLines;  // sent in this order
     bool post = false;
-    const std::string* body = nullptr;     // POST body, sent with its exact length
+    const std::string* body = nullptr;  // POST body, sent with its exact length
     bool followRedirects = false;
     bool verifyCertificate = true;
     HttpOptions options;

@@ -7,8 +7,7 @@ namespace {
 
 void StderrSink(int level, const std::string& text)
 {
-    if (level <= kNetLogWarning)
-        std::fprintf(stderr, "[net] %s\n", text.c_str());
+    if (level <= kNetLogWarning) std::fprintf(stderr, "[net] %s\n", text.c_str());
 }
 
 std::atomic<NetLogSink> g_sink{&StderrSink};

@@ -43,19 +43,15 @@ bool RpcClient::Call(const std::string& method, const RpcValue& params, RpcValue
     transfer.options.errorText = &m_lastError;  // the transfer logs its own failure
     std::string answer;
     long status = 0;
-    if (!PerformHttpTransfer(transfer, answer, status))
-        return false;
-    if (status != 200)
-        answer = ReducePageToText(answer);
+    if (!PerformHttpTransfer(transfer, answer, status)) return false;
+    if (status != 200) answer = ReducePageToText(answer);
 
     try {
-        if (!ParseXmlRpcResponse(answer, result))
-            return true;
+        if (!ParseXmlRpcResponse(answer, result)) return true;
         const RpcValue* faultString = result.Find("faultString");
-        if (result.GetType() != RpcValue::TypeStruct)
-            throw XmlRpcException("type error: expected a struct");
+        if (result.GetType() != RpcValue::TypeStruct) throw XmlRpcException("type error: expected a struct");
         Fail(faultString && faultString->GetType() == RpcValue::TypeString ? faultString->AsString()
-                                                                            : "unspecified error");
+                                                                           : "unspecified error");
     } catch (const XmlRpcException& e) {
         Fail(e.what());
     }

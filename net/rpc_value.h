@@ -16,8 +16,18 @@ public:
 // A tagged XML-RPC value. The type code equals the variant index; copying copies deeply.
 class RpcValue {
 public:
-    enum Type { TypeInvalid = 0, TypeBoolean, TypeInt, TypeDouble, TypeString, TypeDateTime, TypeBase64,
-                TypeArray, TypeStruct, TypeNil };
+    enum Type {
+        TypeInvalid = 0,
+        TypeBoolean,
+        TypeInt,
+        TypeDouble,
+        TypeString,
+        TypeDateTime,
+        TypeBase64,
+        TypeArray,
+        TypeStruct,
+        TypeNil
+    };
 
     struct NilTag {
         bool operator==(const NilTag&) const { return true; }
@@ -43,8 +53,8 @@ public:
     // Invalid and nil become an empty value of `type`; a value of that type is left alone; else "type error".
     RpcValue& AsType(int type);
 
-    RpcValue& operator[](int index);              // grows an array (or makes one of an invalid value)
-    const RpcValue& operator[](int index) const;  // range-checked
+    RpcValue& operator[](int index);                // grows an array (or makes one of an invalid value)
+    const RpcValue& operator[](int index) const;    // range-checked
     RpcValue& operator[](const std::string& name);  // creates a missing member
     // The member, or nullptr when this is not a struct or has no such member.
     const RpcValue* Find(const std::string& name) const;
@@ -71,15 +81,13 @@ private:
     template <typename T>
     const T& Get() const
     {
-        if (const T* p = std::get_if<T>(&m_value))
-            return *p;
+        if (const T* p = std::get_if<T>(&m_value)) return *p;
         throw XmlRpcException("type error");
     }
     template <typename T>
     T& GetMutable()
     {
-        if (T* p = std::get_if<T>(&m_value))
-            return *p;
+        if (T* p = std::get_if<T>(&m_value)) return *p;
         throw XmlRpcException("type error");
     }
 

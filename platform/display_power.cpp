@@ -21,21 +21,18 @@ int RecordError(Display*, XErrorEvent* event)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 bool ForceDisplayOffX11()
 {
     const char* name = std::getenv("DISPLAY");
-    if (!name || !*name)
-        return false;
+    if (!name || !*name) return false;
     // An own connection keeps this independent of the toolkit's platform plugin.
     std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(name));
-    if (!display)
-        return false;
+    if (!display) return false;
     // XQueryExtension first: the DPMS calls print a warning on servers without the extension.
     int opcode = 0, event = 0, error = 0;
-    if (!XQueryExtension(display.get(), "DPMS", &opcode, &event, &error) || !DPMSCapable(display.get()))
-        return false;
+    if (!XQueryExtension(display.get(), "DPMS", &opcode, &event, &error) || !DPMSCapable(display.get())) return false;
 
     g_xError = 0;
     XErrorHandler previous = XSetErrorHandler(RecordError);
@@ -43,8 +40,7 @@ bool ForceDisplayOffX11()
     BOOL enabled = False;
     DPMSInfo(display.get(), &level, &enabled);
     // Forcing a level is refused while DPMS is disabled, as it is on many desktops.
-    if (!enabled)
-        DPMSEnable(display.get());
+    if (!enabled) DPMSEnable(display.get());
     DPMSForceLevel(display.get(), DPMSModeOff);
     XSync(display.get(), False);
     XSetErrorHandler(previous);

@@ -37,18 +37,15 @@ void SetTarget(QObject* logWindow, bool visible)
 
 void Callback(void*, int level, const char* fmt, va_list vl)
 {
-    if (level > av_log_get_level() || level == AV_LOG_QUIET)
-        return;
+    if (level > av_log_get_level() || level == AV_LOG_QUIET) return;
     std::lock_guard lock(g_mutex);
-    if (!g_target || !g_visible)
-        return;
+    if (!g_target || !g_visible) return;
     char buffer[kLineBytes];
     va_list copy;
     va_copy(copy, vl);
     const int written = std::vsnprintf(buffer, sizeof buffer, fmt, copy);
     va_end(copy);
-    if (written < 0)
-        return;
+    if (written < 0) return;
     PostWindowMessage(g_target, WindowMessages::kLogLine, 0, 0, std::make_shared<std::string>(buffer));
 }
 

@@ -50,17 +50,14 @@ QString RuntimeFolder()
 bool CreatePrivateFolder(const QString& path, QString* error)
 {
     if (path.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("empty path");
+        if (error) *error = QStringLiteral("empty path");
         return false;
     }
     QFileInfo info(path);
-    if (info.isDir())
-        return true;
+    if (info.isDir()) return true;
     QDir dir;
     if (!dir.mkpath(path)) {
-        if (error)
-            *error = QStringLiteral("Cannot create the specified directory: %1").arg(path);
+        if (error) *error = QStringLiteral("Cannot create the specified directory: %1").arg(path);
         return false;
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

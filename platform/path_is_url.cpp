@@ -7,8 +7,7 @@ bool PathIsURL(const QString& text)
     const QByteArray utf8 = text.toUtf8();
     UriUriA uri;
     const char* error = nullptr;
-    if (uriParseSingleUriA(&uri, utf8.constData(), &error) != URI_SUCCESS)
-        return false;
+    if (uriParseSingleUriA(&uri, utf8.constData(), &error) != URI_SUCCESS) return false;
     const bool hasScheme = uri.scheme.first && uri.scheme.afterLast - uri.scheme.first >= 2;
     uriFreeUriMembersA(&uri);
     return hasScheme;

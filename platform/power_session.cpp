@@ -39,8 +39,7 @@ struct Service {
 QDBusMessage Call(const Service& to, const QString& method, const QVariantList& args, bool quiet = false)
 {
     if (!to.bus.isConnected()) {
-        if (!quiet)
-            qCWarning(lcPower, "%s.%s: bus not connected", qPrintable(to.interface), qPrintable(method));
+        if (!quiet) qCWarning(lcPower, "%s.%s: bus not connected", qPrintable(to.interface), qPrintable(method));
         return QDBusMessage::createError(QStringLiteral("org.freedesktop.DBus.Error.Disconnected"),
                                          QStringLiteral("not connected"));
     }
@@ -53,7 +52,10 @@ QDBusMessage Call(const Service& to, const QString& method, const QVariantList& 
     return reply;
 }
 
-bool Succeeded(const QDBusMessage& reply) { return reply.type() == QDBusMessage::ReplyMessage; }
+bool Succeeded(const QDBusMessage& reply)
+{
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
 
 QVariant FirstResult(const QDBusMessage& reply)
 {
@@ -71,19 +73,18 @@ QDBusConnection SessionBusIfRunning()
     return QDBusConnection::sessionBus();
 }
 
-} // namespace
+}  // namespace
 
 struct CPowerSession::Private {
     Private(const QDBusConnection& systemBus, const QDBusConnection& sessionBus)
         : system(systemBus), session(sessionBus)
-    {
-    }
+    {}
 
     QDBusConnection system;
     QDBusConnection session;
-    QString sessionId;   // own logind session; empty when it could not be found
+    QString sessionId;  // own logind session; empty when it could not be found
     QString sessionPath;
-    uint cookie = 0;                        // ScreenSaver inhibition, valid while cookiePath is set
+    uint cookie = 0;  // ScreenSaver inhibition, valid while cookiePath is set
     QString cookiePath;
     QDBusUnixFileDescriptor idleInhibitor;  // logind's idle lock, when no screen saver service answered
     QDBusUnixFileDescriptor sleepDelay;     // holds sleep back until playback has been paused
@@ -100,26 +101,21 @@ struct CPowerSession::Private {
 
 void CPowerSession::Private::FindOwnSession()
 {
-    if (!system.isConnected())
-        return;
+    if (!system.isConnected()) return;
     // The object path of a candidate is only trusted once the session object answers with its Id.
     const auto adopt = [this](const QVariant& path) {
-        if (!path.isValid())
-            return false;
+        if (!path.isValid()) return false;
         const QString objectPath = path.value<QDBusObjectPath>().path();
         const QVariant id = FirstResult(Call({system, kLogin1, objectPath, kProperties}, QStringLiteral("Get"),
                                              {kSession, QStringLiteral("Id")}, true));
-        if (!id.isValid())
-            return false;
+        if (!id.isValid()) return false;
         sessionPath = objectPath;
         sessionId = id.value<QDBusVariant>().variant().toString();
         return !sessionId.isEmpty();
     };
     const QString id = qEnvironmentVariable("XDG_SESSION_ID");
-    if (!id.isEmpty() && adopt(FirstResult(Call(Manager(), QStringLiteral("GetSession"), {id}, true))))
-        return;
-    if (adopt(FirstResult(Call(Manager(), QStringLiteral("GetSessionByPID"), {uint(getpid())}, true))))
-        return;
+    if (!id.isEmpty() && adopt(FirstResult(Call(Manager(), QStringLiteral("GetSession"), {id}, true)))) return;
+    if (adopt(FirstResult(Call(Manager(), QStringLiteral("GetSessionByPID"), {uint(getpid())}, true)))) return;
     sessionPath.clear();
     sessionId.clear();
     qCInfo(lcPower, "no login session found; lock goes through the screen saver, log off is unavailable");
@@ -127,12 +123,10 @@ void CPowerSession::Private::FindOwnSession()
 
 void CPowerSession::Private::TakeSleepDelay()
 {
-    if (!system.isConnected() || sleepDelay.isValid())
-        return;
-    const QVariant fd = FirstResult(Call(Manager(), QStringLiteral("Inhibit"),
-                                         {QStringLiteral("sleep"), kAppName,
-                                          QStringLiteral("Pausing playback"), QStringLiteral("delay")},
-                                         true));
+    if (!system.isConnected() || sleepDelay.isValid()) return;
+    const QVariant fd = FirstResult(
+        Call(Manager(), QStringLiteral("Inhibit"),
+             {QStringLiteral("sleep"), kAppName, QStringLiteral("Pausing playback"), QStringLiteral("delay")}, true));
     if (fd.isValid())
         sleepDelay = fd.value<QDBusUnixFileDescriptor>();
     else
@@ -174,19 +168,16 @@ CPowerSession::CPowerSession(const QDBusConnection& systemBus, const QDBusConnec
 
 CPowerSession::CPowerSession(QObject* parent)
     : CPowerSession(QDBusConnection::systemBus(), SessionBusIfRunning(), parent)
-{
-}
+{}
 
 CPowerSession::~CPowerSession()
 {
-    if (IdleInhibited())
-        UninhibitIdle();
+    if (IdleInhibited()) UninhibitIdle();
 }
 
 bool CPowerSession::InhibitIdle(const QString& reason)
 {
-    if (IdleInhibited())
-        return true;
+    if (IdleInhibited()) return true;
     for (const QString& path : kScreenSaverPaths) {
         const QVariant cookie =
             FirstResult(Call(d->ScreenSaver(path), QStringLiteral("Inhibit"), {kAppName, reason}, true));
@@ -200,8 +191,7 @@ bool CPowerSession::InhibitIdle(const QString& reason)
     // suspend) away.
     const QVariant fd = FirstResult(Call(d->Manager(), QStringLiteral("Inhibit"),
                                          {QStringLiteral("idle"), kAppName, reason, QStringLiteral("block")}));
-    if (!fd.isValid())
-        return false;
+    if (!fd.isValid()) return false;
     d->idleInhibitor = fd.value<QDBusUnixFileDescriptor>();
     return d->idleInhibitor.isValid();
 }
@@ -213,43 +203,52 @@ bool CPowerSession::UninhibitIdle()
         d->idleInhibitor = QDBusUnixFileDescriptor();
         return true;
     }
-    if (d->cookiePath.isEmpty())
-        return false;
+    if (d->cookiePath.isEmpty()) return false;
     const QString path = std::exchange(d->cookiePath, QString());
     // Forgotten either way: a service that went away has dropped the inhibition with it.
     return Succeeded(Call(d->ScreenSaver(path), QStringLiteral("UnInhibit"), {d->cookie}));
 }
 
-bool CPowerSession::IdleInhibited() const { return !d->cookiePath.isEmpty() || d->idleInhibitor.isValid(); }
+bool CPowerSession::IdleInhibited() const
+{
+    return !d->cookiePath.isEmpty() || d->idleInhibitor.isValid();
+}
 
 bool CPowerSession::MonitorOff()
 {
-    if (ForceDisplayOffX11())
-        return true;
+    if (ForceDisplayOffX11()) return true;
     // Wayland and servers without DPMS: blanking through the screen saver is the portable way.
     for (const QString& path : kScreenSaverPaths) {
-        const QVariant done =
-            FirstResult(Call(d->ScreenSaver(path), QStringLiteral("SetActive"), {true}, true));
-        if (done.isValid())
-            return done.toBool();
+        const QVariant done = FirstResult(Call(d->ScreenSaver(path), QStringLiteral("SetActive"), {true}, true));
+        if (done.isValid()) return done.toBool();
     }
     qCWarning(lcPower, "cannot turn the monitor off: no DPMS display and no screen saver service");
     return false;
 }
 
 // interactive = false: the user chose the action beforehand, so no authentication prompt.
-bool CPowerSession::Suspend() { return Succeeded(Call(d->Manager(), QStringLiteral("Suspend"), {false})); }
-bool CPowerSession::Hibernate() { return Succeeded(Call(d->Manager(), QStringLiteral("Hibernate"), {false})); }
-bool CPowerSession::PowerOff() { return Succeeded(Call(d->Manager(), QStringLiteral("PowerOff"), {false})); }
-bool CPowerSession::LogOff() { return d->SessionCall(QStringLiteral("TerminateSession")); }
+bool CPowerSession::Suspend()
+{
+    return Succeeded(Call(d->Manager(), QStringLiteral("Suspend"), {false}));
+}
+bool CPowerSession::Hibernate()
+{
+    return Succeeded(Call(d->Manager(), QStringLiteral("Hibernate"), {false}));
+}
+bool CPowerSession::PowerOff()
+{
+    return Succeeded(Call(d->Manager(), QStringLiteral("PowerOff"), {false}));
+}
+bool CPowerSession::LogOff()
+{
+    return d->SessionCall(QStringLiteral("TerminateSession"));
+}
 
 bool CPowerSession::Lock()
 {
-    if (!d->sessionId.isEmpty() && d->SessionCall(QStringLiteral("LockSession")))
-        return true;
+    if (!d->sessionId.isEmpty() && d->SessionCall(QStringLiteral("LockSession"))) return true;
     for (const QString& path : kScreenSaverPaths)
-        if (Succeeded(Call(d->ScreenSaver(path), QStringLiteral("Lock"), {}, true)))
-            return true;
+        if (Succeeded(Call(d->ScreenSaver(path), QStringLiteral("Lock"), {}, true))) return true;
     qCWarning(lcPower, "cannot lock the session: neither logind nor a screen saver service took the request");
     return false;
 }
@@ -276,8 +275,7 @@ void CPowerSession::OnPrepareForSleep(bool start)
 // change once, so a pause made on lock is not undone by a second report.
 void CPowerSession::SetLocked(bool locked)
 {
-    if (d->locked == locked)
-        return;
+    if (d->locked == locked) return;
     d->locked = locked;
     if (locked)
         emit SessionLocked();
@@ -285,15 +283,22 @@ void CPowerSession::SetLocked(bool locked)
         emit SessionUnlocked();
 }
 
-void CPowerSession::OnSessionLock() { SetLocked(true); }
-void CPowerSession::OnSessionUnlock() { SetLocked(false); }
-
-void CPowerSession::OnSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
-                                               const QStringList&)
+void CPowerSession::OnSessionLock()
 {
-    const auto hint = changed.find(QStringLiteral("LockedHint"));
-    if (interface == kSession && hint != changed.end())
-        SetLocked(hint->toBool());
+    SetLocked(true);
+}
+void CPowerSession::OnSessionUnlock()
+{
+    SetLocked(false);
 }
 
-void CPowerSession::OnScreenSaverActiveChanged(bool active) { SetLocked(active); }
+void CPowerSession::OnSessionPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&)
+{
+    const auto hint = changed.find(QStringLiteral("LockedHint"));
+    if (interface == kSession && hint != changed.end()) SetLocked(hint->toBool());
+}
+
+void CPowerSession::OnScreenSaverActiveChanged(bool active)
+{
+    SetLocked(active);
+}

@@ -36,8 +36,8 @@ public:
     bool Lock();
 
 signals:
-    void Suspending();       // the machine is about to sleep
-    void Resumed();          // it woke up again
+    void Suspending();  // the machine is about to sleep
+    void Resumed();     // it woke up again
     void SessionLocked();
     void SessionUnlocked();
 

@@ -24,13 +24,11 @@ double StartSecondsAfterBoot()
     std::ifstream file("/proc/self/stat");
     std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return -1;
+    if (close == std::string::npos) return -1;
     std::istringstream fields(stat.substr(close + 1));
     std::string field;
     for (int i = 3; i <= 22 && (fields >> field); ++i) {
-        if (i == 22)
-            return std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        if (i == 22) return std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
     return -1;
 }
@@ -40,8 +38,7 @@ double StartSecondsAfterBoot()
 double MillisecondsSinceProcessStart(double steadySeconds)
 {
     const double start = StartSecondsAfterBoot();
-    if (start < 0)
-        return -1;
+    if (start < 0) return -1;
     // steady_clock is CLOCK_MONOTONIC; the start time counts on CLOCK_BOOTTIME.
     const double bootMinusMonotonic = SecondsOf(CLOCK_BOOTTIME) - SecondsOf(CLOCK_MONOTONIC);
     return (steadySeconds + bootMinusMonotonic - start) * 1000.0;

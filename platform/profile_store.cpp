@@ -26,8 +26,7 @@ void EnsurePrivateFile(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
+    if (fd >= 0) ::close(fd);
     QFile::setPermissions(path, kOwnerOnly);
 }
 
@@ -51,22 +50,18 @@ QString CProfileStore::DefaultPath()
 int CProfileStore::GetProfileInt(const QString& section, const QString& entry, int defaultValue) const
 {
     const QVariant value = m_settings->value(Key(section, entry));
-    if (!value.isValid())
-        return defaultValue;
+    if (!value.isValid()) return defaultValue;
     bool ok = false;
     const int parsed = value.toString().trimmed().toInt(&ok);
     return ok ? parsed : defaultValue;
 }
 
-QString CProfileStore::GetProfileString(const QString& section, const QString& entry,
-                                        const QString& defaultValue) const
+QString CProfileStore::GetProfileString(const QString& section, const QString& entry, const QString& defaultValue) const
 {
     const QVariant value = m_settings->value(Key(section, entry));
-    if (!value.isValid())
-        return defaultValue;
+    if (!value.isValid()) return defaultValue;
     // An unquoted value with commas (hand-edited file) comes back as a list.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
+    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QLatin1Char(','));
     return value.toString();
 }
 
@@ -92,15 +87,13 @@ void CProfileStore::RemoveEntry(const QString& section, const QString& entry)
 
 void CProfileStore::RemoveSection(const QString& section)
 {
-    if (!section.isEmpty())
-        m_settings->remove(section);
+    if (!section.isEmpty()) m_settings->remove(section);
 }
 
 bool CProfileStore::Save()
 {
     const QString folder = QFileInfo(m_path).absolutePath();
-    if (!KnownFolders::CreatePrivateFolder(folder))
-        return false;
+    if (!KnownFolders::CreatePrivateFolder(folder)) return false;
     EnsurePrivateFile(m_path);
     m_settings->sync();
     QFile::setPermissions(m_path, kOwnerOnly);

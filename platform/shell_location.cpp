@@ -10,8 +10,7 @@
 MediaLocationAction ClassifyMediaLocation(const QString& location)
 {
     MediaLocationAction action;
-    if (location.trimmed().isEmpty())
-        return action;
+    if (location.trimmed().isEmpty()) return action;
     if (PathIsURL(location)) {
         const QUrl url(location);
         const QString scheme = url.scheme().toLower();
@@ -22,8 +21,7 @@ MediaLocationAction ClassifyMediaLocation(const QString& location)
         return action;
     }
     const QFileInfo file(location);
-    if (!file.isAbsolute())
-        return action;
+    if (!file.isAbsolute()) return action;
     action.kind = MediaLocationAction::kShowInFolder;
     action.target = QUrl::fromLocalFile(file.absoluteFilePath());
     return action;
@@ -33,21 +31,21 @@ bool OpenMediaLocation(const QString& location)
 {
     const MediaLocationAction action = ClassifyMediaLocation(location);
     switch (action.kind) {
-    case MediaLocationAction::kOpenUrl:
-        return QDesktopServices::openUrl(action.target);
-    case MediaLocationAction::kShowInFolder: {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-        call << QStringList{action.target.toString()} << QString();
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-        if (reply.type() == QDBusMessage::ReplyMessage)
-            return true;
-        // No file manager service: open the folder itself.
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(action.target.toLocalFile()).absolutePath()));
-    }
-    case MediaLocationAction::kNone:
-        break;
+        case MediaLocationAction::kOpenUrl:
+            return QDesktopServices::openUrl(action.target);
+        case MediaLocationAction::kShowInFolder: {
+            QDBusMessage call = QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+                QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+            call << QStringList{action.target.toString()} << QString();
+            const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+            if (reply.type() == QDBusMessage::ReplyMessage) return true;
+            // No file manager service: open the folder itself.
+            return QDesktopServices::openUrl(
+                QUrl::fromLocalFile(QFileInfo(action.target.toLocalFile()).absolutePath()));
+        }
+        case MediaLocationAction::kNone:
+            break;
     }
     return false;
 }

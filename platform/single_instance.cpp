@@ -36,8 +36,7 @@ bool PeerIsSameUser(QLocalSocket* socket)
     ucred credentials{};
     socklen_t length = sizeof credentials;
     const int fd = static_cast<int>(socket->socketDescriptor());
-    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
+    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
     return credentials.uid == getuid();
 }
 
@@ -53,8 +52,7 @@ CSingleInstance::CSingleInstance(const QString& identifier, const QString& runti
 
 CSingleInstance::~CSingleInstance()
 {
-    if (m_server)
-        m_server->close();
+    if (m_server) m_server->close();
 }
 
 CSingleInstance::Role CSingleInstance::Initialize(const QStringList& arguments, Callback callback, QString* error)
@@ -62,8 +60,7 @@ CSingleInstance::Role CSingleInstance::Initialize(const QStringList& arguments, 
     QLockFile lock(m_lockPath);
     lock.setStaleLockTime(30000);
     if (!lock.tryLock(10000)) {
-        if (error)
-            *error = QStringLiteral("cannot lock %1").arg(m_lockPath);
+        if (error) *error = QStringLiteral("cannot lock %1").arg(m_lockPath);
         return Role::Failed;
     }
     QLocalSocket probe;
@@ -82,20 +79,17 @@ bool CSingleInstance::Forward(const QStringList& arguments, QString* error)
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(kConnectMs)) {
-        if (error)
-            *error = socket.errorString();
+        if (error) *error = socket.errorString();
         return false;
     }
     socket.write(Encode(arguments));
     if (!socket.waitForBytesWritten(kAckMs)) {
-        if (error)
-            *error = socket.errorString();
+        if (error) *error = socket.errorString();
         return false;
     }
     while (socket.bytesAvailable() < 1) {
         if (!socket.waitForReadyRead(kAckMs)) {
-            if (error)
-                *error = QStringLiteral("no acknowledgement from the running instance");
+            if (error) *error = QStringLiteral("no acknowledgement from the running instance");
             return false;
         }
     }
@@ -111,8 +105,7 @@ bool CSingleInstance::Listen(QString* error)
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_socketPath)) {
-        if (error)
-            *error = m_server->errorString();
+        if (error) *error = m_server->errorString();
         m_server.reset();
         return false;
     }
@@ -130,17 +123,14 @@ void CSingleInstance::OnNewConnection()
             continue;
         }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
-        if (socket->bytesAvailable() > 0)
-            OnReadyRead(socket);
+        if (socket->bytesAvailable() > 0) OnReadyRead(socket);
     }
 }
 
 void CSingleInstance::OnReadyRead(QLocalSocket* socket)
 {
-    if (socket->property("done").toBool())
-        return;
-    if (socket->bytesAvailable() < 4)
-        return;
+    if (socket->property("done").toBool()) return;
+    if (socket->bytesAvailable() < 4) return;
     QDataStream peek(socket->peek(4));
     quint32 size = 0;
     peek >> size;
@@ -148,8 +138,7 @@ void CSingleInstance::OnReadyRead(QLocalSocket* socket)
         socket->abort();
         return;
     }
-    if (socket->bytesAvailable() < 4 + static_cast<qint64>(size))
-        return;
+    if (socket->bytesAvailable() < 4 + static_cast<qint64>(size)) return;
     socket->read(4);
     QDataStream in(socket->read(size));
     in.setVersion(QDataStream::Qt_6_0);
@@ -157,8 +146,7 @@ void CSingleInstance::OnReadyRead(QLocalSocket* socket)
     QStringList arguments;
     in >> magic >> arguments;
     socket->setProperty("done", true);
-    if (in.status() == QDataStream::Ok && magic == kMagic && m_callback)
-        m_callback(arguments);
+    if (in.status() == QDataStream::Ok && magic == kMagic && m_callback) m_callback(arguments);
     socket->putChar(kAck);
     socket->flush();
     socket->disconnectFromServer();

@@ -15,15 +15,13 @@ QString CStartupIni::FileName(const QString& dataFolder)
 
 int CStartupIni::GetPrivateProfileInt(const QString& key, int defaultValue) const
 {
-    if (m_path.isEmpty())
-        return defaultValue;
+    if (m_path.isEmpty()) return defaultValue;
     return CProfileStore(m_path).GetProfileInt(kSection, key, defaultValue);
 }
 
 bool CStartupIni::WritePrivateProfileString(const QString& key, const QString& value)
 {
-    if (m_path.isEmpty())
-        return false;
+    if (m_path.isEmpty()) return false;
     CProfileStore store(m_path);
     store.WriteProfileString(kSection, key, value);
     return store.Save();

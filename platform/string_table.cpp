@@ -14,7 +14,8 @@ struct Entry {
 
 // Sorted by number.
 constexpr Entry kStrings[] = {
-    {100, QT_TRANSLATE_NOOP("Pelmora", "OLE initialization failed.  Make sure that the OLE libraries are the correct version.")},
+    {100, QT_TRANSLATE_NOOP("Pelmora",
+                            "OLE initialization failed.  Make sure that the OLE libraries are the correct version.")},
     {102, QT_TRANSLATE_NOOP("Pelmora", "Please restart %1.")},
     {106, QT_TRANSLATE_NOOP("Pelmora", "Track")},
     {129, QT_TRANSLATE_NOOP("Pelmora", "Toggle Full Screen")},

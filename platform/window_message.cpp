@@ -14,17 +14,13 @@ struct CWindowMessage::Reply {
     std::intptr_t result = 0;
 };
 
-CWindowMessage::CWindowMessage(int message, std::uintptr_t wParam, std::intptr_t lParam,
-                               std::shared_ptr<void> payload)
-    : QEvent(TypeOf(message)), m_message(message), m_wParam(wParam), m_lParam(lParam),
-      m_payload(std::move(payload))
-{
-}
+CWindowMessage::CWindowMessage(int message, std::uintptr_t wParam, std::intptr_t lParam, std::shared_ptr<void> payload)
+    : QEvent(TypeOf(message)), m_message(message), m_wParam(wParam), m_lParam(lParam), m_payload(std::move(payload))
+{}
 
 CWindowMessage::~CWindowMessage()
 {
-    if (!m_reply)
-        return;
+    if (!m_reply) return;
     {
         std::lock_guard lock(m_reply->mutex);
         m_reply->done = true;
@@ -35,18 +31,15 @@ CWindowMessage::~CWindowMessage()
 
 int CWindowMessage::MessageOf(const QEvent* event)
 {
-    if (!event || event->type() < QEvent::User)
-        return 0;
-    if (!dynamic_cast<const CWindowMessage*>(event))
-        return 0;
+    if (!event || event->type() < QEvent::User) return 0;
+    if (!dynamic_cast<const CWindowMessage*>(event)) return 0;
     return static_cast<const CWindowMessage*>(event)->Message();
 }
 
 bool PostWindowMessage(QObject* target, int message, std::uintptr_t wParam, std::intptr_t lParam,
                        std::shared_ptr<void> payload)
 {
-    if (!target)
-        return false;
+    if (!target) return false;
     QCoreApplication::postEvent(target, new CWindowMessage(message, wParam, lParam, std::move(payload)));
     return true;
 }
@@ -54,8 +47,7 @@ bool PostWindowMessage(QObject* target, int message, std::uintptr_t wParam, std:
 std::intptr_t SendWindowMessage(QObject* target, int message, std::uintptr_t wParam, std::intptr_t lParam,
                                 std::shared_ptr<void> payload)
 {
-    if (!target)
-        return 0;
+    if (!target) return 0;
     if (target->thread() == QThread::currentThread()) {
         CWindowMessage event(message, wParam, lParam, std::move(payload));
         QCoreApplication::sendEvent(target, &event);

@@ -12,20 +12,20 @@ namespace WindowMessages {
 constexpr int kUser = 0x0400;  // WM_USER
 constexpr int kApp = 0x8000;   // WM_APP
 
-constexpr int kPlaybackEnded = kUser + 1;       // 1025
-constexpr int kVideoRefresh = kUser + 2;        // 1026
-constexpr int kCommandLine = kUser + 3;         // 1027
-constexpr int kVolumeChanged = kUser + 4;       // 1028
-constexpr int kPositionChanged = kUser + 5;     // 1029
-constexpr int kDropData = kUser + 6;            // 1030
-constexpr int kRedraw = kUser + 7;              // 1031
-constexpr int kPlaybackStarted = kUser + 8;     // 1032
-constexpr int kSeekDone = kUser + 9;            // 1033
-constexpr int kSubtitleSearchDone = kUser + 10; // 1034
-constexpr int kLogLine = kUser + 11;            // 1035
-constexpr int kShowToast = kApp + 1;            // 0x8001
-constexpr int kSubtitleDownloaded = kApp + 2;   // 0x8002
-constexpr int kUploadRequest = kApp + 3;        // 0x8003
+constexpr int kPlaybackEnded = kUser + 1;        // 1025
+constexpr int kVideoRefresh = kUser + 2;         // 1026
+constexpr int kCommandLine = kUser + 3;          // 1027
+constexpr int kVolumeChanged = kUser + 4;        // 1028
+constexpr int kPositionChanged = kUser + 5;      // 1029
+constexpr int kDropData = kUser + 6;             // 1030
+constexpr int kRedraw = kUser + 7;               // 1031
+constexpr int kPlaybackStarted = kUser + 8;      // 1032
+constexpr int kSeekDone = kUser + 9;             // 1033
+constexpr int kSubtitleSearchDone = kUser + 10;  // 1034
+constexpr int kLogLine = kUser + 11;             // 1035
+constexpr int kShowToast = kApp + 1;             // 0x8001
+constexpr int kSubtitleDownloaded = kApp + 2;    // 0x8002
+constexpr int kUploadRequest = kApp + 3;         // 0x8003
 }  // namespace WindowMessages
 
 // One window message: wParam, lParam and an optional payload the event owns (freed with the
@@ -35,8 +35,7 @@ class CWindowMessage : public QEvent {
 public:
     struct Reply;
 
-    CWindowMessage(int message, std::uintptr_t wParam, std::intptr_t lParam,
-                   std::shared_ptr<void> payload = {});
+    CWindowMessage(int message, std::uintptr_t wParam, std::intptr_t lParam, std::shared_ptr<void> payload = {});
     ~CWindowMessage() override;
 
     static QEvent::Type TypeOf(int message) { return static_cast<QEvent::Type>(QEvent::User + message); }
@@ -47,7 +46,10 @@ public:
     std::uintptr_t WParam() const { return m_wParam; }
     std::intptr_t LParam() const { return m_lParam; }
     template <typename T>
-    T* Payload() const { return static_cast<T*>(m_payload.get()); }
+    T* Payload() const
+    {
+        return static_cast<T*>(m_payload.get());
+    }
 
     void SetResult(std::intptr_t result) { m_result = result; }
     std::intptr_t Result() const { return m_result; }
@@ -69,5 +71,5 @@ bool PostWindowMessage(QObject* target, int message, std::uintptr_t wParam = 0, 
 
 // SendMessage: delivers at once on the target's thread and returns the handler's result.
 // From another thread it posts and waits; never call it from a thread the target may wait on.
-std::intptr_t SendWindowMessage(QObject* target, int message, std::uintptr_t wParam = 0,
-                                std::intptr_t lParam = 0, std::shared_ptr<void> payload = {});
+std::intptr_t SendWindowMessage(QObject* target, int message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0,
+                                std::shared_ptr<void> payload = {});

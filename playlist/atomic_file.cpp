@@ -44,8 +44,7 @@ bool CAtomicFile::Write(std::string_view data)
 {
     while (!data.empty()) {
         const ssize_t n = ::write(m_fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             Fail("cannot write");
             return false;
@@ -57,8 +56,7 @@ bool CAtomicFile::Write(std::string_view data)
 
 bool CAtomicFile::Commit()
 {
-    if (m_fd < 0)
-        return false;
+    if (m_fd < 0) return false;
     if (::fsync(m_fd) != 0) {
         Fail("cannot flush");
         return false;
@@ -77,7 +75,6 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
 {
     CAtomicFile file;
     const bool ok = file.Open(path) && file.Write(data) && file.Commit();
-    if (!ok && error)
-        *error = file.Error();
+    if (!ok && error) *error = file.Error();
     return ok;
 }

@@ -64,8 +64,7 @@ std::u16string CppSQLite3Utf16(std::string_view in)
 
 CppSQLite3Exception::CppSQLite3Exception(int errorCode, const std::string& errorText)
     : m_code(errorCode), m_message("[" + std::to_string(errorCode) + "]: " + errorText)
-{
-}
+{}
 
 void CppSQLite3StatementDeleter::operator()(sqlite3_stmt* statement) const
 {
@@ -78,28 +77,27 @@ void CppSQLite3StatementDeleter::operator()(sqlite3_stmt* statement) const
 // CppSQLite3Query
 
 CppSQLite3Query::CppSQLite3Query(sqlite3* db, CppSQLite3StatementHandle owned, bool atEnd)
-    : m_db(db), m_owned(std::move(owned)), m_statement(m_owned.get()), m_atEnd(atEnd),
+    : m_db(db),
+      m_owned(std::move(owned)),
+      m_statement(m_owned.get()),
+      m_atEnd(atEnd),
       m_columns(m_statement ? sqlite3_column_count(m_statement) : 0)
-{
-}
+{}
 
 CppSQLite3Query::CppSQLite3Query(sqlite3* db, sqlite3_stmt* borrowed, bool atEnd)
     : m_db(db), m_statement(borrowed), m_atEnd(atEnd), m_columns(borrowed ? sqlite3_column_count(borrowed) : 0)
-{
-}
+{}
 
 sqlite3_stmt* CppSQLite3Query::Statement() const
 {
-    if (!m_statement)
-        Throw(kCppSQLite3Error, "Null Virtual Machine pointer");
+    if (!m_statement) Throw(kCppSQLite3Error, "Null Virtual Machine pointer");
     return m_statement;
 }
 
 void CppSQLite3Query::CheckColumn(int column) const
 {
     Statement();
-    if (column < 0 || column > m_columns - 1)
-        Throw(kCppSQLite3Error, "Invalid field index requested");
+    if (column < 0 || column > m_columns - 1) Throw(kCppSQLite3Error, "Invalid field index requested");
 }
 
 int CppSQLite3Query::ColumnType(int column) const
@@ -116,22 +114,19 @@ bool CppSQLite3Query::IsNull(int column) const
 
 int CppSQLite3Query::IntColumn(int column, int nullValue) const
 {
-    if (IsNull(column))
-        return nullValue;
+    if (IsNull(column)) return nullValue;
     return sqlite3_column_int(m_statement, column);
 }
 
 double CppSQLite3Query::DoubleColumn(int column, double nullValue) const
 {
-    if (IsNull(column))
-        return nullValue;
+    if (IsNull(column)) return nullValue;
     return sqlite3_column_double(m_statement, column);
 }
 
 std::string CppSQLite3Query::StringColumn(int column, const std::string& nullValue) const
 {
-    if (IsNull(column))
-        return nullValue;
+    if (IsNull(column)) return nullValue;
     const auto* text = sqlite3_column_text(m_statement, column);
     return std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(m_statement, column));
 }
@@ -150,38 +145,32 @@ void CppSQLite3Query::NextRow()
 
 CppSQLite3Statement::CppSQLite3Statement(sqlite3* db, CppSQLite3StatementHandle statement)
     : m_db(db), m_statement(std::move(statement))
-{
-}
+{}
 
 sqlite3_stmt* CppSQLite3Statement::Checked() const
 {
-    if (!m_db)
-        Throw(kCppSQLite3Error, "Database not open");
-    if (!m_statement)
-        Throw(kCppSQLite3Error, "Null Virtual Machine pointer");
+    if (!m_db) Throw(kCppSQLite3Error, "Database not open");
+    if (!m_statement) Throw(kCppSQLite3Error, "Null Virtual Machine pointer");
     return m_statement.get();
 }
 
 void CppSQLite3Statement::Bind(int param, int value)
 {
     const int result = sqlite3_bind_int(Checked(), param, value);
-    if (result != SQLITE_OK)
-        Throw(result, "Error binding int param");
+    if (result != SQLITE_OK) Throw(result, "Error binding int param");
 }
 
 void CppSQLite3Statement::Bind(int param, double value)
 {
     const int result = sqlite3_bind_double(Checked(), param, value);
-    if (result != SQLITE_OK)
-        Throw(result, "Error binding double param");
+    if (result != SQLITE_OK) Throw(result, "Error binding double param");
 }
 
 void CppSQLite3Statement::Bind(int param, std::u16string_view value)
 {
     const int result = sqlite3_bind_text16(Checked(), param, value.data(),
                                            static_cast<int>(value.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-    if (result != SQLITE_OK)
-        Throw(result, "Error binding string param");
+    if (result != SQLITE_OK) Throw(result, "Error binding string param");
 }
 
 void CppSQLite3Statement::Bind(int param, std::string_view value)
@@ -192,8 +181,7 @@ void CppSQLite3Statement::Bind(int param, std::string_view value)
 void CppSQLite3Statement::BindNull(int param)
 {
     const int result = sqlite3_bind_null(Checked(), param);
-    if (result != SQLITE_OK)
-        Throw(result, "Error binding NULL param");
+    if (result != SQLITE_OK) Throw(result, "Error binding NULL param");
 }
 
 int CppSQLite3Statement::Execute()
@@ -203,8 +191,7 @@ int CppSQLite3Statement::Execute()
     if (result == SQLITE_DONE) {
         const int changes = sqlite3_changes(m_db);
         const int reset = sqlite3_reset(statement);
-        if (reset != SQLITE_OK)
-            ThrowFromDb(reset, m_db);
+        if (reset != SQLITE_OK) ThrowFromDb(reset, m_db);
         return changes;
     }
     const int reset = sqlite3_reset(statement);
@@ -215,10 +202,8 @@ CppSQLite3Query CppSQLite3Statement::Query()
 {
     sqlite3_stmt* statement = Checked();
     const int result = sqlite3_step(statement);
-    if (result == SQLITE_DONE)
-        return CppSQLite3Query(m_db, statement, true);
-    if (result == SQLITE_ROW)
-        return CppSQLite3Query(m_db, statement, false);
+    if (result == SQLITE_DONE) return CppSQLite3Query(m_db, statement, true);
+    if (result == SQLITE_ROW) return CppSQLite3Query(m_db, statement, false);
     const int reset = sqlite3_reset(statement);
     ThrowFromDb(reset != SQLITE_OK ? reset : result, m_db);
 }
@@ -226,8 +211,7 @@ CppSQLite3Query CppSQLite3Statement::Query()
 void CppSQLite3Statement::Reset()
 {
     const int result = sqlite3_reset(Checked());
-    if (result != SQLITE_OK)
-        ThrowFromDb(result, m_db);
+    if (result != SQLITE_OK) ThrowFromDb(result, m_db);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -235,14 +219,12 @@ void CppSQLite3Statement::Reset()
 
 CppSQLite3DB::~CppSQLite3DB()
 {
-    if (m_db)
-        sqlite3_close_v2(m_db);
+    if (m_db) sqlite3_close_v2(m_db);
 }
 
 sqlite3* CppSQLite3DB::Checked() const
 {
-    if (!m_db)
-        Throw(kCppSQLite3Error, "Database not open");
+    if (!m_db) Throw(kCppSQLite3Error, "Database not open");
     return m_db;
 }
 
@@ -263,19 +245,16 @@ void CppSQLite3DB::Open(const std::string& path)
 
 void CppSQLite3DB::Close()
 {
-    if (!m_db)
-        return;
+    if (!m_db) return;
     const int result = sqlite3_close(m_db);
-    if (result != SQLITE_OK)
-        ThrowFromDb(result, m_db);
+    if (result != SQLITE_OK) ThrowFromDb(result, m_db);
     m_db = nullptr;
 }
 
 void CppSQLite3DB::SetBusyTimeout(int milliseconds)
 {
     m_busyTimeoutMs = milliseconds;
-    if (m_db)
-        sqlite3_busy_timeout(m_db, milliseconds);
+    if (m_db) sqlite3_busy_timeout(m_db, milliseconds);
 }
 
 CppSQLite3StatementHandle CppSQLite3DB::Compile(const std::string& sql)
@@ -283,8 +262,7 @@ CppSQLite3StatementHandle CppSQLite3DB::Compile(const std::string& sql)
     sqlite3* db = Checked();
     sqlite3_stmt* statement = nullptr;
     const int result = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
-    if (result != SQLITE_OK)
-        ThrowFromDb(result, db);
+    if (result != SQLITE_OK) ThrowFromDb(result, db);
     return CppSQLite3StatementHandle(statement);
 }
 
@@ -297,8 +275,7 @@ bool CppSQLite3DB::HasTable(const std::string& name)
 
 int CppSQLite3DB::ExecScalar(CppSQLite3Query query)
 {
-    if (query.AtEnd() || query.NumFields() < 1 || query.IsNull(0))
-        Throw(kCppSQLite3Error, "Invalid scalar query");
+    if (query.AtEnd() || query.NumFields() < 1 || query.IsNull(0)) Throw(kCppSQLite3Error, "Invalid scalar query");
     return query.IntColumn(0);
 }
 
@@ -307,11 +284,9 @@ int CppSQLite3DB::Execute(const std::string& sql)
     for (;;) {
         CppSQLite3StatementHandle statement = Compile(sql);
         const int step = sqlite3_step(statement.get());
-        if (step == SQLITE_ERROR)
-            ThrowFromDb(step, m_db);
+        if (step == SQLITE_ERROR) ThrowFromDb(step, m_db);
         const int finalized = sqlite3_finalize(statement.release());
-        if (finalized != SQLITE_SCHEMA)
-            return finalized;
+        if (finalized != SQLITE_SCHEMA) return finalized;
     }
 }
 
@@ -319,10 +294,8 @@ CppSQLite3Query CppSQLite3DB::Query(const std::string& sql)
 {
     CppSQLite3StatementHandle statement = Compile(sql);
     const int step = sqlite3_step(statement.get());
-    if (step == SQLITE_DONE)
-        return CppSQLite3Query(m_db, std::move(statement), true);
-    if (step == SQLITE_ROW)
-        return CppSQLite3Query(m_db, std::move(statement), false);
+    if (step == SQLITE_DONE) return CppSQLite3Query(m_db, std::move(statement), true);
+    if (step == SQLITE_ROW) return CppSQLite3Query(m_db, std::move(statement), false);
     const int finalized = sqlite3_finalize(statement.release());
     ThrowFromDb(finalized != SQLITE_OK ? finalized : step, m_db);
 }

@@ -19,16 +19,14 @@ void ExecuteSwallowingErrors(CppSQLite3DB& db, const char* sql)
 {
     try {
         db.Execute(sql);
-    } catch (const CppSQLite3Exception&) {
-    }
+    } catch (const CppSQLite3Exception&) {}
 }
 
 // Seconds to microseconds, truncated; values that do not fit (damaged rows) give 0.
 std::int64_t ToMicroseconds(double seconds)
 {
     const double us = seconds * 1000000.0;
-    if (!std::isfinite(us) || us <= -9.2e18 || us >= 9.2e18)
-        return 0;
+    if (!std::isfinite(us) || us <= -9.2e18 || us >= 9.2e18) return 0;
     return static_cast<std::int64_t>(us);
 }
 
@@ -37,11 +35,9 @@ std::int64_t ToMicroseconds(double seconds)
 bool EndTransaction(CppSQLite3DB& db)
 {
     try {
-        if (db.Execute("END TRANSACTION;") == 0)
-            return true;
+        if (db.Execute("END TRANSACTION;") == 0) return true;
         db.Execute("ROLLBACK TRANSACTION;");
-    } catch (const CppSQLite3Exception&) {
-    }
+    } catch (const CppSQLite3Exception&) {}
     return false;
 }
 
@@ -77,8 +73,7 @@ void CMediaLibrary::CreateSchema(CppSQLite3DB& db)
 CMediaLibrary::ResumeData CMediaLibrary::Read(const std::string& path, bool continuePlayback, bool rememberTracks)
 {
     ResumeData data;
-    if ((!continuePlayback && !rememberTracks) || IsCaptureInput(path))
-        return data;
+    if ((!continuePlayback && !rememberTracks) || IsCaptureInput(path)) return data;
     try {
         CppSQLite3Statement statement = m_db.Prepare(
             "SELECT itemVideoIndex,itemAudioIndex,itemSubtitleIndex,itemStartTime FROM itemTable WHERE itemPath=?;");
@@ -89,8 +84,7 @@ CMediaLibrary::ResumeData CMediaLibrary::Read(const std::string& path, bool cont
             data.audioIndex = query.IntColumn(1, -1);
             data.subtitleIndex = query.IntColumn(2, -1);
         }
-        if (continuePlayback)
-            data.startTime = ToMicroseconds(query.DoubleColumn(3, 0.0));
+        if (continuePlayback) data.startTime = ToMicroseconds(query.DoubleColumn(3, 0.0));
     } catch (const CppSQLite3Exception&) {
         // Playback then starts without resume data.
     }
@@ -99,15 +93,12 @@ CMediaLibrary::ResumeData CMediaLibrary::Read(const std::string& path, bool cont
 
 bool CMediaLibrary::Write(const std::string& path, bool continuePlayback, bool rememberTracks, const CloseState& state)
 {
-    if ((!continuePlayback && !rememberTracks) || IsCaptureInput(path))
-        return false;
+    if ((!continuePlayback && !rememberTracks) || IsCaptureInput(path)) return false;
     double position = state.position;
-    if (std::isnan(position) || state.endedByItself)
-        position = 0.0;
+    if (std::isnan(position) || state.endedByItself) position = 0.0;
     if (continuePlayback && state.duration != kNoDuration) {
         const double us = position * 1000000.0;
-        if (!std::isfinite(us) || us >= 9.2e18 || static_cast<std::int64_t>(us) >= state.duration)
-            position = 0.0;
+        if (!std::isfinite(us) || us >= 9.2e18 || static_cast<std::int64_t>(us) >= state.duration) position = 0.0;
     }
     try {
         // IMMEDIATE: take the write lock before reading, so two processes closing media at once

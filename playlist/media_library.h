@@ -20,8 +20,8 @@ public:
     };
 
     struct CloseState {
-        double position = 0.0;                  // seconds; NaN when unknown
-        std::int64_t duration = kNoDuration;    // microseconds
+        double position = 0.0;                // seconds; NaN when unknown
+        std::int64_t duration = kNoDuration;  // microseconds
         bool endedByItself = false;
         int videoIndex = -1;
         int audioIndex = -1;

@@ -36,26 +36,21 @@ std::string Tag(const AVDictionary* metadata, const char* key)
 int ReadMediaMetadata(const std::string& location, const std::atomic<bool>& abort, MediaMetadata& out)
 {
     std::string input = location;
-    if (playlistParser_::IsFileUri(location))
-        input = playlistParser_::FileUriToPath(location);
+    if (playlistParser_::IsFileUri(location)) input = playlistParser_::FileUriToPath(location);
     if (!playlistParser_::IsUrl(input)) {
         struct stat st;
-        if (::stat(input.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            return AVERROR(ENOENT);
+        if (::stat(input.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return AVERROR(ENOENT);
         input = "file:" + input;  // a colon in a file name is no protocol
     }
 
     AVFormatContext* raw = avformat_alloc_context();
-    if (!raw)
-        return AVERROR(ENOMEM);
+    if (!raw) return AVERROR(ENOMEM);
     raw->interrupt_callback.callback = InterruptCallback;
     raw->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(&abort);
     int ret = avformat_open_input(&raw, input.c_str(), nullptr, nullptr);
-    if (ret < 0)
-        return ret;  // raw was freed by avformat_open_input
+    if (ret < 0) return ret;  // raw was freed by avformat_open_input
     FormatContextPtr ctx(raw);
-    if ((ret = avformat_find_stream_info(ctx.get(), nullptr)) < 0)
-        return ret;
+    if ((ret = avformat_find_stream_info(ctx.get(), nullptr)) < 0) return ret;
 
     out.title = Tag(ctx->metadata, "title");
     out.album = Tag(ctx->metadata, "album");

@@ -20,8 +20,7 @@ namespace {
 std::string Trim(const std::string& s)
 {
     const size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
+    if (b == std::string::npos) return {};
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
@@ -38,8 +37,7 @@ CPlayList::~CPlayList()
 
 bool CPlayList::AddItem(const CPlayListItem& item)
 {
-    if (ExtensionInList(item.Location(), m_settings.excludeExtList))
-        return false;
+    if (ExtensionInList(item.Location(), m_settings.excludeExtList)) return false;
     std::lock_guard lock(m_mutex);
     m_items.push_back(item);
     m_items.back().SetCurrent(false);
@@ -49,8 +47,7 @@ bool CPlayList::AddItem(const CPlayListItem& item)
 
 void CPlayList::AfterBatch(int displayedBefore)
 {
-    if (m_host && DisplayedCount() != displayedBefore)
-        m_host->DisplayedCountChanged(DisplayedCount());
+    if (m_host && DisplayedCount() != displayedBefore) m_host->DisplayedCountChanged(DisplayedCount());
     StartMetadataScan();
 }
 
@@ -90,8 +87,7 @@ playlistParser_::ParseResult CPlayList::AddPlaylistEntries(const std::string& pa
 int CPlayList::ImportPlaylist(const std::string& path, std::string* error)
 {
     if (!IsPlaylistFile(path) || !std::filesystem::exists(path)) {
-        if (error)
-            *error = "cannot open playlist " + path;
+        if (error) *error = "cannot open playlist " + path;
         return -1;
     }
     ClearFilter();
@@ -101,8 +97,7 @@ int CPlayList::ImportPlaylist(const std::string& path, std::string* error)
     const int added = DisplayedCount() - before;
     AfterBatch(before);
     if (!r.ok) {
-        if (error)
-            *error = r.error;
+        if (error) *error = r.error;
         av_log(nullptr, AV_LOG_ERROR, "%s\n", r.error.c_str());
         return -1;
     }
@@ -120,14 +115,12 @@ static void AddFolderFiles(CPlayList& list, const std::filesystem::path& folder,
         std::error_code typeError;
         if (it->is_directory(typeError)) {
             // Linked folders are not followed: a link back up would recurse for ever.
-            if (recursive && !it->is_symlink(typeError))
-                AddFolderFiles(list, it->path(), recursive, subtitleFilter);
+            if (recursive && !it->is_symlink(typeError)) AddFolderFiles(list, it->path(), recursive, subtitleFilter);
             continue;
         }
         const std::string path = it->path().string();
         const std::string name = it->path().filename().string();
-        if (name.find('.') != std::string::npos && ExtensionInList(name, subtitleFilter))
-            continue;
+        if (name.find('.') != std::string::npos && ExtensionInList(name, subtitleFilter)) continue;
         list.AddItem(CPlayListItem::ForLocation(path));
     }
 }
@@ -163,11 +156,9 @@ std::vector<PlaylistEntry> CPlayList::Entries(bool displayedOnly) const
     std::lock_guard lock(m_mutex);
     std::vector<PlaylistEntry> entries;
     if (displayedOnly && m_filterActive) {
-        for (int main : m_filterRows)
-            entries.push_back(m_items[main].ToEntry());
+        for (int main : m_filterRows) entries.push_back(m_items[main].ToEntry());
     } else {
-        for (const CPlayListItem& item : m_items)
-            entries.push_back(item.ToEntry());
+        for (const CPlayListItem& item : m_items) entries.push_back(item.ToEntry());
     }
     return entries;
 }
@@ -199,8 +190,7 @@ bool CPlayList::Deserialize(std::string_view archive, std::string* error)
     }
     if (!r.error.empty()) {
         av_log(nullptr, AV_LOG_ERROR, "%s\n", r.error.c_str());
-        if (error)
-            *error = r.error;
+        if (error) *error = r.error;
     }
     return r.ok;
 }
@@ -219,33 +209,27 @@ int CPlayList::MainCount() const
 
 int CPlayList::MainIndex(int index) const
 {
-    if (index < 0 || index >= DisplayedCount())
-        return -1;
+    if (index < 0 || index >= DisplayedCount()) return -1;
     return m_filterActive ? m_filterRows[index] : index;
 }
 
 void CPlayList::UpdateItemFromStream(int index, const std::string& title, int64_t durationUs)
 {
     const int main = MainIndex(index);
-    if (main < 0 || (title.empty() && durationUs <= 0))
-        return;
+    if (main < 0 || (title.empty() && durationUs <= 0)) return;
     {
         std::lock_guard lock(m_mutex);
         CPlayListItem& item = m_items[main];
-        if (!title.empty())
-            item.SetTitle(title);
-        if (durationUs > 0)
-            item.SetDuration(durationUs);
+        if (!title.empty()) item.SetTitle(title);
+        if (durationUs > 0) item.SetDuration(durationUs);
     }
-    if (m_host)
-        m_host->MetadataUpdated(main);
+    if (m_host) m_host->MetadataUpdated(main);
 }
 
 CPlayListItem CPlayList::ItemAt(int index) const
 {
     const int main = MainIndex(index);
-    if (main < 0)
-        return {};
+    if (main < 0) return {};
     std::lock_guard lock(m_mutex);
     return m_items[main];
 }
@@ -255,8 +239,7 @@ int CPlayList::CurrentIndex() const
     std::lock_guard lock(m_mutex);
     const int count = DisplayedCount();
     for (int row = 0; row < count; ++row) {
-        if (m_items[m_filterActive ? m_filterRows[row] : row].IsCurrent())
-            return row;
+        if (m_items[m_filterActive ? m_filterRows[row] : row].IsCurrent()) return row;
     }
     return -1;
 }
@@ -264,8 +247,7 @@ int CPlayList::CurrentIndex() const
 void CPlayList::SetCurrentMarker(int index, bool on)
 {
     const int main = MainIndex(index);
-    if (main < 0)
-        return;
+    if (main < 0) return;
     std::lock_guard lock(m_mutex);
     m_items[main].SetCurrent(on);
 }
@@ -281,25 +263,21 @@ void CPlayList::SetFilter(const std::string& text)
             m_filterRows.clear();
             m_filterText.clear();
             InvalidateShuffle();
-            if (m_host)
-                m_host->DisplayedCountChanged(DisplayedCount());
+            if (m_host) m_host->DisplayedCountChanged(DisplayedCount());
         }
         return;
     }
     m_filterText = playlistParser_::ToLowerAscii(trimmed);
     m_filterActive = true;
     RebuildFilter();
-    if (m_host)
-        m_host->DisplayedCountChanged(DisplayedCount());
+    if (m_host) m_host->DisplayedCountChanged(DisplayedCount());
 }
 
 void CPlayList::ClearFilter()
 {
-    if (!m_filterActive)
-        return;
+    if (!m_filterActive) return;
     SetFilter("");
-    if (m_host)
-        m_host->FilterCleared();
+    if (m_host) m_host->FilterCleared();
 }
 
 void CPlayList::RebuildFilter()
@@ -319,18 +297,15 @@ void CPlayList::RemoveRows(std::vector<int> rows)
     const int before = DisplayedCount();
     std::vector<int> mains;
     for (int row : rows) {
-        if (const int main = MainIndex(row); main >= 0)
-            mains.push_back(main);
+        if (const int main = MainIndex(row); main >= 0) mains.push_back(main);
     }
     std::sort(mains.begin(), mains.end(), std::greater<>());
     mains.erase(std::unique(mains.begin(), mains.end()), mains.end());
     {
         std::lock_guard lock(m_mutex);
-        for (int main : mains)
-            m_items.erase(m_items.begin() + main);
+        for (int main : mains) m_items.erase(m_items.begin() + main);
     }
-    if (m_filterActive)
-        RebuildFilter();
+    if (m_filterActive) RebuildFilter();
     InvalidateShuffle();
     AfterBatch(before);
 }
@@ -348,8 +323,7 @@ void CPlayList::ClearAll()
     m_filterText.clear();
     InvalidateShuffle();
     if (m_host) {
-        if (wasFiltered)
-            m_host->FilterCleared();
+        if (wasFiltered) m_host->FilterCleared();
         m_host->DisplayedCountChanged(0);
     }
 }

@@ -35,11 +35,15 @@ public:
     void SetSettings(const PlaylistSettings& settings) { m_settings = settings; }
     const PlaylistSettings& Settings() const { return m_settings; }
     // Fixes the shuffle's random source (tests); otherwise it is seeded from std::random_device.
-    void SeedShuffle(uint64_t seed) { m_random.seed(seed); m_seeded = true; }
+    void SeedShuffle(uint64_t seed)
+    {
+        m_random.seed(seed);
+        m_seeded = true;
+    }
 
     // --- Adding (always to the main list). AddItem neither starts the scan nor updates the count:
     // the batch operations below do both, after clearing a search filter.
-    bool AddItem(const CPlayListItem& item);  // false when its extension is excluded
+    bool AddItem(const CPlayListItem& item);              // false when its extension is excluded
     int AddFiles(const std::vector<std::string>& paths);  // playlist files imported, subtitle files skipped
     int AddFolder(const std::string& folder, bool recursive);
     bool AddUrl(const std::string& url);
@@ -73,8 +77,17 @@ public:
     // --- Rows of the list control. Columns: "#", title, duration, artist, album, track, genre,
     // description. Sorting and moving a filtered view reorder its rows only; the main list keeps its
     // order. Each stops the metadata scan while entries change places.
-    enum Column { kColumnNumber, kColumnTitle, kColumnDuration, kColumnArtist, kColumnAlbum, kColumnTrack,
-                  kColumnGenre, kColumnDescription, kColumnCount };
+    enum Column {
+        kColumnNumber,
+        kColumnTitle,
+        kColumnDuration,
+        kColumnArtist,
+        kColumnAlbum,
+        kColumnTrack,
+        kColumnGenre,
+        kColumnDescription,
+        kColumnCount
+    };
     std::string CellText(int row, int column) const;
     // Names in natural order ("ep2" before "ep10", case ignored), duration and track as numbers;
     // column 0 keeps the order. False on an empty list.

@@ -19,8 +19,7 @@ CPlayListItem::CPlayListItem(CPlayListItem&& other) noexcept
 
 CPlayListItem& CPlayListItem::operator=(CPlayListItem&& other) noexcept
 {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     m_current = other.m_current;
     m_metadataRead = other.m_metadataRead;
     m_trackNumber = other.m_trackNumber;

@@ -7,16 +7,13 @@
 void CPlayList::PlayItemAt(int index)
 {
     const int main = MainIndex(index);
-    if (main < 0)
-        return;
+    if (main < 0) return;
     std::string location;
     {
         std::lock_guard lock(m_mutex);
-        if (m_items[main].Location().empty())
-            return;
+        if (m_items[main].Location().empty()) return;
         // At most one entry carries the marker, also when the old one is hidden by a filter.
-        for (CPlayListItem& item : m_items)
-            item.SetCurrent(false);
+        for (CPlayListItem& item : m_items) item.SetCurrent(false);
         m_items[main].SetCurrent(true);
         location = m_items[main].Location();
     }
@@ -30,8 +27,7 @@ int CPlayList::NextIndexWrapped() const
 {
     const int current = CurrentIndex();
     const int count = DisplayedCount();
-    if (current < 0)
-        return 0;
+    if (current < 0) return 0;
     return current < count - 1 ? current + 1 : 0;
 }
 
@@ -47,8 +43,7 @@ void CPlayList::PlayPrevious()
         return;
     }
     int current = CurrentIndex();
-    if (current <= 0)
-        current = DisplayedCount();
+    if (current <= 0) current = DisplayedCount();
     PlayItemAt(current - 1);
 }
 
@@ -58,8 +53,7 @@ void CPlayList::PlayPrevious()
 int CPlayList::RandomIndex()
 {
     const int count = DisplayedCount();
-    if (count <= 1)
-        return -1;
+    if (count <= 1) return -1;
     if (!m_seeded) {
         std::random_device device;
         m_random.seed((static_cast<uint64_t>(device()) << 32) ^ device());
@@ -73,12 +67,10 @@ int CPlayList::RandomIndex()
     }
     if (m_shuffleBag.empty()) {
         for (int i = 0; i < count; ++i) {
-            if (!(freshList && i == current))
-                m_shuffleBag.push_back(i);
+            if (!(freshList && i == current)) m_shuffleBag.push_back(i);
         }
         std::shuffle(m_shuffleBag.begin(), m_shuffleBag.end(), m_random);
-        if (m_shuffleBag.back() == current)
-            std::swap(m_shuffleBag.back(), m_shuffleBag.front());
+        if (m_shuffleBag.back() == current) std::swap(m_shuffleBag.back(), m_shuffleBag.front());
     }
     const int next = m_shuffleBag.back();
     m_shuffleBag.pop_back();
@@ -89,8 +81,7 @@ void CPlayList::OnMediaEnded()
 {
     const int current = CurrentIndex();
     if (current < 0) {
-        if (m_host)
-            m_host->RunAfterPlaybackAction();
+        if (m_host) m_host->RunAfterPlaybackAction();
         return;
     }
     if (m_settings.shuffle) {
@@ -98,19 +89,16 @@ void CPlayList::OnMediaEnded()
         return;
     }
     if (!m_settings.playNextMedia) {
-        if (m_host)
-            m_host->RunAfterPlaybackAction();
+        if (m_host) m_host->RunAfterPlaybackAction();
         return;
     }
     if (current == DisplayedCount() - 1) {
         if (m_settings.exitEndOfPlaylist) {
-            if (m_host)
-                m_host->PostCloseRequest();
+            if (m_host) m_host->PostCloseRequest();
             return;
         }
         if (m_settings.repeat != 2) {
-            if (m_host)
-                m_host->RunAfterPlaybackAction();
+            if (m_host) m_host->RunAfterPlaybackAction();
             return;
         }
     }
@@ -119,12 +107,9 @@ void CPlayList::OnMediaEnded()
 
 bool CPlayList::PlayAdjacentFileInFolder(const std::string& currentPath, bool forward, bool wrap)
 {
-    const std::optional<std::string> path = AdjacentFileInFolder(currentPath, forward, wrap,
-                                                                 m_settings.subtitleSearchFilter,
-                                                                 m_settings.excludeExtList);
-    if (!path)
-        return false;
-    if (m_host)
-        m_host->OpenMedia(*path, -1);
+    const std::optional<std::string> path =
+        AdjacentFileInFolder(currentPath, forward, wrap, m_settings.subtitleSearchFilter, m_settings.excludeExtList);
+    if (!path) return false;
+    if (m_host) m_host->OpenMedia(*path, -1);
     return true;
 }

@@ -22,12 +22,10 @@ void MoveToTarget(std::vector<T>& rows, std::vector<int> selected, int target)
             rows.erase(rows.begin() + index);
             rows.insert(rows.begin() + std::clamp(target, 0, count - 1), std::move(copy));
         }
-        if (k > 0 && selected[k - 1] < target)
-            --target;
+        if (k > 0 && selected[k - 1] < target) --target;
         target = std::max(target, 0);
         for (int j = 0; j < k; ++j) {
-            if (selected[j] > target)
-                ++selected[j];
+            if (selected[j] > target) ++selected[j];
         }
     }
 }
@@ -37,46 +35,60 @@ void MoveToTarget(std::vector<T>& rows, std::vector<int> selected, int target)
 std::string CPlayList::CellText(int row, int column) const
 {
     const int main = MainIndex(row);
-    if (main < 0)
-        return {};
+    if (main < 0) return {};
     std::lock_guard lock(m_mutex);
     const CPlayListItem& item = m_items[main];
     switch (column) {
-    case kColumnNumber: return std::to_string(row + 1);
-    case kColumnTitle: return item.Title();
-    case kColumnDuration: {
-        const int64_t seconds = item.Duration() < 1 ? 0 : item.Duration() / 1000000;
-        char text[32];
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
-                      static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-        return text;
-    }
-    case kColumnArtist: return item.Artist();
-    case kColumnAlbum: return item.Album();
-    case kColumnTrack: return std::to_string(item.TrackNumber());
-    case kColumnGenre: return item.Genre();
-    case kColumnDescription: return item.Description();
-    default: return {};
+        case kColumnNumber:
+            return std::to_string(row + 1);
+        case kColumnTitle:
+            return item.Title();
+        case kColumnDuration: {
+            const int64_t seconds = item.Duration() < 1 ? 0 : item.Duration() / 1000000;
+            char text[32];
+            std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                          static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+            return text;
+        }
+        case kColumnArtist:
+            return item.Artist();
+        case kColumnAlbum:
+            return item.Album();
+        case kColumnTrack:
+            return std::to_string(item.TrackNumber());
+        case kColumnGenre:
+            return item.Genre();
+        case kColumnDescription:
+            return item.Description();
+        default:
+            return {};
     }
 }
 
 bool CPlayList::SortByColumn(int column, bool ascending)
 {
-    if (DisplayedCount() == 0)
-        return false;
+    if (DisplayedCount() == 0) return false;
     // The scan writes entries by index: it must not run while they change places.
     const bool scanning = IsScanRunning();
     StopMetadataScan();
     auto key = [column](const CPlayListItem& a, const CPlayListItem& b) -> int {
         switch (column) {
-        case kColumnDuration: return a.Duration() < b.Duration() ? -1 : a.Duration() > b.Duration();
-        case kColumnTrack: return a.TrackNumber() < b.TrackNumber() ? -1 : a.TrackNumber() > b.TrackNumber();
-        case kColumnTitle: return NaturalCompare(a.Title(), b.Title());
-        case kColumnArtist: return NaturalCompare(a.Artist(), b.Artist());
-        case kColumnAlbum: return NaturalCompare(a.Album(), b.Album());
-        case kColumnGenre: return NaturalCompare(a.Genre(), b.Genre());
-        case kColumnDescription: return NaturalCompare(a.Description(), b.Description());
-        default: return 0;
+            case kColumnDuration:
+                return a.Duration() < b.Duration() ? -1 : a.Duration() > b.Duration();
+            case kColumnTrack:
+                return a.TrackNumber() < b.TrackNumber() ? -1 : a.TrackNumber() > b.TrackNumber();
+            case kColumnTitle:
+                return NaturalCompare(a.Title(), b.Title());
+            case kColumnArtist:
+                return NaturalCompare(a.Artist(), b.Artist());
+            case kColumnAlbum:
+                return NaturalCompare(a.Album(), b.Album());
+            case kColumnGenre:
+                return NaturalCompare(a.Genre(), b.Genre());
+            case kColumnDescription:
+                return NaturalCompare(a.Description(), b.Description());
+            default:
+                return 0;
         }
     };
     {
@@ -90,22 +102,19 @@ bool CPlayList::SortByColumn(int column, bool ascending)
         } else {
             // Sorting positions and moving each entry once is far cheaper than swapping entries.
             std::vector<int> order(m_items.size());
-            for (size_t i = 0; i < order.size(); ++i)
-                order[i] = static_cast<int>(i);
+            for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
                 const int c = key(m_items[a], m_items[b]);
                 return ascending ? c < 0 : c > 0;
             });
             std::vector<CPlayListItem> sorted;
             sorted.reserve(m_items.size());
-            for (int i : order)
-                sorted.push_back(std::move(m_items[i]));
+            for (int i : order) sorted.push_back(std::move(m_items[i]));
             m_items = std::move(sorted);
         }
     }
     InvalidateShuffle();
-    if (scanning)
-        StartMetadataScan();
+    if (scanning) StartMetadataScan();
     return true;
 }
 
@@ -115,8 +124,7 @@ bool CPlayList::MoveRowsTo(std::vector<int> rows, int target)
     rows.erase(std::remove_if(rows.begin(), rows.end(), [count](int r) { return r < 0 || r >= count; }), rows.end());
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    if (rows.empty() || (rows.size() == 1 && rows[0] == target))
-        return false;
+    if (rows.empty() || (rows.size() == 1 && rows[0] == target)) return false;
     StopMetadataScan();
     {
         std::lock_guard lock(m_mutex);
@@ -133,16 +141,14 @@ bool CPlayList::MoveRowsTo(std::vector<int> rows, int target)
 int CPlayList::FindTitlePrefix(const std::string& typed, int start) const
 {
     const int count = DisplayedCount();
-    if (count == 0)
-        return -1;
+    if (count == 0) return -1;
     start = std::clamp(start, 0, count - 1);
     const std::string prefix = playlistParser_::ToLowerAscii(typed);
     std::lock_guard lock(m_mutex);
     for (int k = 0; k < count; ++k) {
         const int row = (start + k) % count;
         const std::string& title = m_items[m_filterActive ? m_filterRows[row] : row].Title();
-        if (playlistParser_::StartsWithNoCase(title, prefix))
-            return row;
+        if (playlistParser_::StartsWithNoCase(title, prefix)) return row;
     }
     return -1;
 }

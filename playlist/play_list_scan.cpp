@@ -14,15 +14,13 @@ void CPlayList::StartMetadataScan()
     m_scanNetwork = m_settings.searchForNetworkMetadata;
     // One worker per core, two at most: the scan is background work beside playback.
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
-    for (unsigned i = 0; i < workers; ++i)
-        m_workers.emplace_back(&CPlayList::ScanWorker, this);
+    for (unsigned i = 0; i < workers; ++i) m_workers.emplace_back(&CPlayList::ScanWorker, this);
 }
 
 void CPlayList::StopMetadataScan()
 {
     m_abort = true;
-    for (std::thread& worker : m_workers)
-        worker.join();
+    for (std::thread& worker : m_workers) worker.join();
     m_workers.clear();
     m_abort = false;
 }
@@ -34,18 +32,14 @@ void CPlayList::ScanWorker()
         std::string location;
         {
             std::lock_guard lock(m_mutex);
-            if (index >= m_items.size())
-                return;
+            if (index >= m_items.size()) return;
             CPlayListItem& item = m_items[index];
-            if (item.IsMetadataRead())
-                continue;
+            if (item.IsMetadataRead()) continue;
             item.SetMetadataRead(true);
             location = item.Location();
         }
-        if (location.empty())
-            continue;
-        if (!m_scanNetwork && playlistParser_::IsUrl(location) && !playlistParser_::IsFileUri(location))
-            continue;
+        if (location.empty()) continue;
+        if (!m_scanNetwork && playlistParser_::IsUrl(location) && !playlistParser_::IsFileUri(location)) continue;
         MediaMetadata metadata;
         if (ReadMediaMetadata(location, m_abort, metadata) < 0) {
             // A read cut short by a stop is not a visit: the next scan tries the entry again.
@@ -60,24 +54,16 @@ void CPlayList::ScanWorker()
         {
             std::lock_guard lock(m_mutex);
             // The list may have changed meanwhile (an add without a stop): write only to the entry read.
-            if (index >= m_items.size() || m_items[index].Location() != location)
-                continue;
+            if (index >= m_items.size() || m_items[index].Location() != location) continue;
             CPlayListItem& item = m_items[index];
-            if (!metadata.title.empty())
-                item.SetTitle(metadata.title);
-            if (!metadata.album.empty())
-                item.SetAlbum(metadata.album);
-            if (!metadata.artist.empty())
-                item.SetArtist(metadata.artist);
-            if (!metadata.genre.empty())
-                item.SetGenre(metadata.genre);
-            if (!metadata.description.empty())
-                item.SetDescription(metadata.description);
-            if (metadata.trackNumber)
-                item.SetTrackNumber(*metadata.trackNumber);
+            if (!metadata.title.empty()) item.SetTitle(metadata.title);
+            if (!metadata.album.empty()) item.SetAlbum(metadata.album);
+            if (!metadata.artist.empty()) item.SetArtist(metadata.artist);
+            if (!metadata.genre.empty()) item.SetGenre(metadata.genre);
+            if (!metadata.description.empty()) item.SetDescription(metadata.description);
+            if (metadata.trackNumber) item.SetTrackNumber(*metadata.trackNumber);
             item.SetDuration(metadata.duration);
         }
-        if (m_host)
-            m_host->MetadataUpdated(static_cast<int>(index));
+        if (m_host) m_host->MetadataUpdated(static_cast<int>(index));
     }
 }

@@ -37,14 +37,11 @@ std::string ResolveLocation(const std::string& location, const std::string& play
         const std::string path = FileUriToPath(location);
         return path.empty() ? location : fs::path(path).lexically_normal().string();
     }
-    if (location.empty() || IsUrl(location) || HasSchemePrefix(location) || IsWindowsPath(location))
-        return location;
-    if (location[0] == '/')
-        return fs::path(location).lexically_normal().string();
+    if (location.empty() || IsUrl(location) || HasSchemePrefix(location) || IsWindowsPath(location)) return location;
+    if (location[0] == '/') return fs::path(location).lexically_normal().string();
     std::string relative = location;
     for (char& c : relative) {
-        if (c == '\\')
-            c = '/';
+        if (c == '\\') c = '/';
     }
     return (fs::path(playlistDir) / relative).lexically_normal().string();
 }
@@ -89,14 +86,12 @@ bool WritePlaylistFile(const std::string& path, const std::vector<PlaylistEntry>
 {
     const PlaylistFormat* format = FormatForPath(path);
     if (!format || !format->write) {
-        if (error)
-            *error = "no writable playlist format for " + path;
+        if (error) *error = "no writable playlist format for " + path;
         return false;
     }
     // The own format stores an empty list too; the text formats write no file for it.
     if (entries.empty() && format->name != "PLML") {
-        if (error)
-            *error = "the playlist is empty";
+        if (error) *error = "the playlist is empty";
         return false;
     }
     return WriteFileAtomically(path, format->write(entries), error);
@@ -106,20 +101,17 @@ std::vector<PlaylistEntry> RecentFileEntries(const std::vector<std::string>& rem
 {
     std::vector<PlaylistEntry> entries;
     for (const std::string& location : remembered) {
-        if (location.empty())
-            continue;
+        if (location.empty()) continue;
         PlaylistEntry e;
         e.location = location;
         e.duration = 0;
         if (IsUrl(location)) {
-            if (addressTitles)
-                e.title = location;
+            if (addressTitles) e.title = location;
         } else {
             std::string name = std::filesystem::path(location).stem().string();
             const bool hasLower = name.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos;
             if (!hasLower) {
-                for (char& c : name)
-                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             }
             e.title = name;
         }

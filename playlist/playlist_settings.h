@@ -4,11 +4,11 @@
 
 // The settings the playlist model reads, copied in by the main frame whenever they change.
 struct PlaylistSettings {
-    std::string excludeExtList;                           // "ExcludeExtList": extensions never added
+    std::string excludeExtList;                                // "ExcludeExtList": extensions never added
     std::string subtitleSearchFilter = "srt,ass,ssa,idx,sub";  // "SubtitleSearchFilter"
-    bool shuffle = false;                                 // "Shuffle"
-    int repeat = 0;                                       // "Repeat": 0 off, 1 one (the engine loops), 2 all
-    bool playNextMedia = true;                            // "PlayNextMedia"
-    bool exitEndOfPlaylist = false;                       // "ExitEndOfPlaylist"
-    bool searchForNetworkMetadata = false;                // "SearchForNetworkMetadata"
+    bool shuffle = false;                                      // "Shuffle"
+    int repeat = 0;                                            // "Repeat": 0 off, 1 one (the engine loops), 2 all
+    bool playNextMedia = true;                                 // "PlayNextMedia"
+    bool exitEndOfPlaylist = false;                            // "ExitEndOfPlaylist"
+    bool searchForNetworkMetadata = false;                     // "SearchForNetworkMetadata"
 };

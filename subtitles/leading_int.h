@@ -10,8 +10,7 @@ inline int LeadingInt(const std::string& text)
 {
     int value = 0;
     for (const char c : text) {
-        if (c < '0' || c > '9' || value > 100000000)
-            break;
+        if (c < '0' || c > '9' || value > 100000000) break;
         value = value * 10 + (c - '0');
     }
     return value;

@@ -25,8 +25,7 @@ std::vector<std::string> Groups(const std::smatch& m)
 {
     std::vector<std::string> groups;
     for (std::size_t i = 1; i < m.size(); ++i) {
-        if (m[i].matched && m[i].length() == m[0].length() && m[i].str() == m[0].str())
-            continue;
+        if (m[i].matched && m[i].length() == m[0].length() && m[i].str() == m[0].str()) continue;
         groups.push_back(m[i].matched ? m[i].str() : std::string());
     }
     groups.resize(std::max<std::size_t>(groups.size(), 12));  // missing groups read as ""
@@ -37,14 +36,12 @@ using subtitles_detail::LeadingInt;
 
 void Fill(std::string& field, const std::string& value)
 {
-    if (field.empty())
-        field = value;
+    if (field.empty()) field = value;
 }
 
 void Fill(int32_t& field, int32_t value)
 {
-    if (field == -1)
-        field = value;
+    if (field == -1) field = value;
 }
 
 int32_t YearOf(const std::string& group)
@@ -72,8 +69,7 @@ int64_t ReadBlock(const SubtitleInfo& info, std::ifstream& file, int64_t offset,
 
 int64_t MediaSize(const SubtitleInfo& info)
 {
-    if (info.fileSize >= 0 || info.reader)
-        return info.fileSize;
+    if (info.fileSize >= 0 || info.reader) return info.fileSize;
     std::error_code ec;
     const auto size = std::filesystem::file_size(info.mediaPath, ec);
     return ec ? -1 : static_cast<int64_t>(size);
@@ -84,8 +80,7 @@ uint64_t SumWords(const char* data, int64_t bytes)
     uint64_t sum = 0;
     for (int64_t i = 0; i + 8 <= bytes; i += 8) {
         uint64_t word = 0;
-        for (int b = 7; b >= 0; --b)
-            word = word << 8 | static_cast<unsigned char>(data[i + b]);
+        for (int b = 7; b >= 0; --b) word = word << 8 | static_cast<unsigned char>(data[i + b]);
         sum += word;
     }
     return sum;
@@ -105,8 +100,7 @@ std::string PatternText(const std::string& utf8Path)
     std::size_t run = 0;
     for (const char c : utf8Path) {
         run = IsSeparator(c) ? run + 1 : 0;
-        if (run <= kMaxSeparatorRun)
-            text += c == '/' ? '\\' : c;
+        if (run <= kMaxSeparatorRun) text += c == '/' ? '\\' : c;
     }
     return text;
 }
@@ -150,11 +144,9 @@ void IdentifyName(SubtitleInfo& info, const std::string& utf8Path)
         Fill(info.episodeToken, g[3] + g[4]);
     }
 
-    if (info.title.empty())
-        info.title = fileName;
+    if (info.title.empty()) info.title = fileName;
     info.title = std::regex_replace(info.title, P::Separators(), " ");
-    if (!info.episodeTitle.empty())
-        info.episodeTitle = std::regex_replace(info.episodeTitle, P::Separators(), " ");
+    if (!info.episodeTitle.empty()) info.episodeTitle = std::regex_replace(info.episodeTitle, P::Separators(), " ");
 
     if (info.season == -1 && info.episode == -1 && !info.episodeToken.empty() &&
         std::regex_search(info.episodeToken, m, P::SeasonEpisode())) {
@@ -167,18 +159,15 @@ void IdentifyName(SubtitleInfo& info, const std::string& utf8Path)
         const auto g = Groups(m);
         info.cdNumber = g[0].empty() ? -1 : LeadingInt(g[0]);
     }
-    if (info.hearingImpaired == -1 && std::regex_search(path, P::HearingImpaired()))
-        info.hearingImpaired = 1;
+    if (info.hearingImpaired == -1 && std::regex_search(path, P::HearingImpaired())) info.hearingImpaired = 1;
 }
 
 int Identify(SubtitleInfo& info, const std::string& path)
 {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return -1;
+    if (!std::filesystem::is_regular_file(path, ec)) return -1;
     std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file)
-        return -1;
+    if (!file) return -1;
     info.mediaPath = path;
     info.mediaPathUtf8 = path;
     info.fileSize = static_cast<int64_t>(file.tellg());
@@ -189,8 +178,7 @@ int Identify(SubtitleInfo& info, const std::string& path)
         nfo.read(text.data(), static_cast<std::streamsize>(text.size()));
         text.resize(static_cast<std::size_t>(nfo.gcount()));
         std::smatch m;
-        if (std::regex_search(text, m, P::ImdbLink()))
-            info.movieId = m[1].str();
+        if (std::regex_search(text, m, P::ImdbLink())) info.movieId = m[1].str();
     }
     const std::filesystem::path fsPath(path);
     Fill(info.format, fsPath.extension().string());
@@ -202,18 +190,17 @@ int Identify(SubtitleInfo& info, const std::string& path)
 uint64_t OpenSubtitlesHash(const SubtitleInfo& info)
 {
     const int64_t size = MediaSize(info);
-    if (size < 0)
-        return 0;
+    if (size < 0) return 0;
     std::ifstream file;
     if (!info.reader) {
         file.open(info.mediaPath, std::ios::binary);
-        if (!file)
-            return 0;
+        if (!file) return 0;
     }
     std::vector<char> block(kHashBlock);
     uint64_t hash = static_cast<uint64_t>(size);
     hash += SumWords(block.data(), ReadBlock(info, file, 0, block.data(), kHashBlock));
-    hash += SumWords(block.data(), ReadBlock(info, file, std::max<int64_t>(0, size - kHashBlock), block.data(), kHashBlock));
+    hash += SumWords(block.data(),
+                     ReadBlock(info, file, std::max<int64_t>(0, size - kHashBlock), block.data(), kHashBlock));
     return hash;
 }
 
@@ -230,8 +217,7 @@ std::string SubDBHash(const SubtitleInfo& info)
     std::ifstream file;
     if (!info.reader) {
         file.open(info.mediaPath, std::ios::binary);
-        if (!file)
-            return {};
+        if (!file) return {};
     }
     std::string buffer(2 * kHashBlock, '\0');
     ReadBlock(info, file, 0, buffer.data(), kHashBlock);
@@ -272,11 +258,10 @@ int32_t Score(const SubtitleInfo& media, SubtitleInfo& result, int preferHearing
     sum += result.bad;
     if (!media.title.empty() || !result.title.empty())
         sum += EqualNoCase(NormaliseTitle(media.title), NormaliseTitle(result.title)) ? 3 : -3;
-    if (!media.country.empty())
-        sum += EqualNoCase(media.country, result.country) ? 2 : -2;
-    if (media.year != -1 && media.year == result.year)
-        sum += 1;
-    for (const auto& [mine, theirs] : {std::pair{media.season, result.season}, std::pair{media.episode, result.episode}}) {
+    if (!media.country.empty()) sum += EqualNoCase(media.country, result.country) ? 2 : -2;
+    if (media.year != -1 && media.year == result.year) sum += 1;
+    for (const auto& [mine, theirs] :
+         {std::pair{media.season, result.season}, std::pair{media.episode, result.episode}}) {
         if (mine != -1 && mine == theirs)
             sum += 2;
         else if (mine > 0 && mine != theirs)
@@ -286,12 +271,10 @@ int32_t Score(const SubtitleInfo& media, SubtitleInfo& result, int preferHearing
          {std::pair{&media.resolution, &result.resolution}, std::pair{&media.source, &result.source},
           std::pair{&media.audioCodec, &result.audioCodec}, std::pair{&media.videoCodec, &result.videoCodec},
           std::pair{&media.releaseGroup, &result.releaseGroup}}) {
-        if (!mine->empty() && EqualNoCase(*mine, *theirs))
-            sum += 1;
+        if (!mine->empty() && EqualNoCase(*mine, *theirs)) sum += 1;
     }
     uint32_t score = static_cast<uint32_t>(sum) & 0xFFFFu;
-    if (result.hearingImpaired != -1 && result.hearingImpaired == preferHearingImpaired)
-        score |= 1u << 16;
+    if (result.hearingImpaired != -1 && result.hearingImpaired == preferHearingImpaired) score |= 1u << 16;
     score |= static_cast<uint32_t>(std::clamp(languageRank, 0, 255)) << 24;
     result.score = static_cast<int32_t>(score);
     return result.score;

@@ -13,8 +13,7 @@ std::regex Compile(const char* pattern)
 
 const std::regex& Separators()
 {
-    static const std::regex pattern = Compile(
-        R"re([-\[('*:;.,_ /!@#$%?)\]]+)re");
+    static const std::regex pattern = Compile(R"re([-\[('*:;.,_ /!@#$%?)\]]+)re");
     return pattern;
 }
 
@@ -29,29 +28,26 @@ const std::regex& SeasonEpisode()
 
 const std::regex& Disc()
 {
-    static const std::regex pattern = Compile(
-        R"re((?:CD|DIS[CK])[-._ ]?(\d)[-\[('*:;.,_ /!@#$%?)\]]+)re");
+    static const std::regex pattern = Compile(R"re((?:CD|DIS[CK])[-._ ]?(\d)[-\[('*:;.,_ /!@#$%?)\]]+)re");
     return pattern;
 }
 
 const std::regex& HearingImpaired()
 {
-    static const std::regex pattern = Compile(
-        R"re([-\[('*:;.,_ /!@#$%?)\]](HI)[-\[('*:;.,_ /!@#$%?)\]].*(srt|idx|sub|ssa)$)re");
+    static const std::regex pattern =
+        Compile(R"re([-\[('*:;.,_ /!@#$%?)\]](HI)[-\[('*:;.,_ /!@#$%?)\]].*(srt|idx|sub|ssa)$)re");
     return pattern;
 }
 
 const std::regex& ImdbLink()
 {
-    static const std::regex pattern = Compile(
-        R"re(imdb[.][a-z]{2,3}/title/tt(\d+))re");
+    static const std::regex pattern = Compile(R"re(imdb[.][a-z]{2,3}/title/tt(\d+))re");
     return pattern;
 }
 
 const std::regex& SubtitleSiteFile()
 {
-    static const std::regex pattern = Compile(
-        R"re(addic[7t]ed)re");
+    static const std::regex pattern = Compile(R"re(addic[7t]ed)re");
     return pattern;
 }
 
@@ -111,15 +107,13 @@ const std::regex& ShortRelease()
 
 const std::regex& TitleAnd()
 {
-    static const std::regex pattern = Compile(
-        R"re( and )re");
+    static const std::regex pattern = Compile(R"re( and )re");
     return pattern;
 }
 
 const std::regex& TitlePunctuation()
 {
-    static const std::regex pattern = Compile(
-        R"re( *[!?&:] *)re");
+    static const std::regex pattern = Compile(R"re( *[!?&:] *)re");
     return pattern;
 }
 

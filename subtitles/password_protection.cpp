@@ -62,15 +62,13 @@ std::string ReadSmallFile(const std::string& path)
 
 std::string MachineId(const std::string& configured)
 {
-    const std::vector<std::string> paths =
-        configured.empty() ? std::vector<std::string>{"/etc/machine-id", "/var/lib/dbus/machine-id"}
-                           : std::vector<std::string>{configured};
+    const std::vector<std::string> paths = configured.empty()
+                                               ? std::vector<std::string>{"/etc/machine-id", "/var/lib/dbus/machine-id"}
+                                               : std::vector<std::string>{configured};
     for (const std::string& path : paths) {
         std::string id = ReadSmallFile(path);
-        while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
-            id.pop_back();
-        if (!id.empty())
-            return id;
+        while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+        if (!id.empty()) return id;
     }
     return {};
 }
@@ -94,11 +92,9 @@ std::optional<std::string> UserKey(const std::string& path)
         return std::nullopt;
     }
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077))
-        ::chmod(path.c_str(), 0600);
+    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077)) ::chmod(path.c_str(), 0600);
     std::string key = ReadSmallFile(path);
-    if (key.size() != kUserKeyBytes)
-        return std::nullopt;
+    if (key.size() != kUserKeyBytes) return std::nullopt;
     return key;
 }
 
@@ -156,7 +152,8 @@ std::optional<std::string> Cipher(bool encrypt, const Keys& keys, const unsigned
     std::string out(in.size() + 32, '\0');
     int written = 0, last = 0;
     auto* outBytes = reinterpret_cast<unsigned char*>(out.data());
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, keys.cipher.data(), iv, encrypt ? 1 : 0) != 1 ||
+    if (!ctx ||
+        EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, keys.cipher.data(), iv, encrypt ? 1 : 0) != 1 ||
         EVP_CipherUpdate(ctx.get(), outBytes, &written, reinterpret_cast<const unsigned char*>(in.data()),
                          static_cast<int>(in.size())) != 1 ||
         EVP_CipherFinal_ex(ctx.get(), outBytes + written, &last) != 1)
@@ -177,17 +174,13 @@ void SetPasswordKeyFiles(const std::string& machineIdFile, const std::string& us
 
 std::optional<std::string> EncryptPassword(const std::string& password)
 {
-    if (password.empty())
-        return std::string();
+    if (password.empty()) return std::string();
     const std::optional<Keys> keys = CurrentKeys();
-    if (!keys)
-        return std::nullopt;
+    if (!keys) return std::nullopt;
     unsigned char iv[kIvBytes];
-    if (RAND_bytes(iv, sizeof iv) != 1)
-        return std::nullopt;
+    if (RAND_bytes(iv, sizeof iv) != 1) return std::nullopt;
     const std::optional<std::string> cipherText = Cipher(true, *keys, iv, password);
-    if (!cipherText)
-        return std::nullopt;
+    if (!cipherText) return std::nullopt;
     std::string blob(reinterpret_cast<const char*>(iv), sizeof iv);
     blob += *cipherText;
     const auto tag = Tag(*keys, blob);
@@ -197,17 +190,13 @@ std::optional<std::string> EncryptPassword(const std::string& password)
 
 std::optional<std::string> DecryptPassword(const std::string& stored)
 {
-    if (stored.empty())
-        return std::string();
+    if (stored.empty()) return std::string();
     const std::optional<Keys> keys = CurrentKeys();
-    if (!keys)
-        return std::nullopt;
+    if (!keys) return std::nullopt;
     const std::string blob = Base64Decode(stored);
-    if (blob.size() < kIvBytes + 16 + kTagBytes)
-        return std::nullopt;
+    if (blob.size() < kIvBytes + 16 + kTagBytes) return std::nullopt;
     const std::string signedPart = blob.substr(0, blob.size() - kTagBytes);
     const auto tag = Tag(*keys, signedPart);
-    if (CRYPTO_memcmp(tag.data(), blob.data() + signedPart.size(), kTagBytes) != 0)
-        return std::nullopt;
+    if (CRYPTO_memcmp(tag.data(), blob.data() + signedPart.size(), kTagBytes) != 0) return std::nullopt;
     return Cipher(false, *keys, reinterpret_cast<const unsigned char*>(blob.data()), signedPart.substr(kIvBytes));
 }

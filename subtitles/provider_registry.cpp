@@ -14,8 +14,7 @@ using subtitles_detail::LeadingInt;
 
 void ApplyProviderSettings(SubtitleProviderList& providers, const std::string& stored)
 {
-    if (providers.empty())
-        return;
+    if (providers.empty()) return;
     static const std::regex kRecord("<[|]([^|]*?)[|]([^|]*?)[|]([^|]*?)[|]([^|]*?)[|]([^|]*?)[|]>",
                                     std::regex::ECMAScript | std::regex::optimize);
     std::size_t record = 0;
@@ -67,8 +66,7 @@ void SubtitleProviderRegistry::Save()
 std::shared_ptr<SubtitleProvider> SubtitleProviderRegistry::Find(const std::string& name) const
 {
     for (const auto& p : m_providers) {
-        if (p->Name() == name)
-            return p;
+        if (p->Name() == name) return p;
     }
     return nullptr;
 }

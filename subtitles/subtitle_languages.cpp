@@ -15,8 +15,7 @@ std::vector<std::string> SplitLanguages(const std::string& text)
     std::string token;
     for (const char c : text + ",") {
         if (c == ',' || c == ';' || c == ' ') {
-            if (!token.empty())
-                tokens.push_back(token);
+            if (!token.empty()) tokens.push_back(token);
             token.clear();
         } else {
             token += c;
@@ -36,8 +35,7 @@ std::string Lower(std::string s)
 std::string TwoLetterCode(const std::string& threeLetterCode)
 {
     for (const MediaPlayer::LanguageEntry& e : MediaPlayer::LanguageTable()) {
-        if (strcasecmp(e.iso639_2, threeLetterCode.c_str()) == 0)
-            return e.iso639_1;
+        if (strcasecmp(e.iso639_2, threeLetterCode.c_str()) == 0) return e.iso639_1;
     }
     return {};
 }

@@ -83,8 +83,7 @@ bool SubtitleProvider::EnsureLoggedIn()
 bool SubtitleProvider::HasWantedLanguage()
 {
     const std::vector<std::string> wanted = PreferredLanguages2(m_settings);
-    if (wanted.empty())
-        return true;
+    if (wanted.empty()) return true;
     const std::set<std::string>& supported = SupportedLanguages();
     return std::any_of(wanted.begin(), wanted.end(), [&](const std::string& code) { return supported.count(code); });
 }
@@ -93,7 +92,8 @@ int SubtitleProvider::FetchPage(const std::string& url, const std::string& refer
                                 bool followRedirects)
 {
     long status = 0;
-    const bool ok = HttpGet(url, {{"User-Agent", UserAgent()}, {"Referer", referer}}, response, status, followRedirects);
+    const bool ok =
+        HttpGet(url, {{"User-Agent", UserAgent()}, {"Referer", referer}}, response, status, followRedirects);
     return ok && status == 200 ? kSubtitleDone : kSubtitleFailed;
 }
 
@@ -104,8 +104,7 @@ std::string SubtitleProvider::GetPassword(bool decrypt) const
         std::lock_guard lock(m_sessionLock);
         stored = m_password;
     }
-    if (!decrypt)
-        return stored;
+    if (!decrypt) return stored;
     std::optional<std::string> plain = DecryptPassword(stored);
     if (!plain) {
         NetLog(kNetLogWarning, "The stored password of " + Name() + " cannot be read on this machine");

@@ -14,8 +14,7 @@ MemorySubtitleSettings::MemorySubtitleSettings()
     : m_values{{kSubsSubtitleProviders, kDefaultSubtitleProviders},
                {kLanguagePreferenceSubs, ""},
                {kPreferHearingImpairedSubs, "0"}}
-{
-}
+{}
 
 std::string MemorySubtitleSettings::GetString(const std::string& key) const
 {

@@ -45,8 +45,7 @@ void CArchive::WriteString(std::string_view utf8)
         WriteUInt16(0xFFFF);
         WriteUInt32(static_cast<uint32_t>(n));
     }
-    for (char16_t u : units)
-        WriteUInt16(u);
+    for (char16_t u : units) WriteUInt16(u);
 }
 
 void CArchive::WriteClassRecord(uint16_t schema, std::string_view className)
@@ -59,8 +58,7 @@ void CArchive::WriteClassRecord(uint16_t schema, std::string_view className)
 
 std::string CArchive::ReadBytes(size_t count)
 {
-    if (count > Remaining())
-        throw CArchiveException("An attempt was made to read past the end of the archive.");
+    if (count > Remaining()) throw CArchiveException("An attempt was made to read past the end of the archive.");
     std::string out(m_in.substr(m_pos, count));
     m_pos += count;
     return out;
@@ -68,8 +66,7 @@ std::string CArchive::ReadBytes(size_t count)
 
 uint8_t CArchive::ReadByte()
 {
-    if (Remaining() < 1)
-        throw CArchiveException("An attempt was made to read past the end of the archive.");
+    if (Remaining() < 1) throw CArchiveException("An attempt was made to read past the end of the archive.");
     return static_cast<uint8_t>(m_in[m_pos++]);
 }
 
@@ -95,17 +92,13 @@ uint64_t CArchive::ReadUInt64()
 // 0xFFFFFFFF: 64 bits. 0xFFFE at the 16-bit step is the UTF-16 marker and is handled by the caller.
 size_t CArchive::ReadLength(uint8_t first)
 {
-    if (first < 0xFF)
-        return first;
+    if (first < 0xFF) return first;
     const uint16_t n16 = ReadUInt16();
-    if (n16 < 0xFFFF)
-        return n16;
+    if (n16 < 0xFFFF) return n16;
     const uint32_t n32 = ReadUInt32();
-    if (n32 < 0xFFFFFFFF)
-        return n32;
+    if (n32 < 0xFFFFFFFF) return n32;
     const uint64_t n64 = ReadUInt64();
-    if (n64 > Remaining())
-        throw CArchiveException("A string in the archive is longer than the archive.");
+    if (n64 > Remaining()) throw CArchiveException("A string in the archive is longer than the archive.");
     return static_cast<size_t>(n64);
 }
 
@@ -126,10 +119,8 @@ std::string CArchive::ReadString()
     const size_t bytes = wide ? length * 2 : length;
     if ((wide && length > Remaining() / 2) || bytes > Remaining())
         throw CArchiveException("A string in the archive is longer than the archive.");
-    if (!wide)
-        return Cp1252ToUtf8(ReadBytes(length));
+    if (!wide) return Cp1252ToUtf8(ReadBytes(length));
     std::u16string units(length, u'\0');
-    for (size_t i = 0; i < length; ++i)
-        units[i] = ReadUInt16();
+    for (size_t i = 0; i < length; ++i) units[i] = ReadUInt16();
     return Utf16ToUtf8(units);
 }

@@ -51,18 +51,15 @@ bool playlistParserM3U::Read(std::string_view data)
     }
     // Text converted from UTF-16 is valid UTF-8 already.
     auto convert = [strict](std::string_view text) -> std::optional<std::string> {
-        if (IsValidUtf8(text))
-            return std::string(text);
-        if (strict)
-            return std::nullopt;
+        if (IsValidUtf8(text)) return std::string(text);
+        if (strict) return std::nullopt;
         return Latin1ToUtf8(text);
     };
 
     Pending pending;
     for (std::string_view line : SplitLines(decoded.text)) {
         line = SkipChars(line, "\t\n\r ");
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         if (line[0] == '#') {
             const std::string_view d = SkipChars(line, "#\t \r\n");
             if (StartsWithNoCase(d, "EXTINF:")) {
@@ -74,8 +71,7 @@ bool playlistParserM3U::Read(std::string_view data)
                     continue;
                 }
                 const int64_t seconds = ParseInt64(rest.substr(0, comma));
-                if (seconds >= 0)
-                    pending.duration = seconds > INT64_MAX / 1000000 ? INT64_MAX : seconds * 1000000;
+                if (seconds >= 0) pending.duration = seconds > INT64_MAX / 1000000 ? INT64_MAX : seconds * 1000000;
                 std::string_view text = rest.substr(comma + 1);
                 if (const size_t dash = text.find(" - "); dash != std::string_view::npos)
                     text = text.substr(dash + 3);
@@ -97,14 +93,12 @@ bool playlistParserM3U::Read(std::string_view data)
                 const std::string_view type = d.substr(20);
                 playlistType = kNone;
                 for (int t = kVod; t <= kVrnt; ++t) {
-                    if (EqualsNoCase(type, kTypeNames[t]))
-                        playlistType = t;
+                    if (EqualsNoCase(type, kTypeNames[t])) playlistType = t;
                 }
             }
             continue;
         }
-        if (StartsWithNoCase(line, "RTSPtext"))
-            continue;
+        if (StartsWithNoCase(line, "RTSPtext")) continue;
 
         _inf_record record;
         const std::optional<std::string> location = convert(line);
@@ -123,16 +117,14 @@ bool playlistParserM3U::Read(std::string_view data)
 
 std::string playlistParserM3U::Write() const
 {
-    if (entries.empty())
-        return {};
+    if (entries.empty()) return {};
     std::string out = "#EXTM3U\n#EXT-X-TARGETDURATION:" + std::to_string(targetDuration) +
                       "\n#EXT-X-VERSION:" + std::to_string(version) +
                       "\n#EXT-X-MEDIA-SEQUENCE:" + std::to_string(mediaSequence) + "\n#EXT-X-PLAYLIST-TYPE:" +
                       std::string(playlistType >= kNone && playlistType <= kVrnt ? kTypeNames[playlistType] : "");
     for (const _inf_record& r : entries)
         out += "\n#EXTINF:" + std::to_string(r.duration) + ", " + OneLine(r.title) + "\n" + OneLine(r.location);
-    if (playlistType != kLive)
-        out += "\n#EXT-X-ENDLIST";
+    if (playlistType != kLive) out += "\n#EXT-X-ENDLIST";
     return ToCrLf(out);
 }
 

@@ -26,10 +26,8 @@ std::string Head(std::string_view data, size_t size = 4096)
 int64_t Scale(int64_t value, int64_t factor)
 {
     constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-    if (value > kMax / factor)
-        return kMax;
-    if (value < -kMax / factor)
-        return -kMax;
+    if (value > kMax / factor) return kMax;
+    if (value < -kMax / factor) return -kMax;
     return value * factor;
 }
 
@@ -44,14 +42,12 @@ ParseResult Failed(std::string error)
 template <typename Parser, typename Convert>
 ParseResult ParseWith(Parser parser, std::string_view data, Convert convert)
 {
-    if (!parser.Read(data))
-        return Failed(parser.error);
+    if (!parser.Read(data)) return Failed(parser.error);
     ParseResult r;
     r.ok = true;
     for (auto& record : parser.entries) {
         PlaylistEntry e;
-        if (convert(record, e))
-            r.entries.push_back(std::move(e));
+        if (convert(record, e)) r.entries.push_back(std::move(e));
     }
     return r;
 }
@@ -105,8 +101,7 @@ ParseResult ParsePLS(std::string_view data, std::string_view)
 std::string WritePLS(const std::vector<PlaylistEntry>& entries)
 {
     playlistParserPLS parser;
-    for (const PlaylistEntry& e : entries)
-        parser.entries.push_back({e.title, e.location, e.duration / kMicro});
+    for (const PlaylistEntry& e : entries) parser.entries.push_back({e.title, e.location, e.duration / kMicro});
     return parser.Write();
 }
 
@@ -189,8 +184,8 @@ ParseResult ParseB4S(std::string_view data, std::string_view)
 // --- own format
 bool ProbePLML(std::string_view data)
 {
-    return data.size() >= 19 && data.substr(0, 2) == "\xFF\xFF" && data.substr(4, 2) == std::string_view("\x0D\x00", 2) &&
-           data.substr(6, 13) == kPlmlClassName;
+    return data.size() >= 19 && data.substr(0, 2) == "\xFF\xFF" &&
+           data.substr(4, 2) == std::string_view("\x0D\x00", 2) && data.substr(6, 13) == kPlmlClassName;
 }
 
 ParseResult ParsePLML(std::string_view data, std::string_view)
@@ -199,14 +194,10 @@ ParseResult ParsePLML(std::string_view data, std::string_view)
 }
 
 constexpr PlaylistFormat kFormats[] = {
-    {"M3U", "m3u", ProbeM3U, ParseM3U, WriteM3U},
-    {"M3U8", "m3u8", ProbeM3U, ParseM3U, WriteM3U},
-    {"PLS", "pls", ProbePLS, ParsePLS, WritePLS},
-    {"XSPF", "xspf", ProbeXSPF, ParseXSPF, WriteXSPF},
-    {"ASX", "asx", ProbeASX, ParseASX, nullptr},
-    {"WPL", "wpl", ProbeWPL, ParseWPL, nullptr},
-    {"B4S", "b4s", ProbeB4S, ParseB4S, nullptr},
-    {"PLML", "plml", ProbePLML, ParsePLML, WritePlml},
+    {"M3U", "m3u", ProbeM3U, ParseM3U, WriteM3U}, {"M3U8", "m3u8", ProbeM3U, ParseM3U, WriteM3U},
+    {"PLS", "pls", ProbePLS, ParsePLS, WritePLS}, {"XSPF", "xspf", ProbeXSPF, ParseXSPF, WriteXSPF},
+    {"ASX", "asx", ProbeASX, ParseASX, nullptr},  {"WPL", "wpl", ProbeWPL, ParseWPL, nullptr},
+    {"B4S", "b4s", ProbeB4S, ParseB4S, nullptr},  {"PLML", "plml", ProbePLML, ParsePLML, WritePlml},
 };
 
 }  // namespace
@@ -220,12 +211,10 @@ const PlaylistFormat* FormatForPath(std::string_view path)
 {
     const size_t dot = path.rfind('.');
     const size_t slash = path.rfind('/');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-        return nullptr;
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return nullptr;
     const std::string_view ext = path.substr(dot + 1);
     for (const PlaylistFormat& f : kFormats) {
-        if (EqualsNoCase(ext, f.extension))
-            return &f;
+        if (EqualsNoCase(ext, f.extension)) return &f;
     }
     return nullptr;
 }
@@ -233,8 +222,7 @@ const PlaylistFormat* FormatForPath(std::string_view path)
 const PlaylistFormat* FormatByContent(std::string_view data)
 {
     for (const PlaylistFormat& f : kFormats) {
-        if (f.probe(data))
-            return &f;
+        if (f.probe(data)) return &f;
     }
     return nullptr;
 }
@@ -242,16 +230,13 @@ const PlaylistFormat* FormatByContent(std::string_view data)
 ParseResult ParsePlaylist(std::string_view data, std::string_view fileName)
 {
     const PlaylistFormat* format = FormatForPath(fileName);
-    if (!format)
-        return Failed("not a playlist file extension");
+    if (!format) return Failed("not a playlist file extension");
     ParseResult result = format->parse(data, fileName);
-    if (result.ok)
-        return result;
+    if (result.ok) return result;
     const PlaylistFormat* actual = FormatByContent(data);
     if (actual && actual->parse != format->parse) {
         ParseResult other = actual->parse(data, fileName);
-        if (other.ok)
-            return other;
+        if (other.ok) return other;
     }
     return result;
 }

@@ -16,8 +16,7 @@ uint16_t LoadClassRecord(CArchive& ar)
 {
     const uint16_t schema = ar.ReadUInt16();
     const uint16_t length = ar.ReadUInt16();
-    if (ar.ReadBytes(length) != kPlmlClassName)
-        throw CArchiveException("The archive holds a record of another class.");
+    if (ar.ReadBytes(length) != kPlmlClassName) throw CArchiveException("The archive holds a record of another class.");
     return schema;
 }
 
@@ -65,12 +64,10 @@ ParseResult ReadPlml(std::string_view data, uint32_t* schema)
     ParseResult result;
     CArchive ar(data);
     try {
-        if (ar.ReadUInt16() != kNewClassTag)
-            throw CArchiveException("The archive does not start with a class record.");
+        if (ar.ReadUInt16() != kNewClassTag) throw CArchiveException("The archive does not start with a class record.");
         uint16_t classSchema = LoadClassRecord(ar);
         const uint32_t listSchema = ar.ReadUInt32();
-        if (schema)
-            *schema = listSchema;
+        if (schema) *schema = listSchema;
         const uint32_t count = ar.ReadUInt32();
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t tag = ar.ReadUInt16();
@@ -88,12 +85,10 @@ ParseResult ReadPlml(std::string_view data, uint32_t* schema)
                         throw CArchiveException("The archive holds an object where a class was expected.");
                     index = tag & ~kClassTag;
                 }
-                if (index != 1)
-                    throw CArchiveException("The archive holds a bad class index.");
+                if (index != 1) throw CArchiveException("The archive holds a bad class index.");
             }
             PlaylistEntry entry;
-            if (classSchema == 1 || classSchema == 2)
-                LoadPlmlEntry(ar, entry);
+            if (classSchema == 1 || classSchema == 2) LoadPlmlEntry(ar, entry);
             result.entries.push_back(std::move(entry));
         }
         result.ok = true;

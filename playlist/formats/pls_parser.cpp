@@ -12,8 +12,7 @@ namespace {
 bool HasHighByte(std::string_view s)
 {
     for (char c : s) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return true;
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
     }
     return false;
 }
@@ -22,13 +21,10 @@ bool HasHighByte(std::string_view s)
 std::optional<int> KeyNumber(std::string_view key)
 {
     size_t i = 0;
-    while (i < key.size() && !(key[i] >= '0' && key[i] <= '9'))
-        ++i;
-    if (i == 0 || i == key.size())
-        return std::nullopt;
+    while (i < key.size() && !(key[i] >= '0' && key[i] <= '9')) ++i;
+    if (i == 0 || i == key.size()) return std::nullopt;
     const int64_t n = ParseInt64(key.substr(i));
-    if (n > INT32_MAX || n < INT32_MIN)
-        return std::nullopt;
+    if (n > INT32_MAX || n < INT32_MIN) return std::nullopt;
     return static_cast<int>(n);
 }
 
@@ -40,16 +36,18 @@ bool playlistParserPLS::Read(std::string_view data)
     error.clear();
     const DecodedText decoded = DecodeByByteOrderMark(data);
     // Until a line with a byte from 0x80 up is seen nothing needs deciding; that line decides for the rest.
-    enum class Charset { Undecided, Utf8, Latin1 } charset =
-        decoded.encoding == TextEncoding::Unmarked ? Charset::Undecided : Charset::Utf8;
+    enum class Charset {
+        Undecided,
+        Utf8,
+        Latin1
+    } charset = decoded.encoding == TextEncoding::Unmarked ? Charset::Undecided : Charset::Utf8;
 
     std::optional<int> pendingNumber;
     std::string title, location;
     int64_t length = -1;
     bool haveLocation = false;
     auto complete = [&] {
-        if (haveLocation)
-            entries.push_back({title, location, length});
+        if (haveLocation) entries.push_back({title, location, length});
         title.clear();
         location.clear();
         haveLocation = false;
@@ -62,27 +60,21 @@ bool playlistParserPLS::Read(std::string_view data)
             charset = IsValidUtf8(raw) ? Charset::Utf8 : Charset::Latin1;
         line = charset == Charset::Latin1 ? Latin1ToUtf8(raw) : std::string(raw);
         const size_t start = line.find_first_not_of(" \t\r\n");
-        if (start == std::string::npos)
-            continue;
+        if (start == std::string::npos) continue;
         const std::string_view text = std::string_view(line).substr(start);
-        if (StartsWithNoCase(text, "[playlist]") || StartsWithNoCase(text, "[Reference]"))
-            continue;
+        if (StartsWithNoCase(text, "[playlist]") || StartsWithNoCase(text, "[Reference]")) continue;
         const size_t eq = text.find('=');
-        if (eq == std::string_view::npos)
-            continue;
+        if (eq == std::string_view::npos) continue;
         const std::string_view key = text.substr(0, eq);
         const std::string_view value = text.substr(eq + 1);
         if (EqualsNoCase(key, "version")) {
             version = static_cast<size_t>(std::max<int64_t>(0, ParseInt64(value)));
             continue;
         }
-        if (EqualsNoCase(key, "numberofentries"))
-            continue;
+        if (EqualsNoCase(key, "numberofentries")) continue;
         const std::optional<int> number = KeyNumber(key);
-        if (!number)
-            continue;
-        if (pendingNumber && *pendingNumber != *number)
-            complete();
+        if (!number) continue;
+        if (pendingNumber && *pendingNumber != *number) complete();
         pendingNumber = number;
 
         if (StartsWithNoCase(key, "file") || StartsWithNoCase(key, "Ref")) {
@@ -97,21 +89,19 @@ bool playlistParserPLS::Read(std::string_view data)
         }
     }
     complete();
-    if (entries.empty())
-        error = "no File or Ref entry";
+    if (entries.empty()) error = "no File or Ref entry";
     return !entries.empty();
 }
 
 std::string playlistParserPLS::Write() const
 {
-    if (entries.empty())
-        return {};
+    if (entries.empty()) return {};
     std::string out = "[playlist]\n";
     int n = 1;
     for (const PLSInfoItem& e : entries) {
         const std::string num = std::to_string(n++);
-        out += "File" + num + "=" + OneLine(e.location) + "\nTitle" + num + "=" + OneLine(e.title) + "\nLength" +
-               num + "=" + std::to_string(e.length) + "\n\n";
+        out += "File" + num + "=" + OneLine(e.location) + "\nTitle" + num + "=" + OneLine(e.title) + "\nLength" + num +
+               "=" + std::to_string(e.length) + "\n\n";
     }
     out += "NumberOfEntries=" + std::to_string(entries.size()) + "\nVersion=" + std::to_string(version);
     return ToCrLf(out);

@@ -14,8 +14,7 @@ using tinyxml2::XMLElement;
 // An element whose first child is not text leaves the field as it was.
 void AssignText(const XMLElement* element, std::string& field)
 {
-    if (element->FirstChild() && element->FirstChild()->ToText())
-        field = ElementText(element);
+    if (element->FirstChild() && element->FirstChild()->ToText()) field = ElementText(element);
 }
 
 ASXInfo_ ReadAsxEntry(const XMLElement* entry)
@@ -33,8 +32,7 @@ ASXInfo_ ReadAsxEntry(const XMLElement* entry)
         } else if (EqualsNoCase(name, "author")) {
             AssignText(child, info.author);
         } else if (EqualsNoCase(name, "ref")) {
-            if (const char* href = AttributeNoCase(child, "href"))
-                info.location = href;
+            if (const char* href = AttributeNoCase(child, "href")) info.location = href;
         }
     }
     return info;
@@ -63,8 +61,7 @@ const XMLElement* Root(std::string_view data, std::unique_ptr<tinyxml2::XMLDocum
     error.clear();
     doc = ParseXml(data, error);
     const XMLElement* root = doc ? doc->FirstChildElement() : nullptr;
-    if (doc && !root)
-        error = "no root element";
+    if (doc && !root) error = "no root element";
     return root;
 }
 
@@ -75,11 +72,9 @@ bool playlistParserASX::Read(std::string_view data)
     entries.clear();
     std::unique_ptr<tinyxml2::XMLDocument> doc;
     const XMLElement* root = Root(data, doc, error);
-    if (!root)
-        return false;
+    if (!root) return false;
     CollectAsxEntries(root, entries);
-    if (entries.empty())
-        error = "no entry";
+    if (entries.empty()) error = "no entry";
     return !entries.empty();
 }
 
@@ -91,21 +86,18 @@ bool playlistParserWPL::Read(std::string_view data)
     const XMLElement* body = root ? root->FirstChildElement("body") : nullptr;
     const XMLElement* seq = body ? body->FirstChildElement("seq") : nullptr;
     if (!seq) {
-        if (root)
-            error = "no body/seq element";
+        if (root) error = "no body/seq element";
         return false;
     }
     // Media of every seq, not only the first.
     for (; seq; seq = seq->NextSiblingElement("seq")) {
         for (const XMLElement* media = seq->FirstChildElement("media"); media; media = media->NextSiblingElement()) {
             const char* src = media->Attribute("src");
-            if (!src)
-                continue;
+            if (!src) continue;
             entries.push_back({src, AfterLastSeparator(src)});
         }
     }
-    if (entries.empty())
-        error = "no media element with a src";
+    if (entries.empty()) error = "no media element with a src";
     return !entries.empty();
 }
 
@@ -117,25 +109,20 @@ bool playlistParserB4S::Read(std::string_view data)
     const XMLElement* playlist = root ? root->FirstChildElement("playlist") : nullptr;
     const XMLElement* first = playlist ? playlist->FirstChildElement("entry") : nullptr;
     if (!first) {
-        if (root)
-            error = "no playlist/entry element";
+        if (root) error = "no playlist/entry element";
         return false;
     }
     for (const XMLElement* entry = first; entry; entry = entry->NextSiblingElement()) {
         const char* playstring = entry->Attribute("Playstring");
         std::string location = playstring ? playstring : "";
         // Only the "file:" prefix goes; the scheme of an address stays.
-        if (StartsWithNoCase(location, "file:"))
-            location.erase(0, 5);
-        if (location.empty())
-            continue;
+        if (StartsWithNoCase(location, "file:")) location.erase(0, 5);
+        if (location.empty()) continue;
         const XMLElement* name = entry->FirstChildElement("Name");
-        if (!name)
-            continue;
+        if (!name) continue;
         entries.push_back({location, ElementText(name), ParseInt64(ElementText(entry->FirstChildElement("Length")))});
     }
-    if (entries.empty())
-        error = "no entry with a Playstring and a Name";
+    if (entries.empty()) error = "no entry with a Playstring and a Name";
     return !entries.empty();
 }
 

@@ -18,8 +18,7 @@ std::unique_ptr<tinyxml2::XMLDocument> ParseXml(std::string_view data, std::stri
 
 std::string ElementText(const tinyxml2::XMLElement* element)
 {
-    if (!element || !element->FirstChild() || !element->FirstChild()->ToText())
-        return {};
+    if (!element || !element->FirstChild() || !element->FirstChild()->ToText()) return {};
     const char* text = element->FirstChild()->Value();
     return text ? text : "";
 }
@@ -28,8 +27,7 @@ const tinyxml2::XMLElement* FirstChildNoCase(const tinyxml2::XMLElement* parent,
 {
     for (const tinyxml2::XMLElement* e = parent ? parent->FirstChildElement() : nullptr; e;
          e = e->NextSiblingElement()) {
-        if (EqualsNoCase(e->Name(), name))
-            return e;
+        if (EqualsNoCase(e->Name(), name)) return e;
     }
     return nullptr;
 }
@@ -37,8 +35,7 @@ const tinyxml2::XMLElement* FirstChildNoCase(const tinyxml2::XMLElement* parent,
 const char* AttributeNoCase(const tinyxml2::XMLElement* element, std::string_view name)
 {
     for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
-        if (EqualsNoCase(a->Name(), name))
-            return a->Value();
+        if (EqualsNoCase(a->Name(), name)) return a->Value();
     }
     return nullptr;
 }

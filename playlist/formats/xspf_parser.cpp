@@ -22,8 +22,7 @@ constexpr const char* kOwnNamespace = "urn:pelmora:playlist";
 bool HasOnlyValidEscapes(std::string_view text)
 {
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%')
-            continue;
+        if (text[i] != '%') continue;
         if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
             !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
             return false;
@@ -39,8 +38,7 @@ std::string LocationFromXspf(std::string_view location)
         std::string path = FileUriToPath(location);
         return path.empty() ? std::string(location) : path;
     }
-    if (IsUrl(location) || HasSchemePrefix(location) || !HasOnlyValidEscapes(location))
-        return std::string(location);
+    if (IsUrl(location) || HasSchemePrefix(location) || !HasOnlyValidEscapes(location)) return std::string(location);
     std::string decoded = PercentDecode(location);
     return IsValidUtf8(decoded) ? decoded : std::string(location);
 }
@@ -58,8 +56,7 @@ bool playlistParserXSPF::Read(std::string_view data)
     entries.clear();
     error.clear();
     const auto doc = ParseXml(data, error);
-    if (!doc)
-        return false;
+    if (!doc) return false;
     const tinyxml2::XMLElement* playlist = doc->FirstChildElement("playlist");
     if (!playlist) {
         error = "no playlist element";
@@ -75,7 +72,8 @@ bool playlistParserXSPF::Read(std::string_view data)
         // One pass over the children (long lists make repeated lookups show); the first of a name counts.
         const tinyxml2::XMLElement* fields[6] = {};
         static constexpr const char* kNames[6] = {"location", "title", "creator", "album", "duration", "trackNum"};
-        for (const tinyxml2::XMLElement* child = track->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        for (const tinyxml2::XMLElement* child = track->FirstChildElement(); child;
+             child = child->NextSiblingElement()) {
             const char* name = child->Name();
             for (int i = 0; i < 6; ++i) {
                 if (!fields[i] && std::strcmp(name, kNames[i]) == 0) {
@@ -85,8 +83,7 @@ bool playlistParserXSPF::Read(std::string_view data)
             }
         }
         std::string location = ElementText(fields[0]);
-        if (location.empty())
-            continue;
+        if (location.empty()) continue;
         XSPFInfo_ info;
         info.location = LocationFromXspf(location);
         info.title = ElementText(fields[1]);
@@ -99,15 +96,13 @@ bool playlistParserXSPF::Read(std::string_view data)
         info.trackNumber = number > INT32_MAX || number < INT32_MIN ? 0 : static_cast<int32_t>(number);
         entries.push_back(std::move(info));
     }
-    if (entries.empty())
-        error = "no track with a location";
+    if (entries.empty()) error = "no track with a location";
     return !entries.empty();
 }
 
 std::string playlistParserXSPF::Write() const
 {
-    if (entries.empty())
-        return {};
+    if (entries.empty()) return {};
     tinyxml2::XMLDocument doc;
     doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"utf-8\""));
     tinyxml2::XMLElement* root = doc.NewElement("playlist");
@@ -119,8 +114,7 @@ std::string playlistParserXSPF::Write() const
     tinyxml2::XMLElement* trackList = root->InsertNewChildElement("trackList");
     auto text = [](tinyxml2::XMLElement* parent, const char* name, const std::string& value) {
         tinyxml2::XMLElement* e = parent->InsertNewChildElement(name);
-        if (!value.empty())
-            e->SetText(value.c_str());
+        if (!value.empty()) e->SetText(value.c_str());
     };
     for (const XSPFInfo_& r : entries) {
         tinyxml2::XMLElement* track = trackList->InsertNewChildElement("track");

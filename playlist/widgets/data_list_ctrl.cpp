@@ -51,8 +51,7 @@ CDataListCtrl::CDataListCtrl(CPlayList* list, QWidget* parent)
     });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (m_list->DisplayedCount() > 0 && !indexAt(at).isValid())
-            return;
+        if (m_list->DisplayedCount() > 0 && !indexAt(at).isValid()) return;
         QMenu* menu = BuildRowMenu(this);
         menu->exec(viewport()->mapToGlobal(at));
         menu->deleteLater();
@@ -61,8 +60,7 @@ CDataListCtrl::CDataListCtrl(CPlayList* list, QWidget* parent)
 
 CDataListCtrl::~CDataListCtrl()
 {
-    if (m_store)
-        SaveColumnLayout(*m_store);
+    if (m_store) SaveColumnLayout(*m_store);
 }
 
 void CDataListCtrl::SetRowTextColor(const QColor& color)
@@ -97,8 +95,7 @@ QMenu* CDataListCtrl::BuildRowMenu(QWidget* parent)
     add(tr("&Media location..."), any, [this] {
         const QModelIndex current = currentIndex();
         const std::string location = current.isValid() ? m_list->ItemAt(current.row()).Location() : std::string();
-        if (!location.empty())
-            emit MediaLocationRequested(QString::fromStdString(location));
+        if (!location.empty()) emit MediaLocationRequested(QString::fromStdString(location));
     });
     add(tr("Delete from playlist"), any, [this] { DeleteSelected(); });
     add(tr("Clear playlist"), any, [this] {
@@ -130,8 +127,7 @@ void CDataListCtrl::SetSearchText(const QString& text)
 {
     m_list->SetFilter(text.toStdString());
     m_model->Refresh();
-    if (m_list->IsFiltered() && m_list->DisplayedCount() > 0)
-        SelectRows(0, 0);
+    if (m_list->IsFiltered() && m_list->DisplayedCount() > 0) SelectRows(0, 0);
 }
 
 void CDataListCtrl::OnHeaderClicked(int column)
@@ -150,8 +146,7 @@ bool CDataListCtrl::SortByColumn(int column, bool ascending)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool sorted = m_list->SortByColumn(column, ascending);
     QApplication::restoreOverrideCursor();
-    if (!sorted)
-        return false;
+    if (!sorted) return false;
     m_sortColumn = column;
     m_ascending = ascending;
     m_model->Refresh();
@@ -163,8 +158,7 @@ bool CDataListCtrl::SortByColumn(int column, bool ascending)
 std::vector<int> CDataListCtrl::SelectedRows() const
 {
     std::vector<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        rows.push_back(index.row());
+    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -172,8 +166,7 @@ std::vector<int> CDataListCtrl::SelectedRows() const
 void CDataListCtrl::SelectRows(int first, int last)
 {
     selectionModel()->clearSelection();
-    if (first < 0 || last < first)
-        return;
+    if (first < 0 || last < first) return;
     const QItemSelection selection(m_model->index(first, 0), m_model->index(last, CPlayList::kColumnCount - 1));
     selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     selectionModel()->setCurrentIndex(m_model->index(first, 0), QItemSelectionModel::NoUpdate);
@@ -182,8 +175,7 @@ void CDataListCtrl::SelectRows(int first, int last)
 void CDataListCtrl::DeleteSelected()
 {
     const std::vector<int> rows = SelectedRows();
-    if (rows.empty())
-        return;
+    if (rows.empty()) return;
     selectionModel()->clearSelection();
     m_list->RemoveRows(rows);
     m_model->Refresh();
@@ -195,8 +187,7 @@ bool CDataListCtrl::MoveSelectedTo(int target)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool moved = m_list->MoveRowsTo(rows, target);
     QApplication::restoreOverrideCursor();
-    if (!moved)
-        return false;
+    if (!moved) return false;
     m_model->Refresh();
     // The block's first row lands on the target when moving up, its last when moving down.
     const int n = static_cast<int>(rows.size());
@@ -210,22 +201,19 @@ bool CDataListCtrl::MoveSelectedTo(int target)
 void CDataListCtrl::MoveSelectedUp()
 {
     const std::vector<int> rows = SelectedRows();
-    if (!rows.empty() && rows.front() > 0)
-        MoveSelectedTo(rows.front() - 1);
+    if (!rows.empty() && rows.front() > 0) MoveSelectedTo(rows.front() - 1);
 }
 
 void CDataListCtrl::MoveSelectedDown()
 {
     const std::vector<int> rows = SelectedRows();
-    if (!rows.empty() && rows.back() < m_list->DisplayedCount() - 1)
-        MoveSelectedTo(rows.back() + 1);
+    if (!rows.empty() && rows.back() < m_list->DisplayedCount() - 1) MoveSelectedTo(rows.back() + 1);
 }
 
 void CDataListCtrl::PlaySelectionMark()
 {
     const QModelIndex current = currentIndex();
-    if (current.isValid())
-        m_list->PlayItemAt(current.row());
+    if (current.isValid()) m_list->PlayItemAt(current.row());
     viewport()->update();
 }
 
@@ -235,8 +223,7 @@ QString CDataListCtrl::RowText(int row) const
     const QHeaderView* header = horizontalHeader();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int column = header->logicalIndex(visual);
-        if (header->isSectionHidden(column))
-            continue;
+        if (header->isSectionHidden(column)) continue;
         cells << (row < 0 ? CPlaylistTableModel::HeaderText(column)
                           : QString::fromStdString(m_list->CellText(row, column)));
     }
@@ -246,10 +233,8 @@ QString CDataListCtrl::RowText(int row) const
 QString CDataListCtrl::SelectedRowsText(bool withHeader) const
 {
     QStringList lines;
-    if (withHeader)
-        lines << RowText(-1);
-    for (int row : SelectedRows())
-        lines << RowText(row);
+    if (withHeader) lines << RowText(-1);
+    for (int row : SelectedRows()) lines << RowText(row);
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -257,7 +242,8 @@ void CDataListCtrl::CopyTitleToClipboard() const
 {
     const QModelIndex current = currentIndex();
     if (current.isValid())
-        QApplication::clipboard()->setText(QString::fromStdString(m_list->CellText(current.row(), CPlayList::kColumnTitle)));
+        QApplication::clipboard()->setText(
+            QString::fromStdString(m_list->CellText(current.row(), CPlayList::kColumnTitle)));
 }
 
 void CDataListCtrl::CopyLocationToClipboard() const

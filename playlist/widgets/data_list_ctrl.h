@@ -73,7 +73,7 @@ public:
     // "Default" and "Special" are added; then the active profile's layout is loaded.
     void AttachLayoutStore(std::unique_ptr<PersistViewConfigProfiles> store);
     PersistViewConfigProfiles* LayoutStore() const { return m_store.get(); }
-    void ResetColumns();                       // the defaults over the active profile
+    void ResetColumns();                      // the defaults over the active profile
     void SelectProfile(const QString& name);  // saves the current layout, then loads `name`'s
 
     void keyboardSearch(const QString& search) override;

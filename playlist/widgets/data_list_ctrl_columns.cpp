@@ -25,8 +25,7 @@ QString Key(const char* name, int position)
 void CDataListCtrl::InitColumns()
 {
     m_columns.assign(CPlayList::kColumnCount, ColumnState{});
-    for (int c = 0; c < CPlayList::kColumnCount; ++c)
-        setColumnWidth(c, kInitialWidths[c]);
+    for (int c = 0; c < CPlayList::kColumnCount; ++c) setColumnWidth(c, kInitialWidths[c]);
 }
 
 bool CDataListCtrl::IsColumnVisible(int column) const
@@ -36,14 +35,13 @@ bool CDataListCtrl::IsColumnVisible(int column) const
 
 int CDataListCtrl::HiddenColumnCount() const
 {
-    return static_cast<int>(std::count_if(m_columns.begin(), m_columns.end(),
-                                          [](const ColumnState& state) { return !state.visible; }));
+    return static_cast<int>(
+        std::count_if(m_columns.begin(), m_columns.end(), [](const ColumnState& state) { return !state.visible; }));
 }
 
 void CDataListCtrl::SetColumnVisible(int column, bool visible)
 {
-    if (column < 0 || column >= static_cast<int>(m_columns.size()) || visible == m_columns[column].visible)
-        return;
+    if (column < 0 || column >= static_cast<int>(m_columns.size()) || visible == m_columns[column].visible) return;
     QHeaderView* header = horizontalHeader();
     ColumnState& state = m_columns[column];
     m_arrangingColumns = true;
@@ -68,8 +66,7 @@ void CDataListCtrl::SetColumnVisible(int column, bool visible)
 
 void CDataListCtrl::OnSectionMoved(int column, int /*oldVisual*/, int newVisual)
 {
-    if (m_arrangingColumns || !IsColumnVisible(column))
-        return;
+    if (m_arrangingColumns || !IsColumnVisible(column)) return;
     const int firstVisible = HiddenColumnCount();
     if (newVisual < firstVisible) {
         m_arrangingColumns = true;
@@ -102,8 +99,7 @@ void CDataListCtrl::LoadColumnLayout(PersistViewConfig& store)
     m_arrangingColumns = true;
     for (int position = count - 1; position >= 0; --position) {
         const int column = store.GetIntSetting(Key("ColumnData_", position), -1);
-        if (column < 0 || column >= columns || named[column])
-            continue;
+        if (column < 0 || column >= columns || named[column]) continue;
         named[column] = true;
         order[position] = column;
         ColumnState& state = m_columns[column];
@@ -112,8 +108,7 @@ void CDataListCtrl::LoadColumnLayout(PersistViewConfig& store)
         if (state.visible) {
             header->showSection(column);
             // A visible column without a stored width keeps the one it has.
-            if (width > 0)
-                setColumnWidth(column, width);
+            if (width > 0) setColumnWidth(column, width);
         } else {
             state.width = width;
             header->hideSection(column);
@@ -122,10 +117,8 @@ void CDataListCtrl::LoadColumnLayout(PersistViewConfig& store)
     // Columns the store does not name fill the free positions in index order.
     int next = 0;
     for (int column = 0; column < columns; ++column) {
-        if (named[column])
-            continue;
-        while (order[next] >= 0)
-            ++next;
+        if (named[column]) continue;
+        while (order[next] >= 0) ++next;
         order[next] = column;
     }
     for (int position = 0; position < columns; ++position)
@@ -137,8 +130,7 @@ void CDataListCtrl::LoadColumnLayout(PersistViewConfig& store)
 void CDataListCtrl::AttachLayoutStore(std::unique_ptr<PersistViewConfigProfiles> store)
 {
     m_store = std::move(store);
-    if (!m_store)
-        return;
+    if (!m_store) return;
     if (!m_store->HasDefaults()) {
         SaveColumnLayout(m_store->Defaults());
         m_store->AddProfile(QStringLiteral("Default"));
@@ -149,16 +141,14 @@ void CDataListCtrl::AttachLayoutStore(std::unique_ptr<PersistViewConfigProfiles>
 
 void CDataListCtrl::ResetColumns()
 {
-    if (!m_store || !m_store->HasDefaults())
-        return;
+    if (!m_store || !m_store->HasDefaults()) return;
     m_store->ResetConfigDefault();
     LoadColumnLayout(*m_store);
 }
 
 void CDataListCtrl::SelectProfile(const QString& name)
 {
-    if (!m_store)
-        return;
+    if (!m_store) return;
     SaveColumnLayout(*m_store);
     m_store->SetActiveProfile(name);
     LoadColumnLayout(*m_store);

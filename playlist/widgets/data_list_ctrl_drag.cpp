@@ -13,8 +13,7 @@
 
 void CDataListCtrl::startDrag(Qt::DropActions supportedActions)
 {
-    if (SelectedRows().empty())
-        return;
+    if (SelectedRows().empty()) return;
     auto* mime = new QMimeData;
     mime->setText(SelectedRowsText(false));
     auto* drag = new QDrag(this);
@@ -40,18 +39,14 @@ int CDataListCtrl::DragScrollDirection(const QPoint& pos) const
 {
     const int rows = m_model->rowCount();
     const QScrollBar* bar = verticalScrollBar();
-    if (rows == 0)
-        return 0;
+    if (rows == 0) return 0;
     const int first = std::max(0, rowAt(0));
     int last = rowAt(viewport()->height() - 1);
-    if (last < 0)
-        last = rows - 1;
+    if (last < 0) last = rows - 1;
     const int firstBottom = rowViewportPosition(first) + rowHeight(first);
     const int lastTop = rowViewportPosition(last);
-    if (pos.y() < firstBottom && bar->value() > bar->minimum())
-        return -1;
-    if (pos.y() > lastTop && bar->value() < bar->maximum())
-        return 1;
+    if (pos.y() < firstBottom && bar->value() > bar->minimum()) return -1;
+    if (pos.y() > lastTop && bar->value() < bar->maximum()) return 1;
     return 0;
 }
 
@@ -84,8 +79,7 @@ void CDataListCtrl::dragMoveEvent(QDragMoveEvent* event)
     if (DragScrollDirection(pos) != 0) {
         // Near an edge with more rows beyond it: scroll after a pause; no drop here meanwhile.
         m_dragScrollPos = pos;
-        if (!m_dragScrollTimer.isActive())
-            m_dragScrollTimer.start();
+        if (!m_dragScrollTimer.isActive()) m_dragScrollTimer.start();
         m_hotRow = -1;
         viewport()->update();
         event->ignore();
@@ -133,8 +127,7 @@ void CDataListCtrl::dropEvent(QDropEvent* event)
     }
     // In the order dropped: folders recursively, playlists imported, other files added; nothing plays.
     for (const QUrl& url : event->mimeData()->urls()) {
-        if (!url.isLocalFile())
-            continue;
+        if (!url.isLocalFile()) continue;
         const QString path = url.toLocalFile();
         if (QFileInfo(path).isDir())
             m_list->AddFolder(path.toStdString(), true);

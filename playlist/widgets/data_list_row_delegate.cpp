@@ -21,14 +21,10 @@ CDataListRowDelegate::CDataListRowDelegate(CDataListCtrl* ctrl) : QStyledItemDel
 
 QColor CDataListRowDelegate::RowBackground(int row, bool selected, bool enabled) const
 {
-    if (row == m_ctrl->List()->CurrentIndex())
-        return kCurrentBackground;
-    if (selected)
-        return kSelectedBackground;
-    if (m_ctrl->currentIndex().row() == row)
-        return Qt::white;
-    if (!enabled)
-        return kDisabledBackground;
+    if (row == m_ctrl->List()->CurrentIndex()) return kCurrentBackground;
+    if (selected) return kSelectedBackground;
+    if (m_ctrl->currentIndex().row() == row) return Qt::white;
+    if (!enabled) return kDisabledBackground;
     return Qt::white;
 }
 

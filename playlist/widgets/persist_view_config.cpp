@@ -18,10 +18,8 @@ int PersistViewConfig::GetIntSetting(const QString& name, int defaultValue) cons
 bool PersistViewConfig::GetBoolSetting(const QString& name, bool defaultValue) const
 {
     const QString value = GetSetting(name, QString()).trimmed();
-    if (value.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (value.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
-        return false;
+    if (value.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) return true;
+    if (value.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) return false;
     return defaultValue;
 }
 
@@ -36,8 +34,7 @@ QStringList PersistViewConfig::GetArraySetting(const QString& name) const
 {
     QStringList values;
     for (const QString& value : GetSetting(name, QString()).split(QLatin1Char(','))) {
-        if (!value.trimmed().isEmpty())
-            values << value.trimmed();
+        if (!value.trimmed().isEmpty()) values << value.trimmed();
     }
     return values;
 }
@@ -65,8 +62,7 @@ void PersistViewConfig::SetArraySetting(const QString& name, const QStringList& 
 QString PersistViewConfigLocal::GetSetting(const QString& name, const QString& defaultValue, bool* found) const
 {
     const auto it = m_values.find(name);
-    if (found)
-        *found = it != m_values.end();
+    if (found) *found = it != m_values.end();
     return it != m_values.end() ? it->second : defaultValue;
 }
 
@@ -80,8 +76,7 @@ QString PersistViewConfigDefault::GetSetting(const QString& name, const QString&
     bool stored = false;
     const QString value = ReadSetting(name, defaultValue, &stored);
     if (stored) {
-        if (found)
-            *found = true;
+        if (found) *found = true;
         return value;
     }
     return m_defaults.GetSetting(name, defaultValue, found);
@@ -90,17 +85,15 @@ QString PersistViewConfigDefault::GetSetting(const QString& name, const QString&
 void PersistViewConfigDefault::ResetConfigDefault()
 {
     RemoveCurrentConfig();
-    for (const auto& [name, value] : m_defaults.Values())
-        WriteSetting(name, value);
+    for (const auto& [name, value] : m_defaults.Values()) WriteSetting(name, value);
 }
 
 QStringList PersistViewConfigProfiles::GetProfiles() const
 {
     QStringList profiles;
-    for (const QString& profile : ReadProfile(m_viewName, QStringLiteral("CurrentProfiles"), QString(), nullptr)
-                                      .split(QLatin1Char(','))) {
-        if (!profile.trimmed().isEmpty())
-            profiles << profile.trimmed();
+    for (const QString& profile :
+         ReadProfile(m_viewName, QStringLiteral("CurrentProfiles"), QString(), nullptr).split(QLatin1Char(','))) {
+        if (!profile.trimmed().isEmpty()) profiles << profile.trimmed();
     }
     return profiles;
 }
@@ -108,8 +101,7 @@ QStringList PersistViewConfigProfiles::GetProfiles() const
 void PersistViewConfigProfiles::AddProfile(const QString& profile)
 {
     QStringList profiles = GetProfiles();
-    if (profile.trimmed().isEmpty() || profiles.contains(profile))
-        return;
+    if (profile.trimmed().isEmpty() || profiles.contains(profile)) return;
     profiles << profile;
     WriteProfile(m_viewName, QStringLiteral("CurrentProfiles"), profiles.join(kListSeparator));
 }
@@ -117,8 +109,7 @@ void PersistViewConfigProfiles::AddProfile(const QString& profile)
 QString PersistViewConfigProfiles::GetActiveProfile() const
 {
     const QString active = ReadProfile(m_viewName, QStringLiteral("ActiveProfile"), QString(), nullptr);
-    if (!active.isEmpty())
-        return active;
+    if (!active.isEmpty()) return active;
     const QStringList profiles = GetProfiles();
     return profiles.isEmpty() ? QString() : profiles.front();
 }
@@ -137,8 +128,7 @@ QString PersistViewConfigProfiles::ActiveSection() const
 void PersistViewConfigProfiles::RemoveCurrentConfig()
 {
     // Without a profile the values share the view's own section; keep the profile list there.
-    if (GetActiveProfile().isEmpty())
-        return;
+    if (GetActiveProfile().isEmpty()) return;
     RemoveSection(ActiveSection());
 }
 
@@ -152,12 +142,11 @@ void PersistViewConfigProfiles::WriteSetting(const QString& name, const QString&
     WriteProfile(ActiveSection(), name, value);
 }
 
-QString PersistViewConfigWinApp::ReadProfile(const QString& section, const QString& name,
-                                             const QString& defaultValue, bool* found) const
+QString PersistViewConfigWinApp::ReadProfile(const QString& section, const QString& name, const QString& defaultValue,
+                                             bool* found) const
 {
     const bool stored = m_store.HasEntry(section, name);
-    if (found)
-        *found = stored;
+    if (found) *found = stored;
     return stored ? m_store.GetProfileString(section, name, defaultValue) : defaultValue;
 }
 

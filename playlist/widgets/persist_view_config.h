@@ -102,8 +102,7 @@ class PersistViewConfigWinApp : public PersistViewConfigProfiles {
 public:
     PersistViewConfigWinApp(CProfileStore& store, const QString& viewName)
         : PersistViewConfigProfiles(viewName), m_store(store)
-    {
-    }
+    {}
 
 protected:
     QString ReadProfile(const QString& section, const QString& name, const QString& defaultValue,

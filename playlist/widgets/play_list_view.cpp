@@ -9,7 +9,9 @@
 #include "playlist/widgets/search_box.h"
 
 CPlayListView::CPlayListView(CPlayList* list, CProfileStore* profile, QWidget* parent)
-    : QWidget(parent), m_list(new CDataListCtrl(list, this)), m_toolbar(new CClassToolBar(this)),
+    : QWidget(parent),
+      m_list(new CDataListCtrl(list, this)),
+      m_toolbar(new CClassToolBar(this)),
       m_searchButton(new CSearchBoxButton(this))
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -18,9 +20,8 @@ CPlayListView::CPlayListView(CPlayList* list, CProfileStore* profile, QWidget* p
     if (profile)
         m_list->AttachLayoutStore(
             std::make_unique<PersistViewConfigWinApp>(*profile, QString::fromLatin1(CDataListCtrl::kViewName)));
-    connect(m_list, &CDataListCtrl::MediaLocationRequested, this, [](const QString& location) {
-        OpenMediaLocation(location);
-    });
+    connect(m_list, &CDataListCtrl::MediaLocationRequested, this,
+            [](const QString& location) { OpenMediaLocation(location); });
     connect(m_searchButton, &CSearchBoxButton::EditCreated, this, &CPlayListView::WireSearchBox);
     m_toolbar->addAction(m_searchButton);
     Layout();
@@ -49,8 +50,7 @@ void CPlayListView::SetBackgroundColor(const QColor& color)
 
 void CPlayListView::RefreshSearchBoxFont()
 {
-    if (CCustomEditButton* edit = SearchBox())
-        edit->setFont(m_toolbar->font());
+    if (CCustomEditButton* edit = SearchBox()) edit->setFont(m_toolbar->font());
 }
 
 void CPlayListView::Layout()

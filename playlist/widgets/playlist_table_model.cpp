@@ -3,10 +3,8 @@
 #include "platform/string_table.h"
 #include "playlist/play_list.h"
 
-CPlaylistTableModel::CPlaylistTableModel(CPlayList* list, QObject* parent)
-    : QAbstractTableModel(parent), m_list(list)
-{
-}
+CPlaylistTableModel::CPlaylistTableModel(CPlayList* list, QObject* parent) : QAbstractTableModel(parent), m_list(list)
+{}
 
 int CPlaylistTableModel::rowCount(const QModelIndex& parent) const
 {
@@ -20,16 +18,15 @@ int CPlaylistTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant CPlaylistTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
-        return {};
+    if (!index.isValid()) return {};
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return QString::fromStdString(m_list->CellText(index.row(), index.column()));
-    case Qt::TextAlignmentRole:
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
-    default:
-        return {};
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            return QString::fromStdString(m_list->CellText(index.row(), index.column()));
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return {};
     }
 }
 
@@ -40,26 +37,23 @@ QString CPlaylistTableModel::HeaderText(int column)
         const char* text;
     };
     static const Header kHeaders[CPlayList::kColumnCount] = {
-        {0, "#"},         {182, "Title"},        {186, "Duration"}, {187, "Artist"},
-        {188, "Album"},   {189, "Track Number"}, {201, "Genre"},    {190, "Description"},
+        {0, "#"},       {182, "Title"},        {186, "Duration"}, {187, "Artist"},
+        {188, "Album"}, {189, "Track Number"}, {201, "Genre"},    {190, "Description"},
     };
-    if (column < 0 || column >= CPlayList::kColumnCount)
-        return {};
+    if (column < 0 || column >= CPlayList::kColumnCount) return {};
     const QString text = kHeaders[column].id ? Str(kHeaders[column].id) : QString();
     return text.isEmpty() ? QString::fromLatin1(kHeaders[column].text) : text;
 }
 
 QVariant CPlaylistTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return HeaderText(section);
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return HeaderText(section);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 Qt::ItemFlags CPlaylistTableModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
-        return Qt::ItemIsDropEnabled;
+    if (!index.isValid()) return Qt::ItemIsDropEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
 }
 

@@ -19,18 +19,18 @@ CCustomEditButton::CCustomEditButton(QWidget* parent) : QLineEdit(parent), m_cue
 void CCustomEditButton::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        emit PlayRequested();
-        QLineEdit::keyPressEvent(event);
-        return;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        emit FocusListRequested();
-        event->accept();
-        return;
-    default:
-        QLineEdit::keyPressEvent(event);
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            emit PlayRequested();
+            QLineEdit::keyPressEvent(event);
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            emit FocusListRequested();
+            event->accept();
+            return;
+        default:
+            QLineEdit::keyPressEvent(event);
     }
 }
 

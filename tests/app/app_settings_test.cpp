@@ -91,8 +91,7 @@ TEST(AppSettings, GarbledFileGivesDefaults)
         std::ofstream out(home.Config() + "/Pelmora/Pelmora.conf", std::ios::binary);
         out << "[v2\nnVolume=\xff\xfe\x00garbage\n\x01\x02[[[==\nHwAccelMode=abc\nRepeat=2\n";
         std::mt19937 random(7);
-        for (int i = 0; i < 4000; ++i)
-            out.put(static_cast<char>(random()));
+        for (int i = 0; i < 4000; ++i) out.put(static_cast<char>(random()));
     }
     CAppSettings loaded;
     loaded.Load(CProfileStore());
@@ -163,8 +162,7 @@ TEST(AppSettings, KillDuringSaveLeavesAWholeFile)
         loaded.Load(CProfileStore());
         const bool isFirst = loaded.nVolume == first.nVolume;
         ExpectSame(isFirst ? first : second, loaded);
-        if (::testing::Test::HasFailure())
-            break;
+        if (::testing::Test::HasFailure()) break;
     }
 }
 

@@ -30,25 +30,20 @@ protected:
         harness->engine->SetMixObserver([this](const uint8_t* data, int length) {
             const auto* samples = reinterpret_cast<const int16_t*>(data);
             int peak = 0;
-            for (int i = 0; i < length / 2; ++i)
-                peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+            for (int i = 0; i < length / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
             m_peak = std::max(m_peak.load(), peak);
         });
         ASSERT_TRUE(harness->Start(pelmora_test::Fixture("multi.mkv")));
         ASSERT_TRUE(harness->RunUntilMessage(kMsgPlaying, 10));
     }
 
-    void TearDown() override
-    {
-        harness.reset();
-    }
+    void TearDown() override { harness.reset(); }
 
     // Runs the command and waits for the seek it starts; returns the target in whole seconds.
     int SeekBy(int id)
     {
         handlers.Execute(id);
-        if (!harness->RunUntilMessage(kMsgSeekDone, 10))
-            return -1;
+        if (!harness->RunUntilMessage(kMsgSeekDone, 10)) return -1;
         return harness->Last(kMsgSeekDone)->arg1;
     }
 
@@ -65,8 +60,7 @@ protected:
     {
         const auto tracks = adapter.Tracks();
         for (int i = 0; i < static_cast<int>(tracks.size()); ++i) {
-            if (tracks[i].mediaType == mediaType && tracks[i].name.find(language) != std::string::npos)
-                return i;
+            if (tracks[i].mediaType == mediaType && tracks[i].name.find(language) != std::string::npos) return i;
         }
         return -1;
     }
@@ -155,8 +149,7 @@ TEST_F(CommandsOnEngine, VolumeUpTo256AndMute)
     ASSERT_EQ(target.settings.nVolume, 128);
     const int normal = PeakOver(0.4);
     ASSERT_GT(normal, 0);
-    for (int i = 0; i < 20; ++i)
-        handlers.Execute(kVolumeUp);
+    for (int i = 0; i < 20; ++i) handlers.Execute(kVolumeUp);
     EXPECT_EQ(target.settings.nVolume, 256);
     EXPECT_EQ(harness->engine->Volume(), 256);
     const int loud = PeakOver(0.4);

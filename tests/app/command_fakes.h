@@ -50,16 +50,31 @@ public:
                   std::string external = {})
     {
         tracks.push_back({type, stream, std::move(name), std::move(external), rate});
-        if (current_)
-            current[type] = static_cast<int>(tracks.size()) - 1;
+        if (current_) current[type] = static_cast<int>(tracks.size()) - 1;
         streamTypes[stream] = type;
     }
 
     int State() const override { return state; }
-    void TogglePause() override { calls.push_back("TogglePause"); state ^= 2; }
-    bool StepFrame() override { calls.push_back("StepFrame"); return stepResult; }
-    void SeekRelative(double s) override { calls.push_back("SeekRelative"); seekRelative = s; }
-    void SeekTo(std::int64_t t) override { calls.push_back("SeekTo"); seekTo = t; }
+    void TogglePause() override
+    {
+        calls.push_back("TogglePause");
+        state ^= 2;
+    }
+    bool StepFrame() override
+    {
+        calls.push_back("StepFrame");
+        return stepResult;
+    }
+    void SeekRelative(double s) override
+    {
+        calls.push_back("SeekRelative");
+        seekRelative = s;
+    }
+    void SeekTo(std::int64_t t) override
+    {
+        calls.push_back("SeekTo");
+        seekTo = t;
+    }
     void SeekChapter(double, int step) override
     {
         calls.push_back(step > 0 ? "SeekChapter+" : "SeekChapter-");
@@ -77,7 +92,11 @@ public:
         current[type] = position_;
         return true;
     }
-    void CloseTrack(int type) override { calls.push_back("CloseTrack"); current[type] = -1; }
+    void CloseTrack(int type) override
+    {
+        calls.push_back("CloseTrack");
+        current[type] = -1;
+    }
     int OpenExternalSubtitle(const std::string&, int, int) override { return 0; }
     bool HasAttachedPicture() const override { return attachedPicture; }
     std::vector<CommandChapter> Chapters() const override { return chapters; }
@@ -90,7 +109,11 @@ public:
     void SetSpeed(float s) override { speed = s; }
     void SetVolume(int v) override { volume = v; }
     void SetMute(bool m) override { mute = m; }
-    void SetAudioDevice(int i) override { calls.push_back("SetAudioDevice"); audioDevice = i; }
+    void SetAudioDevice(int i) override
+    {
+        calls.push_back("SetAudioDevice");
+        audioDevice = i;
+    }
     void SetVisualMode(int m) override { visualMode = m; }
     void SetShowMode(int m) override { showMode = m; }
     void SetAspectMode(int m) override { aspect = m; }
@@ -104,7 +127,11 @@ public:
     int RequestRedraw() override { return 0; }
     bool CanRecord() const override { return canRecord; }
     bool IsRecording() const override { return recording; }
-    bool StartRecording(const std::string&) override { recording = true; return true; }
+    bool StartRecording(const std::string&) override
+    {
+        recording = true;
+        return true;
+    }
     void StopRecording() override { recording = false; }
 };
 

@@ -30,20 +30,19 @@ protected:
 
 TEST(CommandSteps, Volume)
 {
-    struct Row { int from, direction, to; };
+    struct Row {
+        int from, direction, to;
+    };
     const Row rows[] = {
-        {0, +1, 1},      // the dB step rounds to 0, so one more
-        {256, +1, 256},  // stays at the top
-        {1, -1, 0},
-        {128, +1, 140},  // above 100 %
-        {128, -1, 117},
-        {0, -1, 0},
+        {0, +1, 1},                      // the dB step rounds to 0, so one more
+        {256, +1, 256},                  // stays at the top
+        {1, -1, 0},     {128, +1, 140},  // above 100 %
+        {128, -1, 117}, {0, -1, 0},
     };
     for (const Row& row : rows)
         EXPECT_EQ(CCommandHandlers::VolumeStep(row.from, row.direction), row.to) << row.from << " " << row.direction;
     int volume = 128;
-    for (int i = 0; i < 40; ++i)
-        volume = CCommandHandlers::VolumeStep(volume, +1);
+    for (int i = 0; i < 40; ++i) volume = CCommandHandlers::VolumeStep(volume, +1);
     EXPECT_EQ(volume, 256);
 }
 
@@ -56,8 +55,7 @@ TEST(CommandSteps, Speed)
     EXPECT_FLOAT_EQ(CCommandHandlers::SpeedUp(1.0f), 1.05f);
     EXPECT_FLOAT_EQ(CCommandHandlers::SpeedDown(1.0f), 0.95f);
     float speed = 1.0f;
-    for (int i = 0; i < 20; ++i)
-        speed = CCommandHandlers::SpeedUp(speed);
+    for (int i = 0; i < 20; ++i) speed = CCommandHandlers::SpeedUp(speed);
     EXPECT_FLOAT_EQ(speed, 2.0f);  // no float drift after many steps
 }
 

@@ -40,8 +40,12 @@ TEST(CommandLineParser, StartupTable)
         {"first plain wins", {"a.mkv", "b.mkv"}, {.media = "a.mkv"}},
         {"f: switch wins over plain", {"a.mkv", "/f:http://h/x"}, {.media = "http://h/x"}},
         {"n: with dash and capitals", {"-N:b.mkv"}, {.media = "b.mkv"}},
-        {"flags both characters", {"/f", "-M", "/r", "-s"}, {.fullScreen = true, .mute = true, .repeat = true, .shuffle = true}},
-        {"absolute path that looks like no switch", {"/srv/films/m.mp4", "/m"}, {.media = "/srv/films/m.mp4", .mute = true}},
+        {"flags both characters",
+         {"/f", "-M", "/r", "-s"},
+         {.fullScreen = true, .mute = true, .repeat = true, .shuffle = true}},
+        {"absolute path that looks like no switch",
+         {"/srv/films/m.mp4", "/m"},
+         {.media = "/srv/films/m.mp4", .mute = true}},
         {"path starting with a switch letter", {"/sub/x.mkv"}, {.media = "/sub/x.mkv"}},
         {"path matching a prefix form is a switch", {"/f:/data/x.mkv"}, {.media = "/data/x.mkv"}},
         {"volume in range", {"/vol:0"}, {.volume = 0}},
@@ -76,10 +80,18 @@ TEST(CommandLineParser, ForwardedTable)
     const Case cases[] = {
         {"program only", {"pelmora"}, {}, false, ""},
         {"plain first argument is a candidate", {"pelmora", "/m/a.mkv", "/vol:5"}, {.volume = 5}, false, "/m/a.mkv"},
-        {"f: switch", {"pelmora", "/f:http://h/x", "/sub:/s.srt"}, {.media = "http://h/x", .subtitle = "/s.srt"}, true, "/f:http://h/x"},
+        {"f: switch",
+         {"pelmora", "/f:http://h/x", "/sub:/s.srt"},
+         {.media = "http://h/x", .subtitle = "/s.srt"},
+         true,
+         "/f:http://h/x"},
         {"dash not recognised", {"pelmora", "-m", "-vol:3"}, {}, false, "-m"},
         {"capitals not recognised", {"pelmora", "/M", "/VOL:3", "/F"}, {}, false, "/M"},
-        {"exact flags", {"pelmora", "/f", "/m", "/r", "/s"}, {.fullScreen = true, .mute = true, .repeat = true, .shuffle = true}, false, "/f"},
+        {"exact flags",
+         {"pelmora", "/f", "/m", "/r", "/s"},
+         {.fullScreen = true, .mute = true, .repeat = true, .shuffle = true},
+         false,
+         "/f"},
         {"streams", {"pelmora", "/vi:4", "/st:12"}, {.vi = 4, .st = 12}, false, "/vi:4"},
     };
     for (const Case& c : cases) {
@@ -92,11 +104,12 @@ TEST(CommandLineParser, ForwardedTable)
 
 TEST(CommandLineParser, PathsBecomeAbsoluteBeforeTheDirectoryChanges)
 {
-    const std::vector<std::string> in{"a.mkv", "/abs/b.mkv", "-sub:s.srt", "/f:c d.mkv", "/N:http://h/x",
-                                      "video=Cam", "desktop", "/vol:3", "-m", "rtsp://h/y", "../up.mp4", "/f"};
-    const std::vector<std::string> out{"/cwd/a.mkv", "/abs/b.mkv", "-sub:/cwd/s.srt", "/f:/cwd/c d.mkv",
-                                       "/N:http://h/x", "video=Cam", "desktop", "/vol:3", "-m", "rtsp://h/y",
-                                       "/cwd/../up.mp4", "/f"};
+    const std::vector<std::string> in{"a.mkv",   "/abs/b.mkv", "-sub:s.srt", "/f:c d.mkv", "/N:http://h/x", "video=Cam",
+                                      "desktop", "/vol:3",     "-m",         "rtsp://h/y", "../up.mp4",     "/f"};
+    const std::vector<std::string> out{"/cwd/a.mkv",      "/abs/b.mkv",     "-sub:/cwd/s.srt",
+                                       "/f:/cwd/c d.mkv", "/N:http://h/x",  "video=Cam",
+                                       "desktop",         "/vol:3",         "-m",
+                                       "rtsp://h/y",      "/cwd/../up.mp4", "/f"};
     EXPECT_EQ(AbsoluteCommandLine(in, "/cwd"), out);
     EXPECT_EQ(AbsoluteCommandLine({"x"}, "/"), std::vector<std::string>{"/x"});
 }

@@ -11,8 +11,7 @@ namespace {
 TEST(SnapshotName, ExtensionsAndTimeStamp)
 {
     const char* expected[] = {".png", ".bmp", ".jpeg", ".tiff", ".bmp", ".bmp"};
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(SnapshotName::Extension(i).toStdString(), expected[i]) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(SnapshotName::Extension(i).toStdString(), expected[i]) << i;
     EXPECT_EQ(SnapshotName::Extension(-1).toStdString(), ".bmp");
     const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::LocalTime);
     EXPECT_EQ(SnapshotName::TimeStamp(when).toStdString(), "2026-01-02-03-04-05");

@@ -20,7 +20,6 @@ int g_argc = 1;
 char g_name[] = "command_table_test";
 char* g_argv[] = {g_name, nullptr};
 
-
 struct Expected {
     int id;
     const char* text;
@@ -136,10 +135,8 @@ const Expected kExpected[] = {
 TEST(CommandTable, SortedUniqueAndComplete)
 {
     const auto table = CommandTable();
-    for (size_t i = 1; i < table.size(); ++i)
-        EXPECT_LT(table[i - 1].id, table[i].id) << table[i].id;
-    for (int id = CommandId::kFlipFirst; id <= CommandId::kFlipLast; ++id)
-        EXPECT_NE(FindCommand(id), nullptr) << id;
+    for (size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].id, table[i].id) << table[i].id;
+    for (int id = CommandId::kFlipFirst; id <= CommandId::kFlipLast; ++id) EXPECT_NE(FindCommand(id), nullptr) << id;
     EXPECT_EQ(FindCommand(32778), nullptr);
     EXPECT_EQ(FindCommand(32779), nullptr);
 }
@@ -163,8 +160,7 @@ TEST(CommandTable, EveryCommandHasItsTextShortcutAndAction)
             EXPECT_EQ(CommandSourceText(*info), QString::fromUtf8(row.text));
         else
             EXPECT_FALSE(info->inMenu);
-        if (row.id == CommandId::kLanguage)
-            continue;  // the title of the language popup
+        if (row.id == CommandId::kLanguage) continue;  // the title of the language popup
         QAction* action = menu.Action(row.id);
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->data().toInt(), row.id);
@@ -200,26 +196,19 @@ struct StateRow {
 };
 
 const StateRow kStates[] = {
-    {32860, true, false, true, false},   {32865, false, false, true, false},
-    {32891, false, false, true, false},  {32871, false, false, true, false},
-    {32872, false, false, true, false},  {32856, false, false, true, false},
-    {32858, false, false, true, false},  {32918, false, false, true, false},
-    {32989, false, false, true, false},  {32869, false, false, true, false},
-    {32870, false, false, true, false},  {32963, false, false, true, false},
-    {33012, false, false, true, false},  {33015, false, false, true, false},
-    {32866, false, false, true, false},  {32810, false, false, true, false},
-    {32836, true, true, true, true},     {59393, true, false, true, false},
-    {32917, true, false, true, false},   {32974, true, false, true, false},
-    {32771, true, false, true, false},   {32772, true, true, true, true},
-    {32782, true, true, true, true},     {32801, true, true, true, true},
-    {32941, true, true, true, true},     {32942, true, false, true, false},
-    {33007, true, true, true, true},     {33005, true, false, true, false},
-    {32994, true, true, true, true},     {32969, false, false, true, true},
-    {32967, false, false, true, false},  {32986, false, true, true, false},
-    {32987, false, true, true, false},   {32988, false, true, true, true},
-    {32843, false, false, true, false},  {32976, false, false, true, false},
-    {32982, false, false, false, false}, {32864, true, false, true, false},
-    {57601, true, false, true, false},
+    {32860, true, false, true, false},   {32865, false, false, true, false}, {32891, false, false, true, false},
+    {32871, false, false, true, false},  {32872, false, false, true, false}, {32856, false, false, true, false},
+    {32858, false, false, true, false},  {32918, false, false, true, false}, {32989, false, false, true, false},
+    {32869, false, false, true, false},  {32870, false, false, true, false}, {32963, false, false, true, false},
+    {33012, false, false, true, false},  {33015, false, false, true, false}, {32866, false, false, true, false},
+    {32810, false, false, true, false},  {32836, true, true, true, true},    {59393, true, false, true, false},
+    {32917, true, false, true, false},   {32974, true, false, true, false},  {32771, true, false, true, false},
+    {32772, true, true, true, true},     {32782, true, true, true, true},    {32801, true, true, true, true},
+    {32941, true, true, true, true},     {32942, true, false, true, false},  {33007, true, true, true, true},
+    {33005, true, false, true, false},   {32994, true, true, true, true},    {32969, false, false, true, true},
+    {32967, false, false, true, false},  {32986, false, true, true, false},  {32987, false, true, true, false},
+    {32988, false, true, true, true},    {32843, false, false, true, false}, {32976, false, false, true, false},
+    {32982, false, false, false, false}, {32864, true, false, true, false},  {57601, true, false, true, false},
 };
 
 TEST(CommandUpdate, StatesWithNoMediaAndWhilePlaying)

@@ -61,15 +61,13 @@ protected:
     void SetUp() override
     {
         m_qt = std::make_unique<QApplication>(g_argc, g_argv);
-        if (QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "needs an X display";
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
         m_app = std::make_unique<TestApp>();
         ASSERT_TRUE(m_app->InitInstance({"pelmora"}));
         frame = m_app->MainFrame();
         frame->SetPowerActions(&m_power);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-        if (frame->IsPlaylistPaneVisible())
-            frame->TogglePlaylistPane();  // the view gets the window's width
+        if (frame->IsPlaylistPaneVisible()) frame->TogglePlaylistPane();  // the view gets the window's width
         Settings().Repeat = 1;  // the 6 s clip loops instead of ending mid-test
         Settings().SeekIncrVal = 2;
         Settings().AspectRatio = 1;
@@ -78,8 +76,7 @@ protected:
 
     void TearDown() override
     {
-        if (m_app)
-            m_app->ExitInstance();
+        if (m_app) m_app->ExitInstance();
         m_app.reset();
         m_qt.reset();
     }
@@ -95,8 +92,7 @@ protected:
     bool OpenMulti()
     {
         frame->OpenMedia(QString::fromStdString(pelmora_test::Fixture("multi.mkv")), -1, -1, -1, 0, -1);
-        if (!QTest::qWaitFor([this] { return Playing() && Position() >= 0.2; }, 15000))
-            return false;
+        if (!QTest::qWaitFor([this] { return Playing() && Position() >= 0.2; }, 15000)) return false;
         frame->activateWindow();
         frame->View().setFocus();
         Menu().RefreshAll();  // shortcuts of disabled items do nothing
@@ -117,9 +113,8 @@ protected:
     int TrackOf(int mediaType, const char* language)
     {
         for (QAction* item : Menu().DynamicItems(mediaType == 1 ? CMainMenu::Dynamic::AudioTracks
-                                                                 : CMainMenu::Dynamic::SubtitleTracks)) {
-            if (item->text().contains(QLatin1String(language)))
-                return item->data().toInt() - kTrackBase;
+                                                                : CMainMenu::Dynamic::SubtitleTracks)) {
+            if (item->text().contains(QLatin1String(language))) return item->data().toInt() - kTrackBase;
         }
         return -1;
     }
@@ -128,8 +123,7 @@ protected:
     {
         for (CMainMenu::Dynamic kind : {CMainMenu::Dynamic::AudioTracks, CMainMenu::Dynamic::SubtitleTracks}) {
             for (QAction* item : Menu().DynamicItems(kind)) {
-                if (item->data().toInt() == kTrackBase + position)
-                    return item->trigger();
+                if (item->data().toInt() == kTrackBase + position) return item->trigger();
             }
         }
         ADD_FAILURE() << "no menu item for track " << position;
@@ -146,8 +140,7 @@ protected:
         for (int x = origin.x(); x < origin.x() + view.width(); ++x) {
             const QColor c = shot.pixelColor(x, y);
             if (c.red() + c.green() + c.blue() > 90) {
-                if (first < 0)
-                    first = x;
+                if (first < 0) first = x;
                 last = x;
             }
         }
@@ -196,8 +189,7 @@ TEST_F(FrameCommands, KeysOnTheViewDrivePlaybackAndANewEngineKeepsSpeedAndZoom)
     ASSERT_TRUE(SettlesNear(0.3)) << Position();
 
     // Volume to 256 (200 %) and mute, on the engine and the control bar.
-    for (int i = 0; i < 30; ++i)
-        Key(Qt::Key_Up);
+    for (int i = 0; i < 30; ++i) Key(Qt::Key_Up);
     EXPECT_EQ(Engine().Volume(), 256);
     EXPECT_EQ(Settings().nVolume, 256);
     EXPECT_EQ(frame->View().OSD().Text(), "Volume level: 200%");
@@ -240,7 +232,9 @@ TEST_F(FrameCommands, KeysWorkInFullScreen)
     ASSERT_TRUE(OpenMulti());
     Key(Qt::Key_F);
     ASSERT_TRUE(frame->IsFullScreen()) << Action(kFullScreen).isEnabled() << " focus "
-        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+                                       << (QApplication::focusWidget()
+                                               ? QApplication::focusWidget()->metaObject()->className()
+                                               : "none");
     frame->View().setFocus();
     QTest::qWait(200);
     const double before = Position();

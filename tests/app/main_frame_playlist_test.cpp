@@ -34,8 +34,7 @@ protected:
     void SetUp() override
     {
         qt = std::make_unique<QApplication>(g_argc, g_argv);
-        if (QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "needs an X display";
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
         Start();
     }
 
@@ -56,8 +55,7 @@ protected:
 
     void Stop()
     {
-        if (app)
-            app->ExitInstance();
+        if (app) app->ExitInstance();
         app.reset();
     }
 

@@ -85,13 +85,11 @@ std::string Threads()
     std::string names;
     if (DIR* dir = opendir("/proc/self/task")) {
         while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] == '.')
-                continue;
+            if (entry->d_name[0] == '.') continue;
             FILE* comm = fopen((std::string("/proc/self/task/") + entry->d_name + "/comm").c_str(), "r");
             char name[64] = {};
             if (comm) {
-                if (!fgets(name, sizeof name, comm))
-                    name[0] = 0;
+                if (!fgets(name, sizeof name, comm)) name[0] = 0;
                 fclose(comm);
             }
             names += name;
@@ -112,11 +110,9 @@ protected:
     void SetUp() override
     {
         // The resume check's first process shares its parent's home.
-        if (!getenv(kResumePhase))
-            m_home = std::make_unique<pelmora_test::IsolatedHome>();
+        if (!getenv(kResumePhase)) m_home = std::make_unique<pelmora_test::IsolatedHome>();
         m_qt = std::make_unique<QApplication>(g_argc, g_argv);
-        if (QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "needs an X display";
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
         m_app = std::make_unique<TestApp>();
         ASSERT_TRUE(m_app->InitInstance({"pelmora"}));
         frame = m_app->MainFrame();
@@ -126,8 +122,7 @@ protected:
 
     void TearDown() override
     {
-        if (m_app)
-            m_app->ExitInstance();
+        if (m_app) m_app->ExitInstance();
         m_app.reset();
         m_qt.reset();
     }
@@ -277,8 +272,7 @@ TEST_F(MainFrame, ResumePositionAndTracksComeBackInANewProcess)
         const auto tracks = frame->Engine()->Tracks().Snapshot();
         int other = -1;
         for (int i = 0; i < static_cast<int>(tracks.size()); ++i) {
-            if (tracks[i].media_type == MediaPlayer::kTrackAudio && tracks[i].language != audioLanguage())
-                other = i;
+            if (tracks[i].media_type == MediaPlayer::kTrackAudio && tracks[i].language != audioLanguage()) other = i;
         }
         ASSERT_GE(other, 0);
         ASSERT_TRUE(frame->Engine()->SwitchTrack(MediaPlayer::kTrackAudio, other));
@@ -302,8 +296,7 @@ TEST_F(MainFrame, ResumePositionAndTracksComeBackInANewProcess)
     ASSERT_TRUE(Open(multi));
     std::string expected;
     for (const auto& entry : frame->Engine()->Tracks().Snapshot()) {
-        if (entry.media_type == MediaPlayer::kTrackAudio && entry.language != "eng")
-            expected = entry.language;
+        if (entry.media_type == MediaPlayer::kTrackAudio && entry.language != "eng") expected = entry.language;
     }
     EXPECT_EQ(audioLanguage(), expected);
     EXPECT_NE(audioLanguage(), "eng");
@@ -320,10 +313,12 @@ TEST_F(MainFrame, EndOfFilePlaysTheNextEntryThenRunsTheAfterPlaybackAction)
     ASSERT_EQ(frame->PlayList().DisplayedCount(), 2);
     frame->PlayList().PlayItemAt(0);
     int highest = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        highest = std::max(highest, frame->ControlBar().SeekBar().value());
-        return frame->PlayList().CurrentIndex() == 1 && Playing();
-    }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            highest = std::max(highest, frame->ControlBar().SeekBar().value());
+            return frame->PlayList().CurrentIndex() == 1 && Playing();
+        },
+        15000));
     EXPECT_LE(highest, 32767);
     EXPECT_TRUE(power.calls.filter("suspend").isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return power.calls.contains("suspend"); }, 15000));
@@ -381,7 +376,8 @@ TEST_F(MainFrame, FiftyOpensInARowLeaveNoEngineBehind)
     frame->CloseMedia(false);
     EXPECT_FALSE(frame->HasEngine());
     EXPECT_TRUE(QTest::qWaitFor([&] { return ThreadCount() <= before; }, 5000))
-        << ThreadCount() << " threads, " << before << " before:\n" << Threads();
+        << ThreadCount() << " threads, " << before << " before:\n"
+        << Threads();
 }
 
 // Locking or suspending pauses only what plays, and unlocking resumes only what they paused.
@@ -434,9 +430,10 @@ TEST_F(MainFrame, PlayingStreamUpdatesItsPlaylistEntry)
         std::ifstream in(pelmora_test::Fixture(c.file), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(bytes.empty());
-        pelmora_test::HttpTestServer server([&](const pelmora_test::HttpTestRequest&, pelmora_test::HttpTestConnection& connection) {
-            connection.Respond(200, bytes, {"Content-Type: video/mp4"});
-        });
+        pelmora_test::HttpTestServer server(
+            [&](const pelmora_test::HttpTestRequest&, pelmora_test::HttpTestConnection& connection) {
+                connection.Respond(200, bytes, {"Content-Type: video/mp4"});
+            });
         const std::string url = server.Url(std::string("/") + c.file);
         CPlayList& list = frame->PlayList();
         list.ClearAll();

@@ -26,7 +26,6 @@ int g_argc = 1;
 char g_name[] = "menu_main_test";
 char* g_argv[] = {g_name, nullptr};
 
-
 class MainMenu : public ::testing::Test {
 protected:
     MainMenu()
@@ -51,8 +50,7 @@ protected:
     QStringList Texts(CMainMenu::Dynamic kind) const
     {
         QStringList texts;
-        for (QAction* action : menu->DynamicItems(kind))
-            texts << action->text() + (action->isChecked() ? "*" : "");
+        for (QAction* action : menu->DynamicItems(kind)) texts << action->text() + (action->isChecked() ? "*" : "");
         return texts;
     }
 
@@ -172,8 +170,7 @@ TEST(MenuLanguages, BuiltInPlusEveryTranslationFile)
 TEST_F(MainMenu, GermanTranslationReachesTheMenuAndTheChoiceIsStored)
 {
     const QString folder = QStringLiteral(PELMORA_BINARY_DIR "/lang");
-    if (!QFileInfo::exists(folder + "/pelmora.de.qm"))
-        GTEST_SKIP() << "translations not built";
+    if (!QFileInfo::exists(folder + "/pelmora.de.qm")) GTEST_SKIP() << "translations not built";
     target.languages = InterfaceLanguagesIn({folder});
     ASSERT_EQ(target.languages.size(), 2u);
     menu->RebuildDynamic();

@@ -9,8 +9,7 @@ namespace {
 TEST(MRUFileAndURLList, AddMovesToTopAndDropsTheOldest)
 {
     CMRUFileAndURLList list(57616, "Recent URL List", "URL%d", 16, 30);
-    for (int i = 0; i < 17; ++i)
-        list.Add(QString("http://h/%1").arg(i));
+    for (int i = 0; i < 17; ++i) list.Add(QString("http://h/%1").arg(i));
     EXPECT_EQ(list[0], "http://h/16");
     EXPECT_EQ(list[15], "http://h/1");  // http://h/0 dropped
     list.Add("http://h/5");

@@ -13,8 +13,7 @@ char* g_argv[] = {g_name, nullptr};
 TEST(OSDWindow, HeightByIndex)
 {
     const int expect[] = {18, 10, 6, 4, 8, 8};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(COSDWindow::HeightDivisor(i), expect[i]) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(COSDWindow::HeightDivisor(i), expect[i]) << i;
     EXPECT_LT(720 / COSDWindow::HeightDivisor(4), 720 / COSDWindow::HeightDivisor(3));
 }
 

@@ -92,8 +92,7 @@ TEST(SignalQuit, SignalRunsTheHandlerFromTheEventLoop)
     CSignalQuit quit([&](int signal) { received = signal; });
     raise(SIGTERM);
     EXPECT_EQ(received, 0) << "nothing happens inside the signal handler";
-    for (int i = 0; i < 100 && !received; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 100 && !received; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(received, SIGTERM);
     EXPECT_EQ(CSignalQuit::ReceivedSignal(), SIGTERM);
 }

@@ -19,14 +19,15 @@ using MediaPlayer::PixelSize;
 constexpr PixelSize kWindow{1000, 500};
 constexpr PixelSize kPicture{1920, 1080};
 
-TEST(DisplayGeometry, EachAspectModeGivesItsRectangle) {
+TEST(DisplayGeometry, EachAspectModeGivesItsRectangle)
+{
     struct Row {
         int mode;
         FloatRect want;
     } rows[] = {
-        {0, {0, 0, 1000, 500}},           // fit to window: stretched
+        {0, {0, 0, 1000, 500}},              // fit to window: stretched
         {1, {55.5556f, 0, 888.8889f, 500}},  // picture proportions, bars at the sides
-        {2, {250, 0, 500, 500}},          // 1:1 square centred
+        {2, {250, 0, 500, 500}},             // 1:1 square centred
         {3, {166.6667f, 0, 666.6667f, 500}},
         {4, {55.5556f, 0, 888.8889f, 500}},
         {5, {100, 0, 800, 500}},
@@ -47,7 +48,8 @@ TEST(DisplayGeometry, EachAspectModeGivesItsRectangle) {
     EXPECT_FALSE(MediaPlayer::LogicalSizeFor(-1, kWindow, kPicture));
 }
 
-TEST(DisplayGeometry, EachFlipSettingTurnsThePictureAboutItsCentre) {
+TEST(DisplayGeometry, EachFlipSettingTurnsThePictureAboutItsCentre)
+{
     // Aspect mode 2 (a 500 x 500 square in the middle of the window) keeps every turn inside.
     const PixelSize logical{1, 1};
     for (int flip = 0; flip <= 14; ++flip) {
@@ -69,7 +71,8 @@ TEST(DisplayGeometry, EachFlipSettingTurnsThePictureAboutItsCentre) {
     EXPECT_NEAR(turned.y, -194.4444f, 0.5f);
 }
 
-TEST(DisplayGeometry, ZoomGrowsAboutThePictureCentre) {
+TEST(DisplayGeometry, ZoomGrowsAboutThePictureCentre)
+{
     EXPECT_FALSE(MediaPlayer::ZoomDestination(1.0f, kPicture));
     const auto d = MediaPlayer::ZoomDestination(2.0f, {100, 50});
     ASSERT_TRUE(d);
@@ -90,7 +93,8 @@ protected:
     void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 };
 
-TEST_F(DisplayGeometryPixels, DrawnWhiteAreaMatchesTheComputedRectangle) {
+TEST_F(DisplayGeometryPixels, DrawnWhiteAreaMatchesTheComputedRectangle)
+{
     const PixelSize window{200, 100}, picture{64, 36};
     struct Row {
         int aspect;

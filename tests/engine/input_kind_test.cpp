@@ -5,45 +5,47 @@
 using namespace MediaPlayer;
 
 struct InputCase {
-  const char* text;
-  InputKind kind;
-  const char* address;
-  const char* format;
+    const char* text;
+    InputKind kind;
+    const char* address;
+    const char* format;
 };
 
 class InputKindTest : public ::testing::TestWithParam<InputCase> {};
 
-TEST_P(InputKindTest, Classifies) {
-  const InputCase& c = GetParam();
-  ClassifiedInput input = ClassifyInput(c.text);
-  EXPECT_EQ(input.kind, c.kind) << c.text;
-  EXPECT_EQ(input.address, c.address) << c.text;
-  EXPECT_EQ(input.format_name, c.format) << c.text;
+TEST_P(InputKindTest, Classifies)
+{
+    const InputCase& c = GetParam();
+    ClassifiedInput input = ClassifyInput(c.text);
+    EXPECT_EQ(input.kind, c.kind) << c.text;
+    EXPECT_EQ(input.address, c.address) << c.text;
+    EXPECT_EQ(input.format_name, c.format) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InputKindTest,
-    ::testing::Values(
-        InputCase{"-", InputKind::kPipe, "pipe:", ""},
-        InputCase{"/home/u/Films/clip one.mkv", InputKind::kLocal, "/home/u/Films/clip one.mkv", ""},
-        InputCase{"relative/clip.mp4", InputKind::kLocal, "relative/clip.mp4", ""},
-        InputCase{"C:\\Films\\clip.mkv", InputKind::kLocal, "C:\\Films\\clip.mkv", ""},
-        // Regression: "+" was read as a space and the path decoded twice.
-        InputCase{"file:///home/u/C++%20notes.mkv", InputKind::kFile, "/home/u/C++ notes.mkv", ""},
-        InputCase{"FILE:///tmp/a%25b.mp4", InputKind::kFile, "/tmp/a%b.mp4", ""},
-        // Regression: any address containing "file://" was taken for a file name.
-        InputCase{"http://h/?u=file://x", InputKind::kNetwork, "http://h/?u=file://x", ""},
-        InputCase{"https://example.org/a%2Bb.m3u8", InputKind::kNetwork, "https://example.org/a%2Bb.m3u8", ""},
-        InputCase{"rtsp://127.0.0.1/live", InputKind::kNetwork, "rtsp://127.0.0.1/live", ""},
-        InputCase{"video=/dev/video2", InputKind::kCapture, "/dev/video2", "v4l2"},
-        InputCase{"VIDEO=1", InputKind::kCapture, "/dev/video1", "v4l2"},
-        InputCase{"audio=", InputKind::kCapture, "default", "pulse"},
-        InputCase{"desktop", InputKind::kDesktop, ":0.0", "x11grab"},
-        InputCase{"Desktop", InputKind::kDesktop, ":0.0", "x11grab"},
-        InputCase{"DESKTOP", InputKind::kDesktop, ":0.0", "x11grab"},
-        InputCase{"desktop2", InputKind::kLocal, "desktop2", ""}));
+    ::testing::Values(InputCase{"-", InputKind::kPipe, "pipe:", ""},
+                      InputCase{"/home/u/Films/clip one.mkv", InputKind::kLocal, "/home/u/Films/clip one.mkv", ""},
+                      InputCase{"relative/clip.mp4", InputKind::kLocal, "relative/clip.mp4", ""},
+                      InputCase{"C:\\Films\\clip.mkv", InputKind::kLocal, "C:\\Films\\clip.mkv", ""},
+                      // Regression: "+" was read as a space and the path decoded twice.
+                      InputCase{"file:///home/u/C++%20notes.mkv", InputKind::kFile, "/home/u/C++ notes.mkv", ""},
+                      InputCase{"FILE:///tmp/a%25b.mp4", InputKind::kFile, "/tmp/a%b.mp4", ""},
+                      // Regression: any address containing "file://" was taken for a file name.
+                      InputCase{"http://h/?u=file://x", InputKind::kNetwork, "http://h/?u=file://x", ""},
+                      InputCase{"https://example.org/a%2Bb.m3u8", InputKind::kNetwork, "https://example.org/a%2Bb.m3u8",
+                                ""},
+                      InputCase{"rtsp://127.0.0.1/live", InputKind::kNetwork, "rtsp://127.0.0.1/live", ""},
+                      InputCase{"video=/dev/video2", InputKind::kCapture, "/dev/video2", "v4l2"},
+                      InputCase{"VIDEO=1", InputKind::kCapture, "/dev/video1", "v4l2"},
+                      InputCase{"audio=", InputKind::kCapture, "default", "pulse"},
+                      InputCase{"desktop", InputKind::kDesktop, ":0.0", "x11grab"},
+                      InputCase{"Desktop", InputKind::kDesktop, ":0.0", "x11grab"},
+                      InputCase{"DESKTOP", InputKind::kDesktop, ":0.0", "x11grab"},
+                      InputCase{"desktop2", InputKind::kLocal, "desktop2", ""}));
 
-TEST(InputKindDesktopTest, UsesTheDisplay) {
-  setenv("DISPLAY", ":7", 1);
-  EXPECT_EQ(ClassifyInput("desktop").address, ":7");
+TEST(InputKindDesktopTest, UsesTheDisplay)
+{
+    setenv("DISPLAY", ":7", 1);
+    EXPECT_EQ(ClassifyInput("desktop").address, ":7");
 }

@@ -15,12 +15,11 @@ TEST(LanguageTable, CodesOfEveryFormMapToTheEnglishName)
         const char* code;
         const char* name;
     } rows[] = {
-        {"fre", "French"}, {"fra", "French"}, {"fr", "French"}, {"FR", "French"}, {"Eng", "English"},
-        {"ger", "German"}, {"deu", "German"}, {"de", "German"}, {"tur", "Turkish"}, {"chi", "Chinese"},
+        {"fre", "French"},  {"fra", "French"},       {"fr", "French"},  {"FR", "French"},   {"Eng", "English"},
+        {"ger", "German"},  {"deu", "German"},       {"de", "German"},  {"tur", "Turkish"}, {"chi", "Chinese"},
         {"zho", "Chinese"}, {"und", "Undetermined"}, {"ara", "Arabic"},
     };
-    for (const auto& r : rows)
-        EXPECT_EQ(LanguageName(r.code), std::optional<std::string>(r.name)) << r.code;
+    for (const auto& r : rows) EXPECT_EQ(LanguageName(r.code), std::optional<std::string>(r.name)) << r.code;
 }
 
 TEST(LanguageTable, UnknownCodesAndNamesWithoutTheSwitchGiveNothing)
@@ -42,8 +41,7 @@ TEST(LanguageTable, NamesAreAcceptedWithTheSwitchAndComeBackUnchanged)
 TEST(LanguageTable, ThreeLetterCodesAreUnique)
 {
     std::set<std::string> seen;
-    for (const auto& e : MediaPlayer::LanguageTable())
-        EXPECT_TRUE(seen.insert(e.iso639_2).second) << e.iso639_2;
+    for (const auto& e : MediaPlayer::LanguageTable()) EXPECT_TRUE(seen.insert(e.iso639_2).second) << e.iso639_2;
     EXPECT_GT(seen.size(), 480u);
 }
 

@@ -19,100 +19,107 @@ namespace {
 namespace fs = std::filesystem;
 
 class SubDecoderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    pelmora_test::LogCapture::Install();
-    dir = pelmora_test::MakeTempDir();
-  }
-  void TearDown() override { fs::remove_all(dir); }
+protected:
+    void SetUp() override
+    {
+        pelmora_test::LogCapture::Install();
+        dir = pelmora_test::MakeTempDir();
+    }
+    void TearDown() override { fs::remove_all(dir); }
 
-  // Pixels libass draws at `ms` for the current text subtitle track.
-  int DrawnPixels(Pelmora& engine, int64_t ms) {
-    SDL::SDLSurface surface;
-    engine.SubtitleDecoder().Ass().SetFrameSize(320, 240, 320, 240);
-    bool made = false;
-    if (!engine.SubtitleDecoder().Ass().RenderToSurface(surface, ms, 320, 240, true, &made) || !made) return 0;
-    int n = 0;
-    const SDL_Surface* s = surface.Get();
-    for (int y = 0; y < s->h; ++y)
-      for (int x = 0; x < s->w; ++x) n += static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3] > 128;
-    return n;
-  }
+    // Pixels libass draws at `ms` for the current text subtitle track.
+    int DrawnPixels(Pelmora& engine, int64_t ms)
+    {
+        SDL::SDLSurface surface;
+        engine.SubtitleDecoder().Ass().SetFrameSize(320, 240, 320, 240);
+        bool made = false;
+        if (!engine.SubtitleDecoder().Ass().RenderToSurface(surface, ms, 320, 240, true, &made) || !made) return 0;
+        int n = 0;
+        const SDL_Surface* s = surface.Get();
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) n += static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3] > 128;
+        return n;
+    }
 
-  std::string CurrentName(Pelmora& engine) {
-    CStreamList entry;
-    return engine.Tracks().Get(engine.CurrentTrack(kTrackSubtitle), &entry) ? entry.display_name : "";
-  }
+    std::string CurrentName(Pelmora& engine)
+    {
+        CStreamList entry;
+        return engine.Tracks().Get(engine.CurrentTrack(kTrackSubtitle), &entry) ? entry.display_name : "";
+    }
 
-  pelmora_test::SdlSession sdl;
-  std::string dir;
+    pelmora_test::SdlSession sdl;
+    std::string dir;
 };
 
-TEST_F(SubDecoderTest, EmbeddedSrtEventsReachLibass) {
-  EngineHarness h(sdl.window);
-  ASSERT_TRUE(h.Start(Fixture("multi.mkv")));
-  ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
-  EXPECT_EQ(CurrentName(*h.engine), "Track 1 [English]");
-  h.RunUntil([&](const pelmora_test::ReceivedMessage&) { return h.engine->SubtitleDecoder().Ass().EventCount() > 0; },
-             10);
-  EXPECT_GE(h.engine->SubtitleDecoder().Ass().EventCount(), 1);
-  EXPECT_GT(DrawnPixels(*h.engine, 1000), 50);
-  EXPECT_EQ(DrawnPixels(*h.engine, 2700), 0);
+TEST_F(SubDecoderTest, EmbeddedSrtEventsReachLibass)
+{
+    EngineHarness h(sdl.window);
+    ASSERT_TRUE(h.Start(Fixture("multi.mkv")));
+    ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    EXPECT_EQ(CurrentName(*h.engine), "Track 1 [English]");
+    h.RunUntil([&](const pelmora_test::ReceivedMessage&) { return h.engine->SubtitleDecoder().Ass().EventCount() > 0; },
+               10);
+    EXPECT_GE(h.engine->SubtitleDecoder().Ass().EventCount(), 1);
+    EXPECT_GT(DrawnPixels(*h.engine, 1000), 50);
+    EXPECT_EQ(DrawnPixels(*h.engine, 2700), 0);
 }
 
-TEST_F(SubDecoderTest, ExternalFileBecomesTheTrackAndAFailedOneBringsItBack) {
-  EngineHarness h(sdl.window);
-  ASSERT_TRUE(h.Start(Fixture("small.mp4")));
-  ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
-  const int listed = h.engine->Tracks().Size();
-  ASSERT_EQ(h.engine->OpenExternalSubtitle(Fixture("subs.srt"), -1, -1), 0);
-  EXPECT_EQ(h.engine->CurrentTrack(kTrackSubtitle), listed);
-  EXPECT_EQ(CurrentName(*h.engine), "Track 1 [subs.srt]");
-  EXPECT_EQ(h.engine->SubtitleDecoder().Ass().EventCount(), 2);
-  EXPECT_GT(DrawnPixels(*h.engine, 1000), 50);
+TEST_F(SubDecoderTest, ExternalFileBecomesTheTrackAndAFailedOneBringsItBack)
+{
+    EngineHarness h(sdl.window);
+    ASSERT_TRUE(h.Start(Fixture("small.mp4")));
+    ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    const int listed = h.engine->Tracks().Size();
+    ASSERT_EQ(h.engine->OpenExternalSubtitle(Fixture("subs.srt"), -1, -1), 0);
+    EXPECT_EQ(h.engine->CurrentTrack(kTrackSubtitle), listed);
+    EXPECT_EQ(CurrentName(*h.engine), "Track 1 [subs.srt]");
+    EXPECT_EQ(h.engine->SubtitleDecoder().Ass().EventCount(), 2);
+    EXPECT_GT(DrawnPixels(*h.engine, 1000), 50);
 
-  EXPECT_LT(h.engine->OpenExternalSubtitle(Fixture("random.bin"), -1, -1), 0);
-  EXPECT_EQ(h.engine->Tracks().Size(), listed + 1) << "the failed file's entries are removed";
-  EXPECT_EQ(h.engine->CurrentTrack(kTrackSubtitle), listed) << "the previous file is shown again";
-  EXPECT_EQ(h.engine->SubtitleDecoder().Ass().EventCount(), 2);
+    EXPECT_LT(h.engine->OpenExternalSubtitle(Fixture("random.bin"), -1, -1), 0);
+    EXPECT_EQ(h.engine->Tracks().Size(), listed + 1) << "the failed file's entries are removed";
+    EXPECT_EQ(h.engine->CurrentTrack(kTrackSubtitle), listed) << "the previous file is shown again";
+    EXPECT_EQ(h.engine->SubtitleDecoder().Ass().EventCount(), 2);
 
-  SubtitleStyle big;
-  big.fontSize = 30;
-  const int before = DrawnPixels(*h.engine, 1000);
-  h.engine->SetSubtitleStyle(big);  // the file is read again with the new style
-  EXPECT_EQ(h.engine->CurrentTrack(kTrackSubtitle), listed);
-  EXPECT_GT(DrawnPixels(*h.engine, 1000), before);
+    SubtitleStyle big;
+    big.fontSize = 30;
+    const int before = DrawnPixels(*h.engine, 1000);
+    h.engine->SetSubtitleStyle(big);  // the file is read again with the new style
+    EXPECT_EQ(h.engine->CurrentTrack(kTrackSubtitle), listed);
+    EXPECT_GT(DrawnPixels(*h.engine, 1000), before);
 }
 
 // Regression (search thread): the search only records; the list grows and the chosen file opens
 // when the user-interface thread handles 106.
-TEST_F(SubDecoderTest, SearchResultIsAppliedOnTheUserInterfaceThread) {
-  fs::create_symlink(Fixture("small.mp4"), dir + "/movie.mp4");
-  std::ofstream(dir + "/movie.srt") << "1\n00:00:00,500 --> 00:00:03,000\nFound next to the video\n\n";
-  EngineHarness h(sdl.window);
-  ASSERT_TRUE(h.Start(dir + "/movie.mp4"));
-  ASSERT_TRUE(h.RunUntilMessage(kMsgSubtitlesFound, 10));
-  const int listed = h.engine->Tracks().Size();
-  EXPECT_EQ(h.engine->CurrentTrack(kTrackSubtitle), -1) << "nothing opened before 106 is handled";
-  EXPECT_TRUE(h.engine->ApplySubtitleSearch());
-  EXPECT_FALSE(h.engine->ApplySubtitleSearch()) << "applied once";
-  EXPECT_EQ(h.engine->Tracks().Size(), listed + 1);
-  EXPECT_EQ(h.engine->CurrentTrack(kTrackSubtitle), listed);
-  EXPECT_EQ(CurrentName(*h.engine), "Track 1 [movie.srt]");
-  EXPECT_EQ(h.engine->SubtitleDecoder().Ass().EventCount(), 1);
+TEST_F(SubDecoderTest, SearchResultIsAppliedOnTheUserInterfaceThread)
+{
+    fs::create_symlink(Fixture("small.mp4"), dir + "/movie.mp4");
+    std::ofstream(dir + "/movie.srt") << "1\n00:00:00,500 --> 00:00:03,000\nFound next to the video\n\n";
+    EngineHarness h(sdl.window);
+    ASSERT_TRUE(h.Start(dir + "/movie.mp4"));
+    ASSERT_TRUE(h.RunUntilMessage(kMsgSubtitlesFound, 10));
+    const int listed = h.engine->Tracks().Size();
+    EXPECT_EQ(h.engine->CurrentTrack(kTrackSubtitle), -1) << "nothing opened before 106 is handled";
+    EXPECT_TRUE(h.engine->ApplySubtitleSearch());
+    EXPECT_FALSE(h.engine->ApplySubtitleSearch()) << "applied once";
+    EXPECT_EQ(h.engine->Tracks().Size(), listed + 1);
+    EXPECT_EQ(h.engine->CurrentTrack(kTrackSubtitle), listed);
+    EXPECT_EQ(CurrentName(*h.engine), "Track 1 [movie.srt]");
+    EXPECT_EQ(h.engine->SubtitleDecoder().Ass().EventCount(), 1);
 }
 
-TEST_F(SubDecoderTest, BitmapSubtitleFileIsDecodedAsItPlays) {
-  const std::string path = dir + "/box.mkv";
-  ASSERT_TRUE(pelmora_test::WriteDvdSubFixture(path));
-  EngineHarness h(sdl.window);
-  ASSERT_TRUE(h.Start(Fixture("small.mp4")));
-  ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
-  ASSERT_EQ(h.engine->OpenExternalSubtitle(path, -1, -1), 0);
-  EXPECT_EQ(CurrentName(*h.engine), "Track 1 [English] [box.mkv]");
-  ASSERT_TRUE(h.RunUntil(
-      [&](const pelmora_test::ReceivedMessage&) { return h.engine->SubtitleDecoder().Frames().Remaining() > 0; }, 10))
-      << "the bitmap subtitle reaches the subtitle frame queue";
+TEST_F(SubDecoderTest, BitmapSubtitleFileIsDecodedAsItPlays)
+{
+    const std::string path = dir + "/box.mkv";
+    ASSERT_TRUE(pelmora_test::WriteDvdSubFixture(path));
+    EngineHarness h(sdl.window);
+    ASSERT_TRUE(h.Start(Fixture("small.mp4")));
+    ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    ASSERT_EQ(h.engine->OpenExternalSubtitle(path, -1, -1), 0);
+    EXPECT_EQ(CurrentName(*h.engine), "Track 1 [English] [box.mkv]");
+    ASSERT_TRUE(h.RunUntil(
+        [&](const pelmora_test::ReceivedMessage&) { return h.engine->SubtitleDecoder().Frames().Remaining() > 0; }, 10))
+        << "the bitmap subtitle reaches the subtitle frame queue";
 }
 
 }  // namespace

@@ -35,8 +35,7 @@ TEST(TrackName, RulesForLanguageTitleColonAndFile)
         {1, "", "a: b: c", "/x/y.srt", "Track 1 [a: b]"},  // cut at the last colon, no file name then
         {4, "ger", "", "/films/movie.de.ass", "Track 4 [German] [movie.de.ass]"},
     };
-    for (const auto& r : rows)
-        EXPECT_EQ(TrackDisplayName("Track", r.number, r.language, r.title, r.path), r.expected);
+    for (const auto& r : rows) EXPECT_EQ(TrackDisplayName("Track", r.number, r.language, r.title, r.path), r.expected);
     EXPECT_EQ(TrackDisplayName("Spur", 1, "de", "", ""), "Spur 1 [German]");
 }
 
@@ -45,14 +44,12 @@ std::vector<std::string> NamesOf(const std::string& path, const std::string& fil
 {
     std::vector<std::string> names;
     AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
-        return names;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return names;
     int counters[AVMEDIA_TYPE_NB] = {};
     for (unsigned i = 0; i < fmt->nb_streams; ++i) {
         const AVStream* st = fmt->streams[i];
         const AVMediaType type = st->codecpar->codec_type;
-        if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_SUBTITLE)
-            continue;
+        if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_SUBTITLE) continue;
         names.push_back(std::to_string(type) + " " + TrackDisplayName("Track", ++counters[type], st, filePath));
     }
     avformat_close_input(&fmt);
@@ -62,9 +59,8 @@ std::vector<std::string> NamesOf(const std::string& path, const std::string& fil
 TEST(TrackName, FixtureStreams)
 {
     using V = std::vector<std::string>;
-    EXPECT_EQ(NamesOf(pelmora_test::Fixture("multi.mkv")),
-              (V{"0 Track 1", "1 Track 1 [English]", "1 Track 2 [German]", "3 Track 1 [English]",
-                 "3 Track 2 [German]"}));
+    EXPECT_EQ(NamesOf(pelmora_test::Fixture("multi.mkv")), (V{"0 Track 1", "1 Track 1 [English]", "1 Track 2 [German]",
+                                                              "3 Track 1 [English]", "3 Track 2 [German]"}));
     EXPECT_EQ(NamesOf(pelmora_test::Fixture("small.mp4")), (V{"0 Track 1 [Undetermined]", "1 Track 1 [Undetermined]"}));
     EXPECT_EQ(NamesOf(pelmora_test::Fixture("vp9_opus.webm")), (V{"0 Track 1", "1 Track 1"}));
     const std::string srt = pelmora_test::Fixture("subs.srt");

@@ -36,14 +36,12 @@ Drawn Measure(const SDL::SDLSurface& surface)
 {
     Drawn d;
     const SDL_Surface* s = surface.Get();
-    if (!s)
-        return d;
+    if (!s) return d;
     for (int y = 0; y < s->h; ++y) {
         const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
         for (int x = 0; x < s->w; ++x) {
             const uint8_t* px = row + x * 4;
-            if (px[3] < 128)
-                continue;
+            if (px[3] < 128) continue;
             ++d.count;
             d.top = std::min(d.top, y), d.bottom = std::max(d.bottom, y);
             d.left = std::min(d.left, x), d.right = std::max(d.right, x);
@@ -61,8 +59,7 @@ int Load(AssContext& ass, const std::string& path, const SubtitleStyle& style = 
 {
     SubtitleInput input;
     int ret = input.Open(path, true);
-    if (ret < 0)
-        return ret;
+    if (ret < 0) return ret;
     const int si = av_find_best_stream(input.Format(), AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
     return si < 0 ? si : LoadTextSubtitleStream(input.Format(), si, input.Charset(), style, ass);
 }
@@ -72,8 +69,7 @@ Drawn Render(AssContext& ass, int64_t ms, int w = 320, int h = 240)
     SDL::SDLSurface surface;
     ass.SetFrameSize(w, h, w, h);
     bool made = false;
-    if (!ass.RenderToSurface(surface, ms, w, h, true, &made) || !made)
-        return {};
+    if (!ass.RenderToSurface(surface, ms, w, h, true, &made) || !made) return {};
     return Measure(surface);
 }
 
@@ -184,8 +180,7 @@ std::vector<std::string> g_log;
 
 void CaptureLog(void*, int level, const char* fmt, va_list args)
 {
-    if (level > AV_LOG_DEBUG)
-        return;
+    if (level > AV_LOG_DEBUG) return;
     char line[512];
     vsnprintf(line, sizeof line, fmt, args);
     std::lock_guard lock(g_logMutex);
@@ -196,10 +191,8 @@ void AddAttachment(AVFormatContext* fmt, const char* mime, const char* filename,
 {
     AVStream* st = avformat_new_stream(fmt, nullptr);
     st->codecpar->codec_type = AVMEDIA_TYPE_ATTACHMENT;
-    if (mime)
-        av_dict_set(&st->metadata, "mimetype", mime, 0);
-    if (filename)
-        av_dict_set(&st->metadata, "filename", filename, 0);
+    if (mime) av_dict_set(&st->metadata, "mimetype", mime, 0);
+    if (filename) av_dict_set(&st->metadata, "filename", filename, 0);
     st->codecpar->extradata = static_cast<uint8_t*>(av_mallocz(data.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     memcpy(st->codecpar->extradata, data.data(), data.size());
     st->codecpar->extradata_size = static_cast<int>(data.size());
@@ -234,13 +227,14 @@ TEST(AssContext, HostileFilesNeitherCrashNorHang)
     const std::string dir = pelmora_test::MakeTempDir();
     const std::string timing = "1\n00:00:00,500 --> 00:00:02,000\n";
     std::string nested;
-    for (int i = 0; i < 5000; ++i)
-        nested += "{\\b1\\i1\\bord" + std::to_string(i % 9) + "\\t(0,1000,\\frz360)}x";
+    for (int i = 0; i < 5000; ++i) nested += "{\\b1\\i1\\bord" + std::to_string(i % 9) + "\\t(0,1000,\\frz360)}x";
     const std::vector<std::pair<std::string, std::string>> files = {
         {"huge.srt", timing + std::string(1 << 20, 'W') + "\n\n"},
         {"nested.srt", timing + nested + "\n\n"},
-        {"nested.ass", "[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Text\n"
-                       "Dialogue: 0,0:00:00.50,0:00:02.00,Default," + nested + "\n"},
+        {"nested.ass",
+         "[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Text\n"
+         "Dialogue: 0,0:00:00.50,0:00:02.00,Default," +
+             nested + "\n"},
         {"invalid.srt", timing + "\xff\xfe\xc3\x28 \xed\xa0\x80 bad\n\n"},
         {"empty.srt", ""},
         {"junk.srt", std::string("\x00\x01\x02\x89PNG\r\n\x1a\n", 12) + std::string(4096, '\x9c')},

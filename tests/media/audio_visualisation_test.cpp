@@ -12,11 +12,13 @@ namespace {
 using MediaPlayer::SampleRing;
 using MediaPlayer::VisualRect;
 
-uint32_t PixelAt(SDL_Surface* s, int x, int y) {
+uint32_t PixelAt(SDL_Surface* s, int x, int y)
+{
     return *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4) & 0xFFFFFF;
 }
 
-TEST(AudioVisualisation, SpectrumBitsCoverTwiceTheHeight) {
+TEST(AudioVisualisation, SpectrumBitsCoverTwiceTheHeight)
+{
     EXPECT_EQ(MediaPlayer::SpectrumBits(1), 1);
     EXPECT_EQ(MediaPlayer::SpectrumBits(240), 9);
     EXPECT_EQ(MediaPlayer::SpectrumBits(256), 9);
@@ -24,7 +26,8 @@ TEST(AudioVisualisation, SpectrumBitsCoverTwiceTheHeight) {
 }
 
 // Regression: wave columns past the end of the ring read beyond it instead of wrapping.
-TEST(AudioVisualisation, WavesWrapAroundTheEndOfTheRing) {
+TEST(AudioVisualisation, WavesWrapAroundTheEndOfTheRing)
+{
     std::vector<int16_t> samples(1024, 0);
     samples[5] = 32767;  // read by column 15 when drawing starts 10 before the end
     SampleRing ring{samples.data(), static_cast<int>(samples.size())};
@@ -37,7 +40,8 @@ TEST(AudioVisualisation, WavesWrapAroundTheEndOfTheRing) {
     EXPECT_EQ(PixelAt(surface.Get(), 15, centre - 5), 0u);
 }
 
-TEST(AudioVisualisation, WavesSeparateChannelsWithBlueLines) {
+TEST(AudioVisualisation, WavesSeparateChannelsWithBlueLines)
+{
     std::vector<int16_t> samples(4096, 0);
     SampleRing ring{samples.data(), static_cast<int>(samples.size())};
     SDL::SDLSurface surface;
@@ -48,7 +52,8 @@ TEST(AudioVisualisation, WavesSeparateChannelsWithBlueLines) {
     EXPECT_EQ(PixelAt(surface.Get(), 10, 45), 0u);
 }
 
-TEST(AudioVisualisation, WaveStartIsAZeroCrossingAndWraps) {
+TEST(AudioVisualisation, WaveStartIsAZeroCrossingAndWraps)
+{
     std::vector<int16_t> samples(2048);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(10000 * std::sin(i * 0.1));
     SampleRing ring{samples.data(), static_cast<int>(samples.size())};
@@ -62,7 +67,8 @@ TEST(AudioVisualisation, WaveStartIsAZeroCrossingAndWraps) {
 
 // Regression: the spectrum row for frequency 0 was drawn one row below its rectangle, and the
 // transform input read past the end of the ring.
-TEST(AudioVisualisation, SpectrumStaysInsideItsRectangleWithLowFrequenciesAtTheBottom) {
+TEST(AudioVisualisation, SpectrumStaysInsideItsRectangleWithLowFrequenciesAtTheBottom)
+{
     const int rate = 48000;
     std::vector<int16_t> samples(8192);
     for (size_t i = 0; i < samples.size(); ++i)

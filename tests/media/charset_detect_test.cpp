@@ -29,8 +29,7 @@ using MediaPlayer::DetectCharset;
 bool Iconv(const std::string& in, const std::string& from, const std::string& to, std::string* out)
 {
     iconv_t cd = iconv_open(to.c_str(), from.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     out->assign(in.size() * 4 + 16, '\0');
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
@@ -75,15 +74,13 @@ std::vector<std::string> DecodeWithFfmpeg(const std::string& path, const std::st
 {
     std::vector<std::string> texts;
     AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
-        return texts;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return texts;
     avformat_find_stream_info(fmt, nullptr);
     const int si = av_find_best_stream(fmt, AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
     const AVCodec* codec = si >= 0 ? avcodec_find_decoder(fmt->streams[si]->codecpar->codec_id) : nullptr;
     AVCodecContext* ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
     AVDictionary* opts = nullptr;
-    if (!charset.empty())
-        av_dict_set(&opts, "sub_charenc", charset.c_str(), 0);
+    if (!charset.empty()) av_dict_set(&opts, "sub_charenc", charset.c_str(), 0);
     if (ctx && avcodec_parameters_to_context(ctx, fmt->streams[si]->codecpar) >= 0 &&
         (ctx->pkt_timebase = fmt->streams[si]->time_base, avcodec_open2(ctx, codec, &opts) >= 0)) {
         AVPacket* pkt = av_packet_alloc();
@@ -130,31 +127,47 @@ const std::vector<CharsetCase>& Cases()
         // peek keeps one byte), whatever charset is given: these lines start with ASCII.
         {"Utf16LeBom", "UTF-16LE", "\xFF\xFE", {"Hello, wörld", "- Привет, мир", "- こんにちは"}},
         {"Utf16BeBom", "UTF-16BE", "\xFE\xFF", {"Hello, wörld", "- Привет, мир", "- こんにちは"}},
-        {"Windows1250", "WINDOWS-1250", "",
+        {"Windows1250",
+         "WINDOWS-1250",
+         "",
          {"Příliš žluťoučký kůň úpěl ďábelské ódy.", "Dobrý den, jak se máte? Děkuji, mám se dobře.",
           "Kde je nádraží? Musíme jít rychle, vlak odjíždí za pět minut.",
           "Škoda, že jsi nepřišel včera večer. Šťastnou cestu!"}},
-        {"Windows1251", "WINDOWS-1251", "",
+        {"Windows1251",
+         "WINDOWS-1251",
+         "",
          {"Съешь же ещё этих мягких французских булок, да выпей чаю.", "Привет, как дела? Всё хорошо, спасибо.",
           "Где находится вокзал? Нам нужно спешить, поезд уходит через пять минут.",
           "Сегодня наш учитель не пришёл в школу."}},
-        {"Windows1254", "WINDOWS-1254", "",
+        {"Windows1254",
+         "WINDOWS-1254",
+         "",
          {"“Merhaba” dedi… Nasılsın? İyiyim, teşekkür ederim.", "Pijamalı hasta yağız şoföre çabucak güvendi.",
           "İstasyon nerede? Acele etmeliyiz – tren beş dakika sonra kalkıyor.",
           "Öğretmenimiz bugün okula gelmedi; çocuklar çok üzüldü."}},
-        {"Windows1256", "WINDOWS-1256", "",
+        {"Windows1256",
+         "WINDOWS-1256",
+         "",
          {"مرحبا، كيف حالك؟ أنا بخير، شكرا لك.", "أين تقع محطة القطار؟ يجب أن نسرع.",
           "القطار يغادر بعد خمس دقائق من الآن.", "لم يأت معلمنا إلى المدرسة اليوم، وكان الطلاب حزينين جدا."}},
-        {"Iso8859_7", "ISO-8859-7", "",
+        {"Iso8859_7",
+         "ISO-8859-7",
+         "",
          {"Γειά σου, τι κάνεις; Είμαι καλά, ευχαριστώ.", "Πού είναι ο σταθμός; Πρέπει να βιαστούμε.",
           "Το τρένο φεύγει σε πέντε λεπτά από την αποβάθρα.", "Ο δάσκαλός μας δεν ήρθε σήμερα στο σχολείο."}},
-        {"ShiftJis", "SHIFT_JIS", "",
-         {"こんにちは、お元気ですか？", "はい、元気です。ありがとうございます。", "駅はどこですか？急がなければなりません。",
-          "電車は五分後に出発します。今日、先生は学校に来ませんでした。"}},
-        {"Gbk", "GBK", "",
+        {"ShiftJis",
+         "SHIFT_JIS",
+         "",
+         {"こんにちは、お元気ですか？", "はい、元気です。ありがとうございます。",
+          "駅はどこですか？急がなければなりません。", "電車は五分後に出発します。今日、先生は学校に来ませんでした。"}},
+        {"Gbk",
+         "GBK",
+         "",
          {"你好，你最近怎么样？", "我很好，谢谢。火车站在哪里？", "我们必须快点，火车五分钟后出发。",
           "今天我们的老师没有来学校。这是一个非常重要的问题，我们需要认真考虑。"}},
-        {"Big5", "BIG5", "",
+        {"Big5",
+         "BIG5",
+         "",
          {"你好，你最近怎麼樣？", "我很好，謝謝。火車站在哪裡？", "我們必須快點，火車五分鐘後出發。",
           "今天我們的老師沒有來學校。這是一個非常重要的問題，我們需要認真考慮。"}},
     };
@@ -237,8 +250,7 @@ TEST(CharsetDetect, FileThatFailsToDecodeStillShowsEveryLine)
     ASSERT_TRUE(answer.has_value());
     const auto shown = DecodeWithFfmpeg(path, *answer);
     ASSERT_EQ(shown.size(), cues.size());
-    for (const std::string& s : shown)
-        EXPECT_FALSE(s.empty()) << "a cue was dropped with charset " << *answer;
+    for (const std::string& s : shown) EXPECT_FALSE(s.empty()) << "a cue was dropped with charset " << *answer;
     EXPECT_EQ(shown[1].find("Gr"), 0u);
     std::filesystem::remove_all(dir);
 }
@@ -248,10 +260,8 @@ TEST(CharsetDetect, FileThatFailsToDecodeStillShowsEveryLine)
 TEST(CharsetDetect, RealFilesDecodeAtLeastAsOftenAsWithUchardetAlone)
 {
     std::string corpus = pelmora_test::CorpusDir();
-    if (corpus.empty() && std::getenv("PELMORA_CORPUS_DIR"))
-        corpus = std::getenv("PELMORA_CORPUS_DIR");
-    if (corpus.empty())
-        GTEST_SKIP() << "shared corpus absent";
+    if (corpus.empty() && std::getenv("PELMORA_CORPUS_DIR")) corpus = std::getenv("PELMORA_CORPUS_DIR");
+    if (corpus.empty()) GTEST_SKIP() << "shared corpus absent";
     std::ifstream manifest(corpus + "/charsets/manifest.tsv");
     ASSERT_TRUE(manifest) << "manifest missing";
     std::string line;
@@ -260,8 +270,7 @@ TEST(CharsetDetect, RealFilesDecodeAtLeastAsOftenAsWithUchardetAlone)
     while (std::getline(manifest, line)) {
         std::vector<std::string> col;
         std::stringstream row(line);
-        for (std::string f; std::getline(row, f, '\t');)
-            col.push_back(f);
+        for (std::string f; std::getline(row, f, '\t');) col.push_back(f);
         ASSERT_GE(col.size(), 8u) << line;
         const std::string& file = col[0];
         const std::string& expected = col[1];
@@ -273,13 +282,13 @@ TEST(CharsetDetect, RealFilesDecodeAtLeastAsOftenAsWithUchardetAlone)
             EXPECT_EQ(answer, "") << file << ": a marked file must get no charset";
             continue;
         }
-        if (expected == "-" || expected == "?")
-            continue;
+        if (expected == "-" || expected == "?") continue;
         std::string truth, mine, plain;
         ASSERT_TRUE(Iconv(bytes, expected, "UTF-8", &truth)) << file;
         ++judged;
         const bool okOurs = Iconv(bytes, answer, "UTF-8", &mine) && mine == truth;
-        const bool okTheirs = !uchardetAnswer.empty() && Iconv(bytes, uchardetAnswer, "UTF-8", &plain) && plain == truth;
+        const bool okTheirs =
+            !uchardetAnswer.empty() && Iconv(bytes, uchardetAnswer, "UTF-8", &plain) && plain == truth;
         ours += okOurs;
         theirs += okTheirs;
         EXPECT_TRUE(okOurs || !okTheirs) << file << ": uchardet's " << uchardetAnswer << " was right, ours " << answer

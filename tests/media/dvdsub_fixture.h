@@ -21,8 +21,7 @@ struct DvdSubBox {
 inline bool WriteDvdSubFixture(const std::string& out, const std::string& videoSource = "", DvdSubBox box = {})
 {
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_DVD_SUBTITLE);
-    if (!encoder)
-        return false;
+    if (!encoder) return false;
     AVCodecContext* enc = avcodec_alloc_context3(encoder);
     enc->width = 320;
     enc->height = 240;
@@ -33,10 +32,8 @@ inline bool WriteDvdSubFixture(const std::string& out, const std::string& videoS
     }
 
     AVFormatContext* in = nullptr;
-    if (!videoSource.empty() && avformat_open_input(&in, videoSource.c_str(), nullptr, nullptr) < 0)
-        in = nullptr;
-    if (in)
-        avformat_find_stream_info(in, nullptr);
+    if (!videoSource.empty() && avformat_open_input(&in, videoSource.c_str(), nullptr, nullptr) < 0) in = nullptr;
+    if (in) avformat_find_stream_info(in, nullptr);
     AVFormatContext* mux = nullptr;
     avformat_alloc_output_context2(&mux, nullptr, "matroska", out.c_str());
     std::vector<int> map;
@@ -90,8 +87,7 @@ inline bool WriteDvdSubFixture(const std::string& out, const std::string& videoS
     };
     while (ok && in && av_read_frame(in, pkt) >= 0) {
         const AVStream* src = in->streams[pkt->stream_index];
-        if (!subWritten && pkt->pts != AV_NOPTS_VALUE && av_q2d(src->time_base) * pkt->pts >= 0.5)
-            writeSub();
+        if (!subWritten && pkt->pts != AV_NOPTS_VALUE && av_q2d(src->time_base) * pkt->pts >= 0.5) writeSub();
         const int target = map[pkt->stream_index];
         av_packet_rescale_ts(pkt, src->time_base, mux->streams[target]->time_base);
         pkt->stream_index = target;
@@ -99,11 +95,9 @@ inline bool WriteDvdSubFixture(const std::string& out, const std::string& videoS
         ok = av_interleaved_write_frame(mux, pkt) >= 0;
         av_packet_unref(pkt);
     }
-    if (ok && !subWritten)
-        writeSub();
+    if (ok && !subWritten) writeSub();
     av_packet_free(&pkt);
-    if (ok)
-        ok = av_write_trailer(mux) >= 0;
+    if (ok) ok = av_write_trailer(mux) >= 0;
     avio_closep(&mux->pb);
     avformat_free_context(mux);
     avformat_close_input(&in);

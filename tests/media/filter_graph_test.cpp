@@ -36,7 +36,8 @@ struct DecodedInput {
     AVStream* stream = nullptr;
     FramePtr frame{av_frame_alloc()};
 
-    explicit DecodedInput(const std::string& path) {
+    explicit DecodedInput(const std::string& path)
+    {
         if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) return;
         avformat_find_stream_info(input, nullptr);
         const AVCodec* codec = nullptr;
@@ -55,21 +56,24 @@ struct DecodedInput {
         }
         av_packet_free(&pkt);
     }
-    ~DecodedInput() {
+    ~DecodedInput()
+    {
         avcodec_free_context(&decoder);
         avformat_close_input(&input);
     }
     bool ok() const { return decoder && frame->width > 0; }
 };
 
-SDL_RendererInfo RendererWith(std::initializer_list<uint32_t> formats) {
+SDL_RendererInfo RendererWith(std::initializer_list<uint32_t> formats)
+{
     SDL_RendererInfo info{};
     for (uint32_t f : formats) info.texture_formats[info.num_texture_formats++] = f;
     return info;
 }
 
 // Names of the filters from the first one after the source to the sink.
-std::vector<std::string> ChainFromHead(const FilterGraph& g) {
+std::vector<std::string> ChainFromHead(const FilterGraph& g)
+{
     std::vector<std::string> names;
     for (AVFilterContext* f = g.Head(); f;) {
         names.push_back(f->filter->name);
@@ -78,7 +82,8 @@ std::vector<std::string> ChainFromHead(const FilterGraph& g) {
     return names;
 }
 
-TEST(FilterGraph, RotationAnglesGiveTheirFilters) {
+TEST(FilterGraph, RotationAnglesGiveTheirFilters)
+{
     struct Row {
         double theta;
         std::vector<std::string> chain;  // from head to sink
@@ -108,7 +113,8 @@ TEST(FilterGraph, RotationAnglesGiveTheirFilters) {
     }
 }
 
-TEST(FilterGraph, DisplayMatrixAnglesNormalise) {
+TEST(FilterGraph, DisplayMatrixAnglesNormalise)
+{
     EXPECT_DOUBLE_EQ(MediaPlayer::NormaliseRotation(90), 90);    // matrix says -90
     EXPECT_DOUBLE_EQ(MediaPlayer::NormaliseRotation(-90), 270);  // matrix says 90
     EXPECT_DOUBLE_EQ(MediaPlayer::NormaliseRotation(359.5), -0.5);
@@ -117,7 +123,8 @@ TEST(FilterGraph, DisplayMatrixAnglesNormalise) {
     EXPECT_DOUBLE_EQ(MediaPlayer::NormaliseRotation(720), 0);
 }
 
-TEST(FilterGraph, InstanceNamesArePrefixedAndAFailedInsertKeepsTheHead) {
+TEST(FilterGraph, InstanceNamesArePrefixedAndAFailedInsertKeepsTheHead)
+{
     FilterGraph g;
     ASSERT_TRUE(g.Reset());
     ASSERT_GE(g.AddSource("buffer", "video_size=16x16:pix_fmt=0:time_base=1/25:pixel_aspect=1/1"), 0);
@@ -133,13 +140,15 @@ TEST(FilterGraph, InstanceNamesArePrefixedAndAFailedInsertKeepsTheHead) {
     ASSERT_GE(g.Configure(nullptr, nullptr, g.Source(), g.Head()), 0);
 }
 
-TEST(FilterGraph, HardwareFramesGetADownloadChain) {
+TEST(FilterGraph, HardwareFramesGetADownloadChain)
+{
     EXPECT_EQ(MediaPlayer::HardwareDownloadChain(AV_PIX_FMT_D3D11), "format=d3d11,hwdownload,format=nv12");
     EXPECT_EQ(MediaPlayer::HardwareDownloadChain(AV_PIX_FMT_VAAPI), "format=vaapi,hwdownload,format=nv12");
     EXPECT_EQ(MediaPlayer::HardwareDownloadChain(AV_PIX_FMT_YUV420P), "");
 }
 
-TEST(FilterGraph, SpeedChains) {
+TEST(FilterGraph, SpeedChains)
+{
     EXPECT_EQ(MediaPlayer::AudioSpeedChain(0.25f), "atempo=0.500000,atempo=0.500000");
     EXPECT_EQ(MediaPlayer::AudioSpeedChain(2.0f), "atempo=2.000000");
     EXPECT_EQ(MediaPlayer::AudioSpeedChain(0.5f), "atempo=0.500000");
@@ -153,7 +162,8 @@ TEST(FilterGraph, SpeedChains) {
 
 // Runs the first frame through a freshly built video graph.
 FramePtr FilterFirstFrame(DecodedInput& in, FilterGraph& g, MediaPlayer::VideoFilterParams p,
-                          const SDL_RendererInfo& renderer) {
+                          const SDL_RendererInfo& renderer)
+{
     p.input = in.input;
     p.stream = in.stream;
     p.renderer = &renderer;
@@ -165,7 +175,8 @@ FramePtr FilterFirstFrame(DecodedInput& in, FilterGraph& g, MediaPlayer::VideoFi
     return out;
 }
 
-TEST(VideoFilters, RotatedFixtureComesOutRotatedOnlyWithAutoRotate) {
+TEST(VideoFilters, RotatedFixtureComesOutRotatedOnlyWithAutoRotate)
+{
     DecodedInput in(pelmora_test::Fixture("rotated.mp4"));
     ASSERT_TRUE(in.ok());
     const double theta = MediaPlayer::StreamRotation(in.stream);
@@ -192,7 +203,8 @@ TEST(VideoFilters, RotatedFixtureComesOutRotatedOnlyWithAutoRotate) {
 }
 
 // Mean of a plane, or its mean distance from `centre` when one is given.
-double MeanPlane(const AVFrame* f, int plane, int w, int h, int centre = -1) {
+double MeanPlane(const AVFrame* f, int plane, int w, int h, int centre = -1)
+{
     double sum = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -202,7 +214,8 @@ double MeanPlane(const AVFrame* f, int plane, int w, int h, int centre = -1) {
     return sum / (w * h);
 }
 
-TEST(VideoFilters, EffectsChangeLumaAndChroma) {
+TEST(VideoFilters, EffectsChangeLumaAndChroma)
+{
     DecodedInput in(pelmora_test::Fixture("bars.mp4"));
     ASSERT_TRUE(in.ok());
     const SDL_RendererInfo renderer = RendererWith({SDL_PIXELFORMAT_IYUV});
@@ -224,7 +237,8 @@ TEST(VideoFilters, EffectsChangeLumaAndChroma) {
     }
 }
 
-TEST(VideoFilters, SinkGivesOnlyTheRendererFormatsAndSpeedRescalesVideoWithoutAudio) {
+TEST(VideoFilters, SinkGivesOnlyTheRendererFormatsAndSpeedRescalesVideoWithoutAudio)
+{
     DecodedInput in(pelmora_test::Fixture("small.mp4"));
     ASSERT_TRUE(in.ok());
     const SDL_RendererInfo renderer = RendererWith({SDL_PIXELFORMAT_NV12, SDL_PIXELFORMAT_ARGB8888});
@@ -244,7 +258,8 @@ TEST(VideoFilters, SinkGivesOnlyTheRendererFormatsAndSpeedRescalesVideoWithoutAu
     EXPECT_EQ(g.SinkFrameRate().num * 1, 25 * g.SinkFrameRate().den);
 }
 
-TEST(VideoFilters, ThumbnailGraphScalesTo480Wide) {
+TEST(VideoFilters, ThumbnailGraphScalesTo480Wide)
+{
     DecodedInput in(pelmora_test::Fixture("small.mp4"));
     ASSERT_TRUE(in.ok());
     const SDL_RendererInfo renderer = RendererWith({SDL_PIXELFORMAT_IYUV});
@@ -259,7 +274,8 @@ TEST(VideoFilters, ThumbnailGraphScalesTo480Wide) {
 }
 
 // A sine at `freq` Hz in float planar frames of 1024 samples.
-std::vector<FramePtr> Sine(int rate, double seconds, double freq) {
+std::vector<FramePtr> Sine(int rate, double seconds, double freq)
+{
     std::vector<FramePtr> frames;
     const int total = static_cast<int>(rate * seconds);
     for (int start = 0; start < total; start += 1024) {
@@ -283,7 +299,8 @@ struct AudioRun {
     int rate = 0, channels = 0, format = -1;
 };
 
-AudioRun RunAudio(FilterGraph& g, std::vector<FramePtr> frames) {
+AudioRun RunAudio(FilterGraph& g, std::vector<FramePtr> frames)
+{
     AudioRun run;
     for (auto& f : frames) EXPECT_GE(g.PushFrame(f.get()), 0);
     EXPECT_GE(g.PushFrame(nullptr), 0);
@@ -306,7 +323,8 @@ AudioRun RunAudio(FilterGraph& g, std::vector<FramePtr> frames) {
     return run;
 }
 
-TEST(AudioFilters, AtempoHalvesTheDurationAndKeepsThePitch) {
+TEST(AudioFilters, AtempoHalvesTheDurationAndKeepsThePitch)
+{
     MediaPlayer::AudioFilterParams p;
     p.source = {48000, AV_SAMPLE_FMT_FLTP, 1, AV_CH_LAYOUT_MONO};
     FilterGraph g;
@@ -320,7 +338,8 @@ TEST(AudioFilters, AtempoHalvesTheDurationAndKeepsThePitch) {
     EXPECT_EQ(run.format, AV_SAMPLE_FMT_FLT);
 }
 
-TEST(AudioFilters, ForcedOutputMatchesTheDevice) {
+TEST(AudioFilters, ForcedOutputMatchesTheDevice)
+{
     MediaPlayer::AudioFilterParams p;
     p.source = {48000, AV_SAMPLE_FMT_FLTP, 1, AV_CH_LAYOUT_MONO};
     p.device = {44100, AV_SAMPLE_FMT_S16, 2, AV_CH_LAYOUT_STEREO};
@@ -334,7 +353,8 @@ TEST(AudioFilters, ForcedOutputMatchesTheDevice) {
     EXPECT_NEAR(run.crossings, 440, 5);
 }
 
-TEST(AudioFilters, UnforcedOutputKeepsChannelsAndRate) {
+TEST(AudioFilters, UnforcedOutputKeepsChannelsAndRate)
+{
     MediaPlayer::AudioFilterParams p;
     p.source = {22050, AV_SAMPLE_FMT_S16P, 6, AV_CH_LAYOUT_5POINT1};
     FilterGraph g;

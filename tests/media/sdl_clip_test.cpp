@@ -17,7 +17,8 @@ namespace {
 constexpr int kTexW = 48, kTexH = 32;
 
 // Red grows to the right, green downwards, blue is a checkerboard: every mirror or turn shows.
-std::vector<uint32_t> Pattern() {
+std::vector<uint32_t> Pattern()
+{
     std::vector<uint32_t> p(kTexW * kTexH);
     for (int y = 0; y < kTexH; ++y)
         for (int x = 0; x < kTexW; ++x)
@@ -27,21 +28,24 @@ std::vector<uint32_t> Pattern() {
 
 class SdlClip : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         ASSERT_TRUE(m_surface.CreateRGB(0, kWinW, kWinH, 32));
         ASSERT_TRUE(m_renderer.CreateSoftware(m_surface.Get()));
     }
     void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
-    void MakeTexture(SDL::SDLTexture& tex, const char* quality) {
+    void MakeTexture(SDL::SDLTexture& tex, const char* quality)
+    {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, quality);
         tex.SetSize(kTexW, kTexH);
         ASSERT_TRUE(tex.Realloc(m_renderer, false));
         const auto pattern = Pattern();
         ASSERT_EQ(SDL_UpdateTexture(tex.Get(), nullptr, pattern.data(), kTexW * 4), 0);
     }
-    std::vector<uint32_t> Snapshot() {
+    std::vector<uint32_t> Snapshot()
+    {
         m_renderer.Present();
         const SDL_Surface* s = m_surface.Get();
         std::vector<uint32_t> out(kWinW * kWinH);
@@ -49,7 +53,8 @@ protected:
             std::memcpy(&out[y * kWinW], static_cast<const uint8_t*>(s->pixels) + y * s->pitch, kWinW * 4);
         return out;
     }
-    void ClearInto(const SDL_Rect& viewport) {
+    void ClearInto(const SDL_Rect& viewport)
+    {
         m_renderer.SetViewport(nullptr);
         m_renderer.Clear();
         m_renderer.SetViewport(&viewport);
@@ -60,7 +65,8 @@ protected:
     SDL::SDLRenderer m_renderer;
 };
 
-bool Close(uint32_t a, uint32_t b) {
+bool Close(uint32_t a, uint32_t b)
+{
     for (int shift : {16, 8, 0})
         if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 40) return false;
     return true;
@@ -69,7 +75,8 @@ bool Close(uint32_t a, uint32_t b) {
 // Pixels of `a` inside the viewport with no close colour within 2 pixels in `b`. SDL's software
 // renderer cuts destinations to whole pixels, so either copy may sit up to a pixel off and show a
 // sliver of the next texel along the viewport's edge: the edge row and column are left out.
-int Unmatched(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int w, int h, const SDL_Rect& vp) {
+int Unmatched(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int w, int h, const SDL_Rect& vp)
+{
     int bad = 0;
     for (int y = vp.y + 1; y < vp.y + vp.h - 1; ++y)
         for (int x = vp.x + 1; x < vp.x + vp.w - 1; ++x) {
@@ -87,7 +94,8 @@ int Unmatched(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, in
 
 // The clipped copy draws what SDL draws from the whole destination, for every flip setting, zooms
 // that push the destination past the viewport, letterboxed viewports and both scale qualities.
-TEST_F(SdlClip, ClippedCopyDrawsWhatTheWholeCopyDraws) {
+TEST_F(SdlClip, ClippedCopyDrawsWhatTheWholeCopyDraws)
+{
     const SDL_Rect viewports[] = {{0, 0, kWinW, kWinH}, {35, 0, 90, 90}, {0, 15, 160, 60}};
     for (const char* quality : {"nearest", "linear"}) {
         SDL::SDLTexture tex(SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_NONE);
@@ -115,7 +123,8 @@ TEST_F(SdlClip, ClippedCopyDrawsWhatTheWholeCopyDraws) {
 
 // Guards against the crash of a turned picture at zoom 2 on a 1:1 logical size: SDL's software
 // renderer scaled the whole destination (here 100000 x 50000 pixels) in memory before clipping.
-TEST_F(SdlClip, HugeTurnedDestinationIsCutToTheViewport) {
+TEST_F(SdlClip, HugeTurnedDestinationIsCutToTheViewport)
+{
     constexpr int kBigW = 2000, kBigH = 1000;
     SDL::SDLTexture tex(SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_NONE);
     tex.SetSize(kBigW, kBigH);

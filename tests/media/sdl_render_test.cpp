@@ -35,7 +35,8 @@ constexpr int kH = 32;
 
 // A picture whose left half is red and right half blue (top half / bottom half when `vertical`),
 // converted from BGRA into `format`.
-FramePtr TwoColourFrame(AVPixelFormat format, bool vertical = false) {
+FramePtr TwoColourFrame(AVPixelFormat format, bool vertical = false)
+{
     FramePtr bgra(av_frame_alloc()), out(av_frame_alloc());
     bgra->format = AV_PIX_FMT_BGRA;
     out->format = format;
@@ -62,34 +63,38 @@ FramePtr TwoColourFrame(AVPixelFormat format, bool vertical = false) {
 struct Canvas {
     SDL::SDLSurface surface;
     SDL::SDLRenderer renderer;
-    Canvas(int w = kW, int h = kH) {
+    Canvas(int w = kW, int h = kH)
+    {
         EXPECT_TRUE(surface.CreateRGB(0, w, h, 32));
         EXPECT_TRUE(renderer.CreateSoftware(surface.Get()));
     }
-    uint32_t Pixel(int x, int y) const {
+    uint32_t Pixel(int x, int y) const
+    {
         SDL_Surface* s = surface.Get();
         return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4) &
                0xFFFFFF;
     }
-    void Draw(SDL::SDLTexture& tex, SDL_RendererFlip flip = SDL_FLIP_NONE) {
+    void Draw(SDL::SDLTexture& tex, SDL_RendererFlip flip = SDL_FLIP_NONE)
+    {
         renderer.Clear();
         ASSERT_EQ(renderer.CopyEx(tex, nullptr, nullptr, 0.0, flip), 0) << SDL_GetError();
         renderer.Present();
     }
 };
 
-std::string Hex(uint32_t v) {
+std::string Hex(uint32_t v)
+{
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%06X", v);
     return buf;
 }
 
 // Within `tol` per channel of 0xRRGGBB.
-::testing::AssertionResult Near(uint32_t got, uint32_t want, int tol) {
+::testing::AssertionResult Near(uint32_t got, uint32_t want, int tol)
+{
     for (int shift : {16, 8, 0}) {
         const int a = (got >> shift) & 0xFF, b = (want >> shift) & 0xFF;
-        if (std::abs(a - b) > tol)
-            return ::testing::AssertionFailure() << "got " << Hex(got) << " want " << Hex(want);
+        if (std::abs(a - b) > tol) return ::testing::AssertionFailure() << "got " << Hex(got) << " want " << Hex(want);
     }
     return ::testing::AssertionSuccess();
 }
@@ -102,7 +107,8 @@ protected:
     void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 };
 
-TEST_F(SdlRender, EveryTableFormatUploadsUnconvertedIntoItsTextureFormat) {
+TEST_F(SdlRender, EveryTableFormatUploadsUnconvertedIntoItsTextureFormat)
+{
     Canvas canvas;
     for (const auto& entry : PixelFormatTable()) {
         SCOPED_TRACE(av_get_pix_fmt_name(entry.av));
@@ -122,7 +128,8 @@ TEST_F(SdlRender, EveryTableFormatUploadsUnconvertedIntoItsTextureFormat) {
     }
 }
 
-TEST_F(SdlRender, OtherFormatsAreConvertedToBgra) {
+TEST_F(SdlRender, OtherFormatsAreConvertedToBgra)
+{
     Canvas canvas;
     for (AVPixelFormat f : {AV_PIX_FMT_YUV444P, AV_PIX_FMT_NV12, AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_YUVJ420P,
                             AV_PIX_FMT_GBRP, AV_PIX_FMT_RGB48LE}) {
@@ -140,7 +147,8 @@ TEST_F(SdlRender, OtherFormatsAreConvertedToBgra) {
     }
 }
 
-TEST_F(SdlRender, BottomUpYuvPictureIsUprightWhenDrawnWithVerticalFlip) {
+TEST_F(SdlRender, BottomUpYuvPictureIsUprightWhenDrawnWithVerticalFlip)
+{
     Canvas canvas;
     FramePtr frame = TwoColourFrame(AV_PIX_FMT_YUV420P, /*vertical=*/true);
     // Described bottom-up (pointers at the last lines, negative strides), the picture is blue on top.
@@ -159,7 +167,8 @@ TEST_F(SdlRender, BottomUpYuvPictureIsUprightWhenDrawnWithVerticalFlip) {
     EXPECT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_YUV420P, frame->data, mixed), -1);
 }
 
-TEST_F(SdlRender, BottomUpPackedPictureUploadsFromItsLastLine) {
+TEST_F(SdlRender, BottomUpPackedPictureUploadsFromItsLastLine)
+{
     Canvas canvas;
     FramePtr frame = TwoColourFrame(AV_PIX_FMT_BGRA, /*vertical=*/true);
     const uint8_t* planes[4] = {frame->data[0] + frame->linesize[0] * (kH - 1), nullptr, nullptr, nullptr};
@@ -172,7 +181,8 @@ TEST_F(SdlRender, BottomUpPackedPictureUploadsFromItsLastLine) {
     EXPECT_TRUE(Near(canvas.Pixel(kW / 2, kH - 3), kRed, 0));
 }
 
-TEST_F(SdlRender, TextureIsKeptWhileFormatAndSizeStayAndRecreatedOtherwise) {
+TEST_F(SdlRender, TextureIsKeptWhileFormatAndSizeStayAndRecreatedOtherwise)
+{
     Canvas canvas;
     FramePtr frame = TwoColourFrame(AV_PIX_FMT_YUV420P);
     SDL::SDLTexture tex;
@@ -191,7 +201,8 @@ TEST_F(SdlRender, TextureIsKeptWhileFormatAndSizeStayAndRecreatedOtherwise) {
     EXPECT_EQ(tex.Get(), nullptr);
 }
 
-TEST_F(SdlRender, ConvertedUploadFillsOnlyTheTargetRectangleOfABlendedTexture) {
+TEST_F(SdlRender, ConvertedUploadFillsOnlyTheTargetRectangleOfABlendedTexture)
+{
     Canvas canvas;
     SDL::SDLTexture subs(SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND);
     subs.SetSize(kW, kH);
@@ -211,7 +222,8 @@ TEST_F(SdlRender, ConvertedUploadFillsOnlyTheTargetRectangleOfABlendedTexture) {
     EXPECT_TRUE(Near(canvas.Pixel(kW - 4, 4), 0x00FF00, 0));
 }
 
-TEST_F(SdlRender, SinkFormatsFollowTheRendererOrderAndEndWithNone) {
+TEST_F(SdlRender, SinkFormatsFollowTheRendererOrderAndEndWithNone)
+{
     Canvas canvas;
     const SDL_RendererInfo& info = canvas.renderer.Info();
     ASSERT_GT(info.num_texture_formats, 0u);
@@ -236,7 +248,8 @@ TEST_F(SdlRender, SinkFormatsFollowTheRendererOrderAndEndWithNone) {
               (std::vector<AVPixelFormat>{AV_PIX_FMT_YUV420P, AV_PIX_FMT_BGRA, AV_PIX_FMT_NONE}));
 }
 
-TEST(PixelFormats, YuvConversionModeFollowsRangeAndColourSpace) {
+TEST(PixelFormats, YuvConversionModeFollowsRangeAndColourSpace)
+{
     struct Row {
         AVPixelFormat f;
         AVColorRange r;
@@ -257,17 +270,17 @@ TEST(PixelFormats, YuvConversionModeFollowsRangeAndColourSpace) {
         EXPECT_EQ(MediaPlayer::YuvConversionModeFor(r.f, r.r, r.s), r.want) << av_get_pix_fmt_name(r.f);
 }
 
-TEST(PixelFormats, FlipSettingGivesFlipAndAngle) {
+TEST(PixelFormats, FlipSettingGivesFlipAndAngle)
+{
     struct Row {
         int value;
         bool valid;
         SDL_RendererFlip flip;
         double angle;
-    } rows[] = {{0, true, SDL_FLIP_NONE, 0},       {1, true, SDL_FLIP_HORIZONTAL, 45},
-                {4, true, SDL_FLIP_HORIZONTAL, 180}, {7, true, SDL_FLIP_HORIZONTAL, 315},
-                {8, true, SDL_FLIP_VERTICAL, 45},    {9, true, SDL_FLIP_VERTICAL, 90},
-                {14, true, SDL_FLIP_VERTICAL, 315},  {15, false, SDL_FLIP_NONE, 0},
-                {-1, false, SDL_FLIP_NONE, 0}};
+    } rows[] = {
+        {0, true, SDL_FLIP_NONE, 0},         {1, true, SDL_FLIP_HORIZONTAL, 45}, {4, true, SDL_FLIP_HORIZONTAL, 180},
+        {7, true, SDL_FLIP_HORIZONTAL, 315}, {8, true, SDL_FLIP_VERTICAL, 45},   {9, true, SDL_FLIP_VERTICAL, 90},
+        {14, true, SDL_FLIP_VERTICAL, 315},  {15, false, SDL_FLIP_NONE, 0},      {-1, false, SDL_FLIP_NONE, 0}};
     for (const Row& r : rows) {
         MediaPlayer::FlipAngle fa{SDL_FLIP_NONE, 0.0};
         EXPECT_EQ(MediaPlayer::FlipFromSetting(r.value, fa), r.valid) << r.value;
@@ -276,14 +289,16 @@ TEST(PixelFormats, FlipSettingGivesFlipAndAngle) {
     }
 }
 
-TEST(PixelFormats, AlphaFormatsBlendOthersDoNot) {
+TEST(PixelFormats, AlphaFormatsBlendOthersDoNot)
+{
     for (AVPixelFormat f : {AV_PIX_FMT_ARGB, AV_PIX_FMT_RGBA, AV_PIX_FMT_ABGR, AV_PIX_FMT_BGRA})
         EXPECT_EQ(MediaPlayer::BlendModeFor(f), SDL_BLENDMODE_BLEND);
     for (AVPixelFormat f : {AV_PIX_FMT_BGR0, AV_PIX_FMT_YUV420P, AV_PIX_FMT_RGB24})
         EXPECT_EQ(MediaPlayer::BlendModeFor(f), SDL_BLENDMODE_NONE);
 }
 
-TEST_F(SdlRender, EngineRendererIsCreatedOnAWindowAndFailsWithout) {
+TEST_F(SdlRender, EngineRendererIsCreatedOnAWindowAndFailsWithout)
+{
     // The software driver keeps the GPU drivers (and their leaks at unload) out of the test.
     SDL::SetRenderDriverHint("software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -302,7 +317,8 @@ TEST_F(SdlRender, EngineRendererIsCreatedOnAWindowAndFailsWithout) {
     EXPECT_TRUE(disabled);
 }
 
-TEST(RenderHints, SoftwareRasterisersAreRecognisedAndScaleQualityNamed) {
+TEST(RenderHints, SoftwareRasterisersAreRecognisedAndScaleQualityNamed)
+{
     EXPECT_TRUE(SDL::IsSoftwareGlRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
     EXPECT_TRUE(SDL::IsSoftwareGlRenderer("Gallium 0.4 on softpipe"));
     EXPECT_FALSE(SDL::IsSoftwareGlRenderer("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"));
@@ -318,7 +334,8 @@ TEST(RenderHints, SoftwareRasterisersAreRecognisedAndScaleQualityNamed) {
 
 // Guards against probing OpenGL (a costly context on llvmpipe) where no GPU device can be opened,
 // and against skipping the probe where one can.
-TEST(RenderHints, HardwareGlNeedsARenderNodeOrTheNvidiaDevice) {
+TEST(RenderHints, HardwareGlNeedsARenderNodeOrTheNvidiaDevice)
+{
     namespace fs = std::filesystem;
     struct Case {
         const char* files[2];

@@ -26,10 +26,8 @@ TEST(SubBitmap, RectanglesAreClampedIntoTheTexture)
         bool kept;
         SDL_Rect out;
     } rows[] = {
-        {{10, 10, 20, 10}, true, {10, 10, 20, 10}},
-        {{60, 40, 20, 20}, true, {60, 40, 4, 8}},
-        {{-5, -5, 10, 10}, true, {0, 0, 10, 10}},
-        {{70, 10, 5, 5}, false, {64, 10, 0, 5}},
+        {{10, 10, 20, 10}, true, {10, 10, 20, 10}}, {{60, 40, 20, 20}, true, {60, 40, 4, 8}},
+        {{-5, -5, 10, 10}, true, {0, 0, 10, 10}},   {{70, 10, 5, 5}, false, {64, 10, 0, 5}},
         {{0, 0, -3, 4}, false, {0, 0, 0, 4}},
     };
     for (const auto& r : rows) {
@@ -131,8 +129,7 @@ TEST(SubBitmap, DvdSubtitleDrawsItsBitmap)
     int got = 0;
     AVPacket* pkt = av_packet_alloc();
     while (!got && av_read_frame(fmt, pkt) >= 0) {
-        if (pkt->stream_index == si)
-            avcodec_decode_subtitle2(ctx, &sub, &got, pkt);
+        if (pkt->stream_index == si) avcodec_decode_subtitle2(ctx, &sub, &got, pkt);
         av_packet_unref(pkt);
     }
     av_packet_free(&pkt);

@@ -25,8 +25,7 @@ int TopOfText(SDL_Surface* s)
     for (int y = 0; y < s->h; ++y) {
         const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
         for (int x = 0; x < s->w; ++x) {
-            if (row[x * 4] > 200 && row[x * 4 + 1] > 200 && row[x * 4 + 2] > 200)
-                return y;
+            if (row[x * 4] > 200 && row[x * 4 + 1] > 200 && row[x * 4 + 2] > 200) return y;
         }
     }
     return -1;

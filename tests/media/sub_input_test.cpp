@@ -41,8 +41,7 @@ std::vector<std::string> Cues(SubtitleInput& input)
     AVFormatContext* fmt = input.Format();
     const int si = av_find_best_stream(fmt, AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
     AVCodecContext* ctx = nullptr;
-    if (si < 0 || MediaPlayer::OpenSubtitleDecoder(fmt->streams[si], input.Charset(), &ctx) < 0)
-        return cues;
+    if (si < 0 || MediaPlayer::OpenSubtitleDecoder(fmt->streams[si], input.Charset(), &ctx) < 0) return cues;
     AVPacket* pkt = av_packet_alloc();
     while (av_read_frame(fmt, pkt) >= 0) {
         AVSubtitle sub{};
@@ -62,8 +61,9 @@ std::vector<std::string> Cues(SubtitleInput& input)
     return cues;
 }
 
-const std::string kSrt = "1\n00:00:01,000 --> 00:00:02,000\nПривет, мир\n\n2\n00:00:03,000 --> 00:00:04,000\n"
-                         "こんにちは\n\n";
+const std::string kSrt =
+    "1\n00:00:01,000 --> 00:00:02,000\nПривет, мир\n\n2\n00:00:03,000 --> 00:00:04,000\n"
+    "こんにちは\n\n";
 const std::vector<std::string> kCues = {"Привет, мир", "こんにちは"};
 
 // Regression: FFmpeg's own UTF-16 reader dropped the tail of a non-ASCII character starting a line,
@@ -99,15 +99,16 @@ TEST(SubtitleInput, EightBitTextIsReadFromTheFileWithItsCharset)
 {
     const std::string dir = pelmora_test::MakeTempDir();
     const std::string path = dir + "/cyr.srt";
-    const std::string text = "1\n00:00:01,000 --> 00:00:02,000\nСъешь же ещё этих мягких французских булок, да выпей чаю.\n\n"
-                             "2\n00:00:03,000 --> 00:00:04,000\nПривет, как дела? Всё хорошо, спасибо.\n\n";
+    const std::string text =
+        "1\n00:00:01,000 --> 00:00:02,000\nСъешь же ещё этих мягких французских булок, да выпей чаю.\n\n"
+        "2\n00:00:03,000 --> 00:00:04,000\nПривет, как дела? Всё хорошо, спасибо.\n\n";
     std::ofstream(path, std::ios::binary) << Encode(text, "WINDOWS-1251");
     SubtitleInput input;
     ASSERT_EQ(input.Open(path, true), 0);
     EXPECT_FALSE(input.ConvertedInMemory());
     EXPECT_EQ(input.Charset(), std::optional<std::string>("WINDOWS-1251"));
     EXPECT_EQ(Cues(input), (std::vector<std::string>{"Съешь же ещё этих мягких французских булок, да выпей чаю.",
-                                                      "Привет, как дела? Всё хорошо, спасибо."}));
+                                                     "Привет, как дела? Всё хорошо, спасибо."}));
     SubtitleInput plain;
     ASSERT_EQ(plain.Open(path, false), 0);
     EXPECT_EQ(plain.Charset(), std::nullopt);

@@ -45,8 +45,7 @@ protected:
     {
         std::lock_guard lock(g_logLock);
         std::string all;
-        for (const std::string& line : g_log)
-            all += line + "\n";
+        for (const std::string& line : g_log) all += line + "\n";
         return all;
     }
 };
@@ -89,8 +88,8 @@ TEST_F(HttpClientTest, GetSendsHeadersInOrderAndSkipsEmptyOnes)
     HttpTestServer server(Routes);
     std::string response = "stale";
     long status = 0;
-    ASSERT_TRUE(HttpGet(server.Url("/hello"), {{"User-Agent", "Pelmora v2.1.0"}, {"Referer", ""}}, response, status,
-                        false));
+    ASSERT_TRUE(
+        HttpGet(server.Url("/hello"), {{"User-Agent", "Pelmora v2.1.0"}, {"Referer", ""}}, response, status, false));
     EXPECT_EQ(status, 200);
     EXPECT_EQ(response, "hello GET");
     const HttpTestRequest req = server.Requests().at(0);
@@ -113,8 +112,8 @@ TEST_F(HttpClientTest, PostSendsExactBodyIncludingEmptyAndAppends)
     const std::string body("a\0b\r\nc", 6);
     std::string response = "kept:";
     long status = 0;
-    ASSERT_TRUE(HttpPost(server.Url("/echo"), {{"Content-Type", "application/octet-stream"}}, body, response, status,
-                         false));
+    ASSERT_TRUE(
+        HttpPost(server.Url("/echo"), {{"Content-Type", "application/octet-stream"}}, body, response, status, false));
     EXPECT_EQ(response, "kept:" + body);
 
     response.clear();
@@ -256,13 +255,13 @@ TEST_F(HttpClientTest, ThreadsShareOneConnectionCache)
             for (int i = 0; i < 5; ++i) {
                 std::string r;
                 long s = 0;
-                if (HttpPost(server.Url("/echo"), {}, "x" + std::to_string(i), r, s, false) && r == "x" + std::to_string(i))
+                if (HttpPost(server.Url("/echo"), {}, "x" + std::to_string(i), r, s, false) &&
+                    r == "x" + std::to_string(i))
                     ++ok;
             }
         });
     }
-    for (std::thread& t : threads)
-        t.join();
+    for (std::thread& t : threads) t.join();
     EXPECT_EQ(ok.load(), 30);
 }
 

@@ -62,8 +62,7 @@ RpcValue Nested()
 TEST(XmlRpcCodec, EveryTypeRoundTrips)
 {
     RpcValue::Bytes allBytes;
-    for (int i = 0; i < 300; ++i)
-        allBytes.push_back(static_cast<unsigned char>(i * 7));
+    for (int i = 0; i < 300; ++i) allBytes.push_back(static_cast<unsigned char>(i * 7));
     const std::vector<std::pair<const char*, RpcValue>> table = {
         {"true", RpcValue(true)},
         {"false", RpcValue(false)},
@@ -121,8 +120,9 @@ TEST(XmlRpcCodec, RequestTextIsExact)
               "<?xml version=\"1.0\"?>\r\n<methodCall><methodName>M</methodName>\r\n<params>"
               "<param><value><struct><member><name>k</name><value><i4>1</i4></value></member></struct></value>\n"
               "</param>\n</params></methodCall>\r\n");
-    EXPECT_EQ(BuildXmlRpcRequest("M", RpcValue()),
-              "<?xml version=\"1.0\"?>\r\n<methodCall><methodName>M</methodName>\r\n<params></params></methodCall>\r\n");
+    EXPECT_EQ(
+        BuildXmlRpcRequest("M", RpcValue()),
+        "<?xml version=\"1.0\"?>\r\n<methodCall><methodName>M</methodName>\r\n<params></params></methodCall>\r\n");
 
     std::string out;
     EncodeXmlRpcValue(RpcValue(MakeTime(2020, 2, 7, 10, 5, 9)), out);
@@ -189,8 +189,7 @@ TEST(XmlRpcCodec, MalformedValuesGiveTheirMessages)
         {"<value><i4>1</i4><i4>2</i4></value>", "Expecting tag: </value>"},
         {"<string>x</string>", "Expecting tag: <value>"},
     };
-    for (const auto& [text, message] : table)
-        EXPECT_EQ(ValueErrorOf(text), message) << text;
+    for (const auto& [text, message] : table) EXPECT_EQ(ValueErrorOf(text), message) << text;
 }
 
 TEST(XmlRpcCodec, ResponseFramingNamesTheLikelyMistake)
@@ -205,11 +204,12 @@ TEST(XmlRpcCodec, ResponseFramingNamesTheLikelyMistake)
     EXPECT_EQ(ErrorOf("<?xml version=\"1.0\"?><methodResponse></methodResponse>"), "Expecting tag: <params>");
 
     RpcValue fault;
-    ASSERT_TRUE(ParseXmlRpcResponse("<?xml version='1.0'?>\n<methodResponse>\n<fault>\n<value><struct>\n"
-                                    "<member>\n<name>faultCode</name>\n<value><int>4</int></value>\n</member>\n"
-                                    "<member>\n<name>faultString</name>\n<value><string>No such method</string>"
-                                    "</value>\n</member>\n</struct></value>\n</fault>\n</methodResponse>\n",
-                                    fault));
+    ASSERT_TRUE(
+        ParseXmlRpcResponse("<?xml version='1.0'?>\n<methodResponse>\n<fault>\n<value><struct>\n"
+                            "<member>\n<name>faultCode</name>\n<value><int>4</int></value>\n</member>\n"
+                            "<member>\n<name>faultString</name>\n<value><string>No such method</string>"
+                            "</value>\n</member>\n</struct></value>\n</fault>\n</methodResponse>\n",
+                            fault));
     EXPECT_EQ(fault.Find("faultCode")->AsInt(), 4);
     EXPECT_EQ(fault.Find("faultString")->AsString(), "No such method");
 }
@@ -218,11 +218,9 @@ TEST(XmlRpcCodec, HostileResponsesThrowInsteadOfCrashing)
 {
     auto nested = [](int depth) {
         std::string text;
-        for (int i = 0; i < depth; ++i)
-            text += "<value><array><data>";
+        for (int i = 0; i < depth; ++i) text += "<value><array><data>";
         text += "<value><i4>1</i4></value>";
-        for (int i = 0; i < depth; ++i)
-            text += "</data></array></value>";
+        for (int i = 0; i < depth; ++i) text += "</data></array></value>";
         return text;
     };
     EXPECT_EQ(ParseAnswer(nested(20)).Size(), 1);

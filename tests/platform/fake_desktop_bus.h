@@ -33,10 +33,8 @@ public:
     // Why the fake buses cannot run here (for GTEST_SKIP), or an empty string.
     static QString Unavailable()
     {
-        if (DaemonPath().isEmpty())
-            return "dbus-daemon not installed";
-        if (Python().isEmpty())
-            return "python3-dbusmock not installed";
+        if (DaemonPath().isEmpty()) return "dbus-daemon not installed";
+        if (Python().isEmpty()) return "python3-dbusmock not installed";
         return {};
     }
 
@@ -69,8 +67,7 @@ public:
     // logind's mock with one active session `sessionId` of the calling user.
     bool StartLogind(const QString& sessionId)
     {
-        if (!StartMock(m_systemAddress, {"--system", "--template", "logind"}, m_system, kLogin1))
-            return false;
+        if (!StartMock(m_systemAddress, {"--system", "--template", "logind"}, m_system, kLogin1)) return false;
         return MockCall(m_system, kLogin1, kLogin1Path, "AddSession",
                         {sessionId, QString("seat0"), uint(1000), QString("user"), true})
                    .type() == QDBusMessage::ReplyMessage;
@@ -114,8 +111,7 @@ public:
     {
         std::vector<QVariantList> calls;
         const QDBusMessage reply = MockCall(bus, service, path, "GetMethodCalls", {method});
-        if (reply.type() != QDBusMessage::ReplyMessage)
-            return calls;
+        if (reply.type() != QDBusMessage::ReplyMessage) return calls;
         const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
         list.beginArray();
         while (!list.atEnd()) {
@@ -143,8 +139,7 @@ private:
     static QString FindPython()
     {
         for (const QString& candidate : {QString("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {
-            if (candidate.isEmpty())
-                continue;
+            if (candidate.isEmpty()) continue;
             QProcess probe;
             probe.start(candidate, {"-c", "import dbusmock"});
             if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
@@ -188,8 +183,7 @@ private:
         (role == "system" ? m_systemName : m_sessionName) = name;
         QProcess* daemon = Spawn(DaemonPath(), {"--config-file=" + config, "--nofork", "--print-address=1"},
                                  QProcessEnvironment::systemEnvironment(), true);
-        if (!daemon || !daemon->waitForReadyRead(5000))
-            return QDBusConnection(name);
+        if (!daemon || !daemon->waitForReadyRead(5000)) return QDBusConnection(name);
         const QString address = QString::fromUtf8(daemon->readLine()).trimmed();
         (role == "system" ? m_systemAddress : m_sessionAddress) = address;
         return QDBusConnection::connectToBus(address, name);
@@ -199,11 +193,9 @@ private:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(args.first() == "--system" ? "DBUS_SYSTEM_BUS_ADDRESS" : "DBUS_SESSION_BUS_ADDRESS", address);
-        if (!Spawn(Python(), QStringList{"-m", "dbusmock"} + args, env))
-            return false;
+        if (!Spawn(Python(), QStringList{"-m", "dbusmock"} + args, env)) return false;
         for (QDeadlineTimer deadline(15000); !deadline.hasExpired(); QThread::msleep(20))
-            if (bus.interface()->isServiceRegistered(name))
-                return true;
+            if (bus.interface()->isServiceRegistered(name)) return true;
         return false;
     }
 
@@ -215,4 +207,4 @@ private:
     QDBusConnection m_session{QString()};
 };
 
-} // namespace pelmora_test
+}  // namespace pelmora_test

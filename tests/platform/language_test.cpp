@@ -67,8 +67,7 @@ namespace {
 TEST(Language, GermanTranslationLoadsAndBuiltInUnloadsIt)
 {
     const QString folder = QStringLiteral(PELMORA_BINARY_DIR "/lang");
-    if (!QFileInfo::exists(folder + "/pelmora.de.qm"))
-        GTEST_SKIP() << "translations not built";
+    if (!QFileInfo::exists(folder + "/pelmora.de.qm")) GTEST_SKIP() << "translations not built";
     int argc = 1;
     char name[] = "language_test";
     char* argv[] = {name, nullptr};

@@ -34,8 +34,7 @@ class PowerSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const QString why = FakeDesktopBus::Unavailable(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
+        if (const QString why = FakeDesktopBus::Unavailable(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
         // No test may ever reach a real display or session.
         qunsetenv("DISPLAY");
         qputenv("XDG_SESSION_ID", "c7");
@@ -76,10 +75,8 @@ protected:
     {
         for (QDeadlineTimer deadline(5000); !deadline.hasExpired(); QTest::qWait(20)) {
             bool held = false;
-            for (const Inhibitor& i : Inhibitors())
-                held |= i.what == what && i.mode == mode && i.who == "Pelmora";
-            if (held == expected)
-                return true;
+            for (const Inhibitor& i : Inhibitors()) held |= i.what == what && i.mode == mode && i.who == "Pelmora";
+            if (held == expected) return true;
         }
         return false;
     }
@@ -111,8 +108,7 @@ TEST_P(ScreenSaverPathTest, InhibitTakesOneCookieAndGivesItBack)
     EXPECT_EQ(uninhibits[0].value(0).toUInt(), 42u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ScreenSaverPathTest,
-                         ::testing::Values("/org/freedesktop/ScreenSaver", "/ScreenSaver"));
+INSTANTIATE_TEST_SUITE_P(Paths, ScreenSaverPathTest, ::testing::Values("/org/freedesktop/ScreenSaver", "/ScreenSaver"));
 
 TEST_F(PowerSessionTest, WithoutScreenSaverInhibitHoldsLogindIdleLock)
 {
@@ -153,11 +149,11 @@ TEST_F(PowerSessionTest, OwnSessionFoundByProcessWhenUnnamed)
 {
     qunsetenv("XDG_SESSION_ID");
     ASSERT_TRUE(m_bus->StartLogind("c9"));
-    ASSERT_EQ(FakeDesktopBus::MockCall(m_bus->System(), kLogin1, kLogin1Path, "AddMethod",
-                                       {kManager, "GetSessionByPID", "u", "o",
-                                        "ret = '/org/freedesktop/login1/session/c9'"})
-                  .type(),
-              QDBusMessage::ReplyMessage);
+    ASSERT_EQ(
+        FakeDesktopBus::MockCall(m_bus->System(), kLogin1, kLogin1Path, "AddMethod",
+                                 {kManager, "GetSessionByPID", "u", "o", "ret = '/org/freedesktop/login1/session/c9'"})
+            .type(),
+        QDBusMessage::ReplyMessage);
     CPowerSession power(m_bus->System(), m_bus->Session());
 
     EXPECT_TRUE(power.LogOff());
@@ -294,4 +290,4 @@ TEST_F(PowerSessionTest, LockReportedOnceAcrossSources)
     EXPECT_EQ(locked.count(), 3);
 }
 
-} // namespace
+}  // namespace

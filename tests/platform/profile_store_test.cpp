@@ -15,8 +15,7 @@ namespace {
 int FileMode(const QString& path)
 {
     struct stat st {};
-    if (stat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
+    if (stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
     return st.st_mode & 0777;
 }
 

@@ -79,14 +79,18 @@ TEST(SingleInstance, OversizedOrGarbledMessagesAreDropped)
     int calls = 0;
     CSingleInstance first("Pelmora");
     ASSERT_EQ(first.Initialize({}, [&](const QStringList&) { ++calls; }), CSingleInstance::Role::Primary);
-    for (const QByteArray& junk : {QByteArray("\xff\xff\xff\xff" "abc", 7), QByteArray("\0\0\0\4" "junk", 8)}) {
+    for (const QByteArray& junk : {QByteArray("\xff\xff\xff\xff"
+                                              "abc",
+                                              7),
+                                   QByteArray("\0\0\0\4"
+                                              "junk",
+                                              8)}) {
         std::future<bool> sent = std::async(std::launch::async, [&] {
             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
             sockaddr_un addr{};
             addr.sun_family = AF_UNIX;
             std::strncpy(addr.sun_path, (home.Runtime() + "/Pelmora.sock").c_str(), sizeof addr.sun_path - 1);
-            if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-                return false;
+            if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return false;
             const bool ok = write(fd, junk.constData(), junk.size()) == junk.size();
             char c;
             (void)read(fd, &c, 1);  // ack or close
@@ -97,9 +101,8 @@ TEST(SingleInstance, OversizedOrGarbledMessagesAreDropped)
     }
     EXPECT_EQ(calls, 0);
     // Still serving afterwards.
-    std::future<CSingleInstance::Role> second = std::async(std::launch::async, [&] {
-        return CSingleInstance("Pelmora").Initialize({"x"}, [](const QStringList&) {});
-    });
+    std::future<CSingleInstance::Role> second = std::async(
+        std::launch::async, [&] { return CSingleInstance("Pelmora").Initialize({"x"}, [](const QStringList&) {}); });
     EXPECT_EQ(PumpUntil(second), CSingleInstance::Role::Forwarded);
     EXPECT_EQ(calls, 1);
 }

@@ -27,8 +27,7 @@ protected:
         if (const int message = CWindowMessage::MessageOf(e)) {
             auto* m = static_cast<CWindowMessage*>(e);
             ++handled;
-            if (auto* text = m->Payload<std::string>())
-                lastPayload = *text;
+            if (auto* text = m->Payload<std::string>()) lastPayload = *text;
             m->SetResult(static_cast<std::intptr_t>(m->WParam()) + m->LParam() + message);
             return true;
         }
@@ -92,8 +91,7 @@ TEST(WindowMessage, AMessageDestroyedUnhandledAnswersZero)
         started = true;
         return SendWindowMessage(receiver, 1034, 1, 1, std::move(p));
     });
-    while (!started)
-        std::this_thread::yield();
+    while (!started) std::this_thread::yield();
     // Give the worker time to queue the event, then destroy the target without running the loop.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     delete receiver;

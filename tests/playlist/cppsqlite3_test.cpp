@@ -104,9 +104,11 @@ TEST(CppSQLite3Utf16, MalformedBytesBecomeReplacementCharacters)
 {
     EXPECT_EQ(CppSQLite3Utf16("a\xc3\xa9"), u"a\u00e9");
     EXPECT_EQ(CppSQLite3Utf16("\xf0\x9f\x98\x80"), u"\U0001F600");
-    EXPECT_EQ(CppSQLite3Utf16("\xff" "b"), u"\uFFFDb");
+    EXPECT_EQ(CppSQLite3Utf16("\xff"
+                              "b"),
+              u"\uFFFDb");
     EXPECT_EQ(CppSQLite3Utf16("\xe6\x98"), u"\uFFFD\uFFFD");
-    EXPECT_EQ(CppSQLite3Utf16("\xc0\xaf"), u"\uFFFD\uFFFD");  // overlong "/"
+    EXPECT_EQ(CppSQLite3Utf16("\xc0\xaf"), u"\uFFFD\uFFFD");            // overlong "/"
     EXPECT_EQ(CppSQLite3Utf16("\xed\xa0\x80"), u"\uFFFD\uFFFD\uFFFD");  // surrogate
 }
 

@@ -24,8 +24,7 @@ std::unique_ptr<PersistViewConfigWinApp> LayoutStore(CProfileStore& profile)
 QAction* FindAction(QMenu* menu, const QString& text)
 {
     for (QAction* action : menu->actions()) {
-        if (action->text() == text)
-            return action;
+        if (action->text() == text) return action;
     }
     return nullptr;
 }

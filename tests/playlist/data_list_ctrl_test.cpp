@@ -150,8 +150,7 @@ TEST_F(DataListCtrlTest, ContextMenus)
     QMenu* rows = ctrl.BuildRowMenu(&ctrl);
     auto action = [&](const QString& text) {
         for (QAction* a : rows->actions()) {
-            if (a->text() == text)
-                return a;
+            if (a->text() == text) return a;
         }
         return static_cast<QAction*>(nullptr);
     };

@@ -32,8 +32,7 @@ protected:
                          ctrl.columnWidth(CPlayList::kColumnTitle), CDataListCtrl::kRowHeight);
         for (int y = cell.top(); y <= cell.bottom(); ++y) {
             for (int x = cell.left(); x <= cell.right(); ++x) {
-                if (At(image, {x, y}) == wanted)
-                    return true;
+                if (At(image, {x, y}) == wanted) return true;
             }
         }
         return false;
@@ -44,8 +43,7 @@ class DragScrollTest : public DataListCtrlTest {
 protected:
     void SetUp() override
     {
-        for (int i = 0; i < 100; ++i)
-            list.AddItem(CPlayListItem::ForLocation("/m/more" + std::to_string(i) + ".mkv"));
+        for (int i = 0; i < 100; ++i) list.AddItem(CPlayListItem::ForLocation("/m/more" + std::to_string(i) + ".mkv"));
         ctrl.resize(600, 300);
         ctrl.show();
         ctrl.RefreshCount();
@@ -127,8 +125,7 @@ TEST_F(DataListPaintingTest, EmptyListShowsItsTextOnTheListBackground)
     int dark = 0;
     const int middle = ctrl.viewport()->height() / 2;
     for (int y = middle - 8; y <= middle + 8; ++y) {
-        for (int x = 0; x < ctrl.viewport()->width(); ++x)
-            dark += At(image, {x, y}).lightness() < 80;
+        for (int x = 0; x < ctrl.viewport()->width(); ++x) dark += At(image, {x, y}).lightness() < 80;
     }
     EXPECT_GT(dark, 20);  // the empty text, centred
 }

@@ -29,8 +29,7 @@ protected:
     int InChild(F&& body)
     {
         const pid_t pid = fork();
-        if (pid == 0)
-            _exit(body());
+        if (pid == 0) _exit(body());
         int status = 0;
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -56,21 +55,25 @@ TEST_F(MediaLibraryTest, FirstStartCreatesSchemaInUtf16AndLaterStartsKeepData)
         CMediaLibrary library;
         library.Open(m_path);
         CppSQLite3DB& db = library.Db();
-        EXPECT_EQ(db.ExecScalar(db.Query("select count(*) from playList where playListID=1 and playListName='PlayList';")), 1);
+        EXPECT_EQ(
+            db.ExecScalar(db.Query("select count(*) from playList where playListID=1 and playListName='PlayList';")),
+            1);
         EXPECT_EQ(db.ExecScalar(db.Query("select count(*) from itemTable;")), 0);
         EXPECT_EQ(db.Query("pragma encoding;").StringColumn(0), "UTF-16le");
         EXPECT_TRUE(library.Write("/m/a.mkv", true, true, Closed(600.0, 0, 1, 2)));
     }
     // A second process run opens the same file and finds everything unchanged.
     EXPECT_EQ(InChild([&] {
-        CMediaLibrary library;
-        library.Open(m_path);
-        CppSQLite3DB& db = library.Db();
-        const auto r = library.Read("/m/a.mkv", true, true);
-        const bool ok = db.ExecScalar(db.Query("select count(*) from playList;")) == 1 && r.startTime == 600000000 &&
-                        r.videoIndex == 0 && r.audioIndex == 1 && r.subtitleIndex == 2;
-        return ok ? 0 : 1;
-    }), 0);
+                  CMediaLibrary library;
+                  library.Open(m_path);
+                  CppSQLite3DB& db = library.Db();
+                  const auto r = library.Read("/m/a.mkv", true, true);
+                  const bool ok = db.ExecScalar(db.Query("select count(*) from playList;")) == 1 &&
+                                  r.startTime == 600000000 && r.videoIndex == 0 && r.audioIndex == 1 &&
+                                  r.subtitleIndex == 2;
+                  return ok ? 0 : 1;
+              }),
+              0);
 }
 
 TEST_F(MediaLibraryTest, DatabaseOfAnEarlierRunOpensUnchanged)
@@ -195,8 +198,7 @@ TEST_F(MediaLibraryTest, CorruptOrUnopenableFilesThrowTheMessage)
 {
     {
         std::ofstream out(m_path, std::ios::binary);
-        for (int i = 0; i < 4096; ++i)
-            out.put(static_cast<char>((i * 7919) & 0xFF));
+        for (int i = 0; i < 4096; ++i) out.put(static_cast<char>((i * 7919) & 0xFF));
     }
     CMediaLibrary corrupt;
     try {
@@ -228,20 +230,18 @@ TEST_F(MediaLibraryTest, ReadOnlyFileOpensAndWritesFailQuietly)
                                              std::filesystem::perms::others_read);
     // Another user (nobody) when running as root, since root writes anyway.
     EXPECT_EQ(InChild([&] {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            return 10;
-        CMediaLibrary library;
-        try {
-            library.Open(m_path);
-        } catch (const CppSQLite3Exception&) {
-            return 11;
-        }
-        if (library.Read("/a.mkv", true, true).startTime != 5000000)
-            return 12;
-        if (library.Write("/b.mkv", true, true, Closed(1.0)))
-            return 13;
-        return 0;
-    }), 0);
+                  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 10;
+                  CMediaLibrary library;
+                  try {
+                      library.Open(m_path);
+                  } catch (const CppSQLite3Exception&) {
+                      return 11;
+                  }
+                  if (library.Read("/a.mkv", true, true).startTime != 5000000) return 12;
+                  if (library.Write("/b.mkv", true, true, Closed(1.0))) return 13;
+                  return 0;
+              }),
+              0);
 }
 
 // Guards against lost writes when two processes close media at the same moment.
@@ -256,10 +256,10 @@ TEST_F(MediaLibraryTest, ConcurrentWritersFromTwoProcessesLoseNothing)
             CMediaLibrary library;
             library.Open(m_path);
             for (int i = 0; i < 150; ++i) {
-                if (!library.Write("/own/" + std::to_string(who) + "/" + std::to_string(i), true, true, Closed(i, who, who, who)))
+                if (!library.Write("/own/" + std::to_string(who) + "/" + std::to_string(i), true, true,
+                                   Closed(i, who, who, who)))
                     return 1;
-                if (!library.Write("/shared.mkv", true, true, Closed(i, who, who, who)))
-                    return 2;
+                if (!library.Write("/shared.mkv", true, true, Closed(i, who, who, who))) return 2;
             }
             return 0;
         };
@@ -267,8 +267,7 @@ TEST_F(MediaLibraryTest, ConcurrentWritersFromTwoProcessesLoseNothing)
     std::vector<pid_t> children;
     for (int who = 1; who <= 2; ++who) {
         const pid_t pid = fork();
-        if (pid == 0)
-            _exit(writer(who)());
+        if (pid == 0) _exit(writer(who)());
         children.push_back(pid);
     }
     for (pid_t pid : children) {

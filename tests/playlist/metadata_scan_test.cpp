@@ -32,8 +32,7 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit)
 {
     const auto end = Clock::now() + limit;
     while (!done()) {
-        if (Clock::now() > end)
-            return false;
+        if (Clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
@@ -55,7 +54,10 @@ public:
         m_port = ntohs(addr.sin_port);
     }
     ~SilentServer() { ::close(m_fd); }  // pending connections are refused or reset with it
-    std::string Url(int n) const { return "http://127.0.0.1:" + std::to_string(m_port) + "/stream" + std::to_string(n); }
+    std::string Url(int n) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + "/stream" + std::to_string(n);
+    }
 
 private:
     int m_fd;
@@ -125,8 +127,7 @@ TEST(MetadataScanTest, NeverBlocksAndStopsPromptlyOnClearAndExit)
         PlaylistSettings settings;
         settings.searchForNetworkMetadata = true;
         list.SetSettings(settings);
-        for (int i = 0; i < 4; ++i)
-            list.AddItem(CPlayListItem::ForLocation(server.Url(i)));
+        for (int i = 0; i < 4; ++i) list.AddItem(CPlayListItem::ForLocation(server.Url(i)));
 
         auto start = Clock::now();
         list.StartMetadataScan();  // the workers now wait on a server that never answers
@@ -147,8 +148,7 @@ TEST(MetadataScanTest, NeverBlocksAndStopsPromptlyOnClearAndExit)
         EXPECT_FALSE(list.IsScanRunning());
         EXPECT_EQ(list.DisplayedCount(), 0);
 
-        for (int i = 0; i < 4; ++i)
-            list.AddItem(CPlayListItem::ForLocation(server.Url(10 + i)));
+        for (int i = 0; i < 4; ++i) list.AddItem(CPlayListItem::ForLocation(server.Url(10 + i)));
         list.StartMetadataScan();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         start = Clock::now();
@@ -192,13 +192,14 @@ TEST(MetadataScanTest, SortingAndDeletingDuringTheScanKeepEntriesTheirOwnMetadat
         list.RemoveRows({0, 5});
         list.MoveRowsTo({1, 2, 3}, list.DisplayedCount() - 1);
     }
-    EXPECT_TRUE(WaitFor([&] {
-        for (int i = 0; i < list.DisplayedCount(); ++i) {
-            if (list.ItemAt(i).Duration() == 0)
-                return false;
-        }
-        return true;
-    }, std::chrono::seconds(60)));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (int i = 0; i < list.DisplayedCount(); ++i) {
+                if (list.ItemAt(i).Duration() == 0) return false;
+            }
+            return true;
+        },
+        std::chrono::seconds(60)));
     list.StopMetadataScan();
     EXPECT_EQ(list.DisplayedCount(), 100);
     for (int i = 0; i < list.DisplayedCount(); ++i) {

@@ -26,15 +26,13 @@ void Touch(const fs::path& path)
 CPlayListItem Item(const std::string& location, const std::string& title = "")
 {
     CPlayListItem item = CPlayListItem::ForLocation(location);
-    if (!title.empty())
-        item.SetTitle(title);
+    if (!title.empty()) item.SetTitle(title);
     return item;
 }
 
 void Fill(CPlayList& list, int count)
 {
-    for (int i = 0; i < count; ++i)
-        list.AddItem(Item("/m/" + std::to_string(i) + ".mp3"));
+    for (int i = 0; i < count; ++i) list.AddItem(Item("/m/" + std::to_string(i) + ".mp3"));
 }
 
 int OpenedRow(const FakePlaylistHost& host)
@@ -207,13 +205,18 @@ TEST(PlayListNavigationTest, Table)
         settings.shuffle = c.shuffle;
         list.SetSettings(settings);
         Fill(list, c.count);
-        if (c.start >= 0)
-            list.PlayItemAt(c.start);
+        if (c.start >= 0) list.PlayItemAt(c.start);
         host.Reset();
         switch (c.action) {
-        case Action::Next: list.PlayNext(); break;
-        case Action::Previous: list.PlayPrevious(); break;
-        case Action::Ended: list.OnMediaEnded(); break;
+            case Action::Next:
+                list.PlayNext();
+                break;
+            case Action::Previous:
+                list.PlayPrevious();
+                break;
+            case Action::Ended:
+                list.OnMediaEnded();
+                break;
         }
         EXPECT_EQ(OpenedRow(host), c.expectRow);
         EXPECT_EQ(host.afterPlayback, c.afterPlayback);
@@ -249,8 +252,7 @@ TEST(PlayListNavigationTest, ShufflePlaysEveryEntryOncePerCycle)
         const int n = 7;
         Fill(list, n);
         list.PlayItemAt(3);
-        for (int i = 0; i < 5 * n - 1; ++i)
-            (i % 3 == 2) ? list.OnMediaEnded() : list.PlayNext();
+        for (int i = 0; i < 5 * n - 1; ++i) (i % 3 == 2) ? list.OnMediaEnded() : list.PlayNext();
         ASSERT_EQ(host.openedRows.size(), static_cast<size_t>(5 * n));
         for (int cycle = 0; cycle < 5; ++cycle) {
             const std::set<int> rows(host.openedRows.begin() + cycle * n, host.openedRows.begin() + (cycle + 1) * n);
@@ -268,13 +270,19 @@ TEST(NaturalOrderTest, Compare)
         const char* b;
         int expected;
     } cases[] = {
-        {"ep2.mkv", "ep10.mkv", -1}, {"Ep3", "ep10", -1},   {"a", "B", -1},         {"B", "a", 1},
-        {"x01", "x1", 0},            {"abc", "abcd", -1},   {"track 9", "Track 10", -1},
-        {"2", "10", -1},             {"a2b3", "a2b10", -1}, {"file", "file", 0},
+        {"ep2.mkv", "ep10.mkv", -1},
+        {"Ep3", "ep10", -1},
+        {"a", "B", -1},
+        {"B", "a", 1},
+        {"x01", "x1", 0},
+        {"abc", "abcd", -1},
+        {"track 9", "Track 10", -1},
+        {"2", "10", -1},
+        {"a2b3", "a2b10", -1},
+        {"file", "file", 0},
         {"00000000000000000000000001", "2", -1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(NaturalCompare(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+    for (const Case& c : cases) EXPECT_EQ(NaturalCompare(c.a, c.b), c.expected) << c.a << " vs " << c.b;
 }
 
 TEST(NaturalOrderTest, NextFileInFolder)
@@ -296,8 +304,9 @@ TEST(NaturalOrderTest, NextFileInFolder)
         bool wrap;
         const char* expected;  // nullptr: nothing played
     } cases[] = {
-        {"ep2.mkv", true, false, "Ep3.mkv"}, {"Ep3.mkv", true, false, "ep10.mkv"}, {"ep10.mkv", true, false, nullptr},
-        {"ep10.mkv", true, true, "EP1.mkv"}, {"EP1.mkv", false, false, nullptr},   {"ep1.mkv", false, false, "EP1.mkv"},
+        {"ep2.mkv", true, false, "Ep3.mkv"},  {"Ep3.mkv", true, false, "ep10.mkv"},
+        {"ep10.mkv", true, false, nullptr},   {"ep10.mkv", true, true, "EP1.mkv"},
+        {"EP1.mkv", false, false, nullptr},   {"ep1.mkv", false, false, "EP1.mkv"},
         {"EP1.mkv", false, true, "ep10.mkv"}, {"gone.mkv", false, false, "ep10.mkv"},
     };
     for (const Case& c : cases) {
@@ -336,8 +345,7 @@ TEST(PlayListRowsTest, CellsSortingMovingAndTypeAhead)
 
     auto titlesNow = [&] {
         std::string s;
-        for (int i = 0; i < list.DisplayedCount(); ++i)
-            s += list.ItemAt(i).Title() + " ";
+        for (int i = 0; i < list.DisplayedCount(); ++i) s += list.ItemAt(i).Title() + " ";
         return s;
     };
     const std::string original = titlesNow();

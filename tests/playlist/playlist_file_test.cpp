@@ -45,8 +45,7 @@ TEST(PlaylistFileTest, LocationsAsThePlayerOpensThem)
         {"C:\\Music\\a.mp3", "C:\\Music\\a.mp3"},
         {"http://207.200.96.226:8000 extraparam=1", "http://207.200.96.226:8000 extraparam=1"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ResolveLocation(c.location, "/lists"), c.expected) << c.location;
+    for (const auto& c : cases) EXPECT_EQ(ResolveLocation(c.location, "/lists"), c.expected) << c.location;
 }
 
 TEST(PlaylistFileTest, ReadErrorsAreClear)
@@ -113,8 +112,7 @@ TEST(PlaylistFileTest, CrashDuringSaveKeepsTheOldFile)
     const pid_t child = ::fork();
     if (child == 0) {
         CAtomicFile file;
-        if (file.Open(path) && file.Write("#EXTM3U\r\n#EXTINF:1, New\r\n/ne"))
-            ::_exit(0);  // dies before committing
+        if (file.Open(path) && file.Write("#EXTM3U\r\n#EXTINF:1, New\r\n/ne")) ::_exit(0);  // dies before committing
         ::_exit(1);
     }
     int status = 0;

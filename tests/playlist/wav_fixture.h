@@ -23,8 +23,7 @@ inline void Put32(std::string& s, uint32_t v)
 inline void WriteWav(const std::string& path, const std::string& title, uint32_t samples)
 {
     std::string name = title + '\0';
-    if (name.size() % 2)
-        name += '\0';
+    if (name.size() % 2) name += '\0';
     std::string info = "INFO";
     info += "INAM";
     Put32(info, static_cast<uint32_t>(name.size()));

@@ -103,8 +103,7 @@ TEST(MediaIdentification, LongAndOddNamesEndWithoutCrashing)
 {
     // Guards against long separator runs keeping the matcher busy for minutes.
     std::string longPath = "/";
-    for (int i = 0; i < 60; ++i)
-        longPath += "Folder.Name." + std::to_string(i) + "/";
+    for (int i = 0; i < 60; ++i) longPath += "Folder.Name." + std::to_string(i) + "/";
     longPath += std::string(300, 'a') + ".S01E01." + std::string(300, '.') + "720p.mkv";
     SubtitleInfo info;
     IdentifyName(info, longPath);
@@ -149,8 +148,7 @@ public:
     explicit MemoryReader(std::string data) : m_data(std::move(data)) {}
     int64_t ReadAt(int64_t offset, void* buffer, int64_t size) override
     {
-        if (offset < 0 || offset > static_cast<int64_t>(m_data.size()))
-            return -1;
+        if (offset < 0 || offset > static_cast<int64_t>(m_data.size())) return -1;
         const int64_t n = std::min<int64_t>(size, static_cast<int64_t>(m_data.size()) - offset);
         std::memcpy(buffer, m_data.data() + offset, static_cast<std::size_t>(n));
         return n;
@@ -168,8 +166,7 @@ std::string Ones(std::size_t n)
 std::string Mod251(std::size_t n)
 {
     std::string s(n, '\0');
-    for (std::size_t i = 0; i < n; ++i)
-        s[i] = static_cast<char>(i % 251);
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i % 251);
     return s;
 }
 

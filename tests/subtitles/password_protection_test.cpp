@@ -69,7 +69,7 @@ TEST_F(PasswordProtectionTest, StoredTextIsNotThePasswordAndReadsBack)
     EXPECT_EQ(stored->find("horse"), std::string::npos);
     EXPECT_EQ(Base64Decode(*stored).find("horse"), std::string::npos);
     EXPECT_EQ(Base64Encode(Base64Decode(*stored)), *stored);  // plain standard Base64
-    EXPECT_NE(EncryptPassword(kPassword), stored);             // a fresh IV every time
+    EXPECT_NE(EncryptPassword(kPassword), stored);            // a fresh IV every time
     EXPECT_EQ(DecryptPassword(*stored).value_or("?"), kPassword);
     EXPECT_EQ(EncryptPassword("").value_or("?"), "");
     EXPECT_EQ(DecryptPassword("").value_or("?"), "");

@@ -21,8 +21,7 @@ public:
     FakeProvider(const SubtitleSettings& settings, std::string name, std::set<std::string> languages = {"en"},
                  int features = 0)
         : SubtitleProvider(settings), m_name(std::move(name)), m_languages(std::move(languages)), m_features(features)
-    {
-    }
+    {}
     std::string Name() const override { return m_name; }
     std::string HomeUrl() const override { return "https://example.invalid/" + m_name; }
     const std::set<std::string>& SupportedLanguages() override { return m_languages; }
@@ -74,8 +73,7 @@ private:
 std::vector<std::string> Names(const SubtitleProviderList& list)
 {
     std::vector<std::string> names;
-    for (const auto& p : list)
-        names.push_back(p->Name());
+    for (const auto& p : list) names.push_back(p->Name());
     return names;
 }
 
@@ -98,9 +96,9 @@ TEST(SubtitleProviderRegistry, DefaultSettingsGiveTheBuiltInOrderAndSwitches)
     EXPECT_EQ(Names(s.registry.Providers()),
               std::vector<std::string>({"OpenSubtitles", "podnapisi", "SubDB", "turkcealtyazi"}));
     std::vector<std::pair<bool, bool>> switches;
-    for (const auto& p : s.registry.Providers())
-        switches.emplace_back(p->SearchEnabled(), p->UploadEnabled());
-    EXPECT_EQ(switches, (std::vector<std::pair<bool, bool>>{{true, true}, {false, false}, {false, true}, {false, false}}));
+    for (const auto& p : s.registry.Providers()) switches.emplace_back(p->SearchEnabled(), p->UploadEnabled());
+    EXPECT_EQ(switches,
+              (std::vector<std::pair<bool, bool>>{{true, true}, {false, false}, {false, true}, {false, false}}));
     s.registry.Save();
     EXPECT_EQ(s.settings.GetString(kSubsSubtitleProviders), kDefaultSubtitleProviders);
 }
@@ -108,8 +106,7 @@ TEST(SubtitleProviderRegistry, DefaultSettingsGiveTheBuiltInOrderAndSwitches)
 TEST(SubtitleProviderRegistry, StoredOrderUnknownNamesAndRepeatedRecords)
 {
     Services s;
-    s.settings.SetString(kSubsSubtitleProviders,
-                         "<|SubDB|me|c2VjcmV0|1|0|><|Gone|||1|1|><|turkcealtyazi|||1|1|>");
+    s.settings.SetString(kSubsSubtitleProviders, "<|SubDB|me|c2VjcmV0|1|0|><|Gone|||1|1|><|turkcealtyazi|||1|1|>");
     s.registry.Load();
     // The unknown record does not shift the ones after it; unnamed providers keep the other places.
     EXPECT_EQ(Names(s.registry.Providers()),
@@ -147,7 +144,8 @@ TEST(SubtitleLanguages, PreferenceListsAndWantedLanguages)
     EXPECT_FALSE(IsWantedLanguage(settings, "tr"));
     EXPECT_TRUE(english.HasWantedLanguage());
     EXPECT_FALSE(turkish.HasWantedLanguage());
-    EXPECT_EQ(PreferredLanguages3(settings, "tur", "eng"), std::vector<std::string>({"eng", "xx", "FRE", "ger", "ace"}));
+    EXPECT_EQ(PreferredLanguages3(settings, "tur", "eng"),
+              std::vector<std::string>({"eng", "xx", "FRE", "ger", "ace"}));
 
     settings.SetString(kLanguagePreferenceSubs, "");
     EXPECT_EQ(PreferredLanguages3(settings, "tur", "eng"), std::vector<std::string>({"tur", "eng"}));
@@ -211,17 +209,14 @@ TEST(SubtitleProvider, WorkersSharingAProviderNeverLogInAtOnce)
             }
         });
     }
-    for (std::thread& w : workers)
-        w.join();
+    for (std::thread& w : workers) w.join();
     EXPECT_EQ(p.maxInside.load(), 1);
     EXPECT_GE(p.logins.load(), 1);
 
     FakeProvider once(settings, "Once");
     std::vector<std::thread> racers;
-    for (int t = 0; t < 8; ++t)
-        racers.emplace_back([&once] { once.EnsureLoggedIn(); });
-    for (std::thread& r : racers)
-        r.join();
+    for (int t = 0; t < 8; ++t) racers.emplace_back([&once] { once.EnsureLoggedIn(); });
+    for (std::thread& r : racers) r.join();
     EXPECT_EQ(once.logins.load(), 1);  // the others waited for the first login and reused it
 }
 
@@ -255,10 +250,8 @@ TEST(SubtitleProvider, LanguageSetIsBuiltOnceAndKeepsWhatWasFilledBeforeAFailure
         throw LanguageDownloadException("No internet connection.");
     };
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] { EXPECT_EQ(set.Get(build), std::set<std::string>({"en"})); });
-    for (std::thread& t : threads)
-        t.join();
+    for (int t = 0; t < 4; ++t) threads.emplace_back([&] { EXPECT_EQ(set.Get(build), std::set<std::string>({"en"})); });
+    for (std::thread& t : threads) t.join();
     EXPECT_EQ(set.Get(build).size(), 1u);
     EXPECT_EQ(builds.load(), 1);
 }

@@ -25,12 +25,18 @@ namespace {
 std::string ReasonText(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+        case 200:
+            return "OK";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
     }
 }
 
@@ -57,8 +63,7 @@ std::string BioText(BIO* bio)
 void HttpTestConnection::Respond(int status, const std::string& body, const std::vector<std::string>& headers)
 {
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + ReasonText(status) + "\r\n";
-    for (const std::string& h : headers)
-        head += h + "\r\n";
+    for (const std::string& h : headers) head += h + "\r\n";
     head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
     Send(head + body);
 }
@@ -67,16 +72,15 @@ TestCertificate MakeSelfSignedCertificate()
 {
     std::unique_ptr<EVP_PKEY, Freer<EVP_PKEY, EVP_PKEY_free>> key(EVP_EC_gen("P-256"));
     std::unique_ptr<X509, Freer<X509, X509_free>> cert(X509_new());
-    if (!key || !cert)
-        throw std::runtime_error("cannot make a test key");
+    if (!key || !cert) throw std::runtime_error("cannot make a test key");
     X509_set_version(cert.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
     X509_set_issuer_name(cert.get(), name);
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
@@ -89,8 +93,7 @@ TestCertificate MakeSelfSignedCertificate()
     X509_EXTENSION* bc = X509V3_EXT_conf_nid(nullptr, &ctx, NID_basic_constraints, "critical,CA:TRUE");
     X509_add_ext(cert.get(), bc, -1);
     X509_EXTENSION_free(bc);
-    if (!X509_sign(cert.get(), key.get(), EVP_sha256()))
-        throw std::runtime_error("cannot sign the test certificate");
+    if (!X509_sign(cert.get(), key.get(), EVP_sha256())) throw std::runtime_error("cannot sign the test certificate");
 
     TestCertificate out;
     std::unique_ptr<BIO, Freer<BIO, BIO_free_all>> certBio(BIO_new(BIO_s_mem()));
@@ -129,8 +132,7 @@ public:
             const int chunk = static_cast<int>(std::min<std::size_t>(bytes.size() - done, 1 << 16));
             const long n = m_ssl ? SSL_write(m_ssl, bytes.data() + done, chunk)
                                  : ::send(m_fd, bytes.data() + done, chunk, MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
+            if (n <= 0) return false;
             done += static_cast<std::size_t>(n);
         }
         return true;
@@ -153,8 +155,7 @@ public:
     {
         std::size_t headEnd;
         while ((headEnd = m_pending.find("\r\n\r\n")) == std::string::npos) {
-            if (!Fill())
-                return false;
+            if (!Fill()) return false;
         }
         const std::string head = m_pending.substr(0, headEnd);
         m_pending.erase(0, headEnd + 4);
@@ -167,22 +168,19 @@ public:
         while (lineEnd != std::string::npos) {
             const std::size_t start = lineEnd + 2;
             lineEnd = head.find("\r\n", start);
-            const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+            const std::string line =
+                head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
             const std::size_t colon = line.find(':');
-            if (colon == std::string::npos)
-                continue;
+            if (colon == std::string::npos) continue;
             std::string value = line.substr(colon + 1);
             value.erase(0, value.find_first_not_of(' '));
             request.headers[Lower(line.substr(0, colon))] = value;
         }
-        if (Lower(request.headers["expect"]) == "100-continue")
-            Send("HTTP/1.1 100 Continue\r\n\r\n");
-        const std::size_t length = request.headers.count("content-length")
-                                       ? std::stoul(request.headers["content-length"])
-                                       : 0;
+        if (Lower(request.headers["expect"]) == "100-continue") Send("HTTP/1.1 100 Continue\r\n\r\n");
+        const std::size_t length =
+            request.headers.count("content-length") ? std::stoul(request.headers["content-length"]) : 0;
         while (m_pending.size() < length) {
-            if (!Fill())
-                return false;
+            if (!Fill()) return false;
         }
         request.body = m_pending.substr(0, length);
         m_pending.erase(0, length);
@@ -194,8 +192,7 @@ private:
     {
         char buffer[16384];
         const long n = Receive(buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
+        if (n <= 0) return false;
         m_pending.append(buffer, static_cast<std::size_t>(n));
         return true;
     }
@@ -241,15 +238,12 @@ HttpTestServer::~HttpTestServer()
     std::vector<std::thread> threads;
     {
         std::lock_guard lock(m_lock);
-        for (int fd : m_openFds)
-            ::shutdown(fd, SHUT_RDWR);
+        for (int fd : m_openFds) ::shutdown(fd, SHUT_RDWR);
         threads.swap(m_threads);
     }
-    for (std::thread& t : threads)
-        t.join();
+    for (std::thread& t : threads) t.join();
     ::close(m_listenFd);
-    if (m_sslContext)
-        SSL_CTX_free(static_cast<SSL_CTX*>(m_sslContext));
+    if (m_sslContext) SSL_CTX_free(static_cast<SSL_CTX*>(m_sslContext));
 }
 
 std::string HttpTestServer::Url(const std::string& path) const
@@ -267,11 +261,9 @@ void HttpTestServer::AcceptLoop()
 {
     while (!m_stopping.load()) {
         pollfd pfd{m_listenFd, POLLIN, 0};
-        if (::poll(&pfd, 1, 50) <= 0)
-            continue;
+        if (::poll(&pfd, 1, 50) <= 0) continue;
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
+        if (fd < 0) continue;
         ++m_accepted;
         std::lock_guard lock(m_lock);
         m_openFds.push_back(fd);
@@ -300,8 +292,7 @@ void HttpTestServer::Serve(int fd)
                 m_requests.push_back(request);
             }
             m_handler(request, connection);
-            if (connection.Closing() || Lower(request.headers["connection"]) == "close")
-                break;
+            if (connection.Closing() || Lower(request.headers["connection"]) == "close") break;
             request = HttpTestRequest{};
         }
         if (ssl) {

@@ -13,7 +13,7 @@ namespace pelmora_test {
 
 struct HttpTestRequest {
     std::string method;
-    std::string target;                         // path and query as sent
+    std::string target;                          // path and query as sent
     std::map<std::string, std::string> headers;  // names lower-cased
     std::string body;
 };

@@ -20,16 +20,14 @@ std::string CorpusDir()
 {
     std::filesystem::path dir = std::filesystem::path(PELMORA_SOURCE_DIR) / ".." / "shared" / "corpus";
     std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec))
-        return {};
+    if (!std::filesystem::is_directory(dir, ec)) return {};
     return std::filesystem::canonical(dir, ec).string();
 }
 
 std::string MakeTempDir()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "pelmora-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     return pattern;
 }
 

@@ -14,67 +14,73 @@
 namespace {
 
 struct PlayRun {
-  int status = -1;
-  std::string out, err;
+    int status = -1;
+    std::string out, err;
 };
 
-PlayRun Play(const std::string& args) {
-  std::string player = std::string(PELMORA_BINARY_DIR) + "/tools/pelmora-play";
-  std::string err_file = pelmora_test::MakeTempDir() + "/stderr";
-  PlayRun run;
-  // The dummy video driver keeps Mesa, and its leaks under the sanitizer build, out of the child.
-  std::string command = "SDL_VIDEODRIVER=dummy '" + player + "' " + args + " 2>'" + err_file + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::stringstream err;
-  err << std::ifstream(err_file).rdbuf();
-  run.err = err.str();
-  return run;
+PlayRun Play(const std::string& args)
+{
+    std::string player = std::string(PELMORA_BINARY_DIR) + "/tools/pelmora-play";
+    std::string err_file = pelmora_test::MakeTempDir() + "/stderr";
+    PlayRun run;
+    // The dummy video driver keeps Mesa, and its leaks under the sanitizer build, out of the child.
+    std::string command = "SDL_VIDEODRIVER=dummy '" + player + "' " + args + " 2>'" + err_file + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::stringstream err;
+    err << std::ifstream(err_file).rdbuf();
+    run.err = err.str();
+    return run;
 }
 
-std::string LastLine(const std::string& text) {
-  std::string trimmed = text.substr(0, text.find_last_not_of('\n') + 1);
-  return trimmed.substr(trimmed.rfind('\n') == std::string::npos ? 0 : trimmed.rfind('\n') + 1);
+std::string LastLine(const std::string& text)
+{
+    std::string trimmed = text.substr(0, text.find_last_not_of('\n') + 1);
+    return trimmed.substr(trimmed.rfind('\n') == std::string::npos ? 0 : trimmed.rfind('\n') + 1);
 }
 
 const std::regex kStats(
     R"(stats: shown=(\d+) dropped=(\d+) max_av_ms=[0-9.]+ first_picture_ms=[0-9.]+ seek_ms=([0-9.]+) duration_s=([0-9.]+))");
 
 class PlayToolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!std::ifstream(std::string(PELMORA_BINARY_DIR) + "/tools/pelmora-play").good())
-      GTEST_SKIP() << "pelmora-play is not built";
-  }
+protected:
+    void SetUp() override
+    {
+        if (!std::ifstream(std::string(PELMORA_BINARY_DIR) + "/tools/pelmora-play").good())
+            GTEST_SKIP() << "pelmora-play is not built";
+    }
 };
 
-TEST_F(PlayToolTest, PlaysToTheEndAndReportsStats) {
-  PlayRun run = Play("--no-display --start 2 --seek-after 2.5:1 '" + pelmora_test::Fixture("small.mp4") + "'");
-  EXPECT_EQ(run.status, 0) << run.err;
-  std::smatch m;
-  std::string last = LastLine(run.out);
-  ASSERT_TRUE(std::regex_match(last, m, kStats)) << last;
-  EXPECT_GT(std::stoi(m[1]), 0);
-  EXPECT_GT(std::stod(m[3]), 0.0);  // a seek was made
-  EXPECT_GT(std::stod(m[4]), 2.0);  // 0.5 s, then back to 1 s and on to 4 s
+TEST_F(PlayToolTest, PlaysToTheEndAndReportsStats)
+{
+    PlayRun run = Play("--no-display --start 2 --seek-after 2.5:1 '" + pelmora_test::Fixture("small.mp4") + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::smatch m;
+    std::string last = LastLine(run.out);
+    ASSERT_TRUE(std::regex_match(last, m, kStats)) << last;
+    EXPECT_GT(std::stoi(m[1]), 0);
+    EXPECT_GT(std::stod(m[3]), 0.0);  // a seek was made
+    EXPECT_GT(std::stod(m[4]), 2.0);  // 0.5 s, then back to 1 s and on to 4 s
 }
 
-TEST_F(PlayToolTest, FailingInputExitsNonZeroWithTheError) {
-  PlayRun run = Play("--no-display '" + pelmora_test::Fixture("missing.mp4") + "'");
-  EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
-  EXPECT_TRUE(std::regex_match(LastLine(run.out), kStats)) << run.out;
+TEST_F(PlayToolTest, FailingInputExitsNonZeroWithTheError)
+{
+    PlayRun run = Play("--no-display '" + pelmora_test::Fixture("missing.mp4") + "'");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+    EXPECT_TRUE(std::regex_match(LastLine(run.out), kStats)) << run.out;
 }
 
-TEST_F(PlayToolTest, RejectsBadArguments) {
-  EXPECT_EQ(Play("--speed").status, 2);
-  EXPECT_EQ(Play("--seek-after 3 x.mp4").status, 2);
-  EXPECT_EQ(Play("").status, 2);
+TEST_F(PlayToolTest, RejectsBadArguments)
+{
+    EXPECT_EQ(Play("--speed").status, 2);
+    EXPECT_EQ(Play("--seek-after 3 x.mp4").status, 2);
+    EXPECT_EQ(Play("").status, 2);
 }
 
 }  // namespace

@@ -23,11 +23,9 @@ Output Probe(const std::string& args)
     const std::string command = std::string(PELMORA_BINARY_DIR) + "/tools/pelmora-probe " + args + " 2>/dev/null";
     Output out{-1, {}};
     FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
+    if (!p) return out;
     char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-        out.text.append(buf, n);
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.text.append(buf, n);
     const int status = pclose(p);
     out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return out;

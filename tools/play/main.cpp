@@ -26,278 +26,291 @@ extern "C" {
 namespace {
 
 struct Arguments {
-  double start = -1;
-  double seek_after = -1;
-  double seek_target = 0;
-  double speed = 1.0;
-  std::string audio_lang;
-  std::string sub_file;
-  double sub_size = 0;   // 0: the default style
-  double sub_delay = 0;  // milliseconds
-  int sub_stream = -1;   // wanted subtitle stream at opening
-  bool no_subs = false;  // no subtitle track at opening
-  struct TimedAction {
-    double at = 0;
-    std::string action;
-  };
-  std::vector<TimedAction> actions;  // in the order given
-  bool no_display = false;
-  std::string input;
+    double start = -1;
+    double seek_after = -1;
+    double seek_target = 0;
+    double speed = 1.0;
+    std::string audio_lang;
+    std::string sub_file;
+    double sub_size = 0;   // 0: the default style
+    double sub_delay = 0;  // milliseconds
+    int sub_stream = -1;   // wanted subtitle stream at opening
+    bool no_subs = false;  // no subtitle track at opening
+    struct TimedAction {
+        double at = 0;
+        std::string action;
+    };
+    std::vector<TimedAction> actions;  // in the order given
+    bool no_display = false;
+    std::string input;
 };
 
-int Usage() {
-  fprintf(stderr,
-          "usage: pelmora-play [--start SECONDS] [--seek-after SECONDS:TARGET] [--speed X] [--audio-lang CODE] "
-          "[--sub FILE] [--sub-size N] [--sub-delay MS] [--sub-stream N] [--no-subs]\n"
-          "       [--at SECONDS:sub-off|sub=N|sub-delay=MS|pause|mark]... [--no-display] FILE-OR-URL\n");
-  return 2;
+int Usage()
+{
+    fprintf(stderr,
+            "usage: pelmora-play [--start SECONDS] [--seek-after SECONDS:TARGET] [--speed X] [--audio-lang CODE] "
+            "[--sub FILE] [--sub-size N] [--sub-delay MS] [--sub-stream N] [--no-subs]\n"
+            "       [--at SECONDS:sub-off|sub=N|sub-delay=MS|pause|mark]... [--no-display] FILE-OR-URL\n");
+    return 2;
 }
 
-bool ParseNumber(const char* text, double* value) {
-  char* end = nullptr;
-  *value = strtod(text, &end);
-  return end && end != text && *end == '\0' && std::isfinite(*value);
+bool ParseNumber(const char* text, double* value)
+{
+    char* end = nullptr;
+    *value = strtod(text, &end);
+    return end && end != text && *end == '\0' && std::isfinite(*value);
 }
 
-bool Parse(int argc, char** argv, Arguments* a) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (arg == "--start") {
-      const char* v = value();
-      if (!v || !ParseNumber(v, &a->start) || a->start < 0) return false;
-    } else if (arg == "--seek-after") {
-      const char* v = value();
-      const char* colon = v ? strchr(v, ':') : nullptr;
-      if (!colon) return false;
-      std::string first(v, colon);
-      if (!ParseNumber(first.c_str(), &a->seek_after) || !ParseNumber(colon + 1, &a->seek_target)) return false;
-    } else if (arg == "--speed") {
-      const char* v = value();
-      if (!v || !ParseNumber(v, &a->speed) || a->speed <= 0) return false;
-    } else if (arg == "--audio-lang") {
-      const char* v = value();
-      if (!v) return false;
-      a->audio_lang = v;
-    } else if (arg == "--sub") {
-      const char* v = value();
-      if (!v) return false;
-      a->sub_file = v;
-    } else if (arg == "--sub-size") {
-      const char* v = value();
-      if (!v || !ParseNumber(v, &a->sub_size) || a->sub_size <= 0) return false;
-    } else if (arg == "--sub-delay") {
-      const char* v = value();
-      if (!v || !ParseNumber(v, &a->sub_delay)) return false;
-    } else if (arg == "--sub-stream") {
-      const char* v = value();
-      double n = 0;
-      if (!v || !ParseNumber(v, &n) || n < 0) return false;
-      a->sub_stream = static_cast<int>(n);
-    } else if (arg == "--no-subs") {
-      a->no_subs = true;
-    } else if (arg == "--at") {
-      const char* v = value();
-      const char* colon = v ? strchr(v, ':') : nullptr;
-      if (!colon) return false;
-      Arguments::TimedAction action;
-      std::string first(v, colon);
-      action.action = colon + 1;
-      double n = 0;
-      bool known = action.action == "sub-off" || action.action == "pause" || action.action == "mark" ||
-                   (action.action.rfind("sub=", 0) == 0 && ParseNumber(action.action.c_str() + 4, &n) && n >= 0) ||
-                   (action.action.rfind("sub-delay=", 0) == 0 && ParseNumber(action.action.c_str() + 10, &n));
-      if (!ParseNumber(first.c_str(), &action.at) || !known) return false;
-      a->actions.push_back(action);
-    } else if (arg == "--no-display") {
-      a->no_display = true;
-    } else if (!arg.empty() && arg[0] == '-' && arg != "-" && a->input.empty() && arg.rfind("--", 0) == 0) {
-      return false;
-    } else if (a->input.empty()) {
-      a->input = arg;
-    } else {
-      return false;
+bool Parse(int argc, char** argv, Arguments* a)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "--start") {
+            const char* v = value();
+            if (!v || !ParseNumber(v, &a->start) || a->start < 0) return false;
+        } else if (arg == "--seek-after") {
+            const char* v = value();
+            const char* colon = v ? strchr(v, ':') : nullptr;
+            if (!colon) return false;
+            std::string first(v, colon);
+            if (!ParseNumber(first.c_str(), &a->seek_after) || !ParseNumber(colon + 1, &a->seek_target)) return false;
+        } else if (arg == "--speed") {
+            const char* v = value();
+            if (!v || !ParseNumber(v, &a->speed) || a->speed <= 0) return false;
+        } else if (arg == "--audio-lang") {
+            const char* v = value();
+            if (!v) return false;
+            a->audio_lang = v;
+        } else if (arg == "--sub") {
+            const char* v = value();
+            if (!v) return false;
+            a->sub_file = v;
+        } else if (arg == "--sub-size") {
+            const char* v = value();
+            if (!v || !ParseNumber(v, &a->sub_size) || a->sub_size <= 0) return false;
+        } else if (arg == "--sub-delay") {
+            const char* v = value();
+            if (!v || !ParseNumber(v, &a->sub_delay)) return false;
+        } else if (arg == "--sub-stream") {
+            const char* v = value();
+            double n = 0;
+            if (!v || !ParseNumber(v, &n) || n < 0) return false;
+            a->sub_stream = static_cast<int>(n);
+        } else if (arg == "--no-subs") {
+            a->no_subs = true;
+        } else if (arg == "--at") {
+            const char* v = value();
+            const char* colon = v ? strchr(v, ':') : nullptr;
+            if (!colon) return false;
+            Arguments::TimedAction action;
+            std::string first(v, colon);
+            action.action = colon + 1;
+            double n = 0;
+            bool known =
+                action.action == "sub-off" || action.action == "pause" || action.action == "mark" ||
+                (action.action.rfind("sub=", 0) == 0 && ParseNumber(action.action.c_str() + 4, &n) && n >= 0) ||
+                (action.action.rfind("sub-delay=", 0) == 0 && ParseNumber(action.action.c_str() + 10, &n));
+            if (!ParseNumber(first.c_str(), &action.at) || !known) return false;
+            a->actions.push_back(action);
+        } else if (arg == "--no-display") {
+            a->no_display = true;
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-" && a->input.empty() && arg.rfind("--", 0) == 0) {
+            return false;
+        } else if (a->input.empty()) {
+            a->input = arg;
+        } else {
+            return false;
+        }
     }
-  }
-  return !a->input.empty();
+    return !a->input.empty();
 }
 
 // Message loop: forwards engine messages to the main thread as SDL events, like the main window does.
 Uint32 g_engine_event = 0;
 
-int ForwardMessages(MediaPlayer::Pelmora* engine) {
-  MediaPlayer::EngineMessage message;
-  int ret;
-  while ((ret = engine->Messages().Take(&message, true)) == 1) {
-    MediaPlayer::MessageQueue::FreePayload(&message);
-    if (message.what == MediaPlayer::kMsgQueueStarted || message.what == MediaPlayer::kMsgInputOpened) continue;
-    SDL_Event event{};
-    event.type = g_engine_event;
-    event.user.code = message.what;
-    event.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(message.arg1));
-    event.user.data2 = reinterpret_cast<void*>(static_cast<intptr_t>(message.arg2));
-    SDL_PushEvent(&event);
-    if (message.what == MediaPlayer::kMsgEnded) return 0;
-  }
-  return ret;
+int ForwardMessages(MediaPlayer::Pelmora* engine)
+{
+    MediaPlayer::EngineMessage message;
+    int ret;
+    while ((ret = engine->Messages().Take(&message, true)) == 1) {
+        MediaPlayer::MessageQueue::FreePayload(&message);
+        if (message.what == MediaPlayer::kMsgQueueStarted || message.what == MediaPlayer::kMsgInputOpened) continue;
+        SDL_Event event{};
+        event.type = g_engine_event;
+        event.user.code = message.what;
+        event.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(message.arg1));
+        event.user.data2 = reinterpret_cast<void*>(static_cast<intptr_t>(message.arg2));
+        SDL_PushEvent(&event);
+        if (message.what == MediaPlayer::kMsgEnded) return 0;
+    }
+    return ret;
 }
 
 // Carries out the timed actions whose position has come, once each and in order.
-void RunDueActions(MediaPlayer::Pelmora* engine, std::vector<Arguments::TimedAction>* actions, size_t* next) {
-  const double position = engine->Position();
-  while (*next < actions->size() && !std::isnan(position) && position >= (*actions)[*next].at) {
-    const std::string& action = (*actions)[(*next)++].action;
-    fprintf(stderr, "pelmora-play: %s at %.2f\n", action.c_str(), position);
-    if (action == "sub-off") {
-      engine->CloseTrack(MediaPlayer::kTrackSubtitle);
-    } else if (action == "pause") {
-      engine->TogglePause();
-    } else if (action.rfind("sub-delay=", 0) == 0) {
-      engine->SetSubtitleDelay(atoll(action.c_str() + 10));
-    } else if (action.rfind("sub=", 0) == 0) {
-      const int stream = atoi(action.c_str() + 4);
-      if (!engine->SwitchTrack(MediaPlayer::kTrackSubtitle, engine->Tracks().FindMainStream(stream)))
-        fprintf(stderr, "pelmora-play: cannot switch the subtitles to stream %d\n", stream);
+void RunDueActions(MediaPlayer::Pelmora* engine, std::vector<Arguments::TimedAction>* actions, size_t* next)
+{
+    const double position = engine->Position();
+    while (*next < actions->size() && !std::isnan(position) && position >= (*actions)[*next].at) {
+        const std::string& action = (*actions)[(*next)++].action;
+        fprintf(stderr, "pelmora-play: %s at %.2f\n", action.c_str(), position);
+        if (action == "sub-off") {
+            engine->CloseTrack(MediaPlayer::kTrackSubtitle);
+        } else if (action == "pause") {
+            engine->TogglePause();
+        } else if (action.rfind("sub-delay=", 0) == 0) {
+            engine->SetSubtitleDelay(atoll(action.c_str() + 10));
+        } else if (action.rfind("sub=", 0) == 0) {
+            const int stream = atoi(action.c_str() + 4);
+            if (!engine->SwitchTrack(MediaPlayer::kTrackSubtitle, engine->Tracks().FindMainStream(stream)))
+                fprintf(stderr, "pelmora-play: cannot switch the subtitles to stream %d\n", stream);
+        }
     }
-  }
 }
 
-double Ms(double seconds) { return seconds > 0 ? seconds * 1000.0 : 0.0; }
+double Ms(double seconds)
+{
+    return seconds > 0 ? seconds * 1000.0 : 0.0;
+}
 
 // The |A-V| figures beyond the largest: mean, 95th percentile (whole milliseconds, rounded up) and
 // the largest after the first second of pictures.
 struct AvSpread {
-  double mean_ms = 0;
-  int p95_ms = 0;
-  double steady_max_ms = 0;
+    double mean_ms = 0;
+    int p95_ms = 0;
+    double steady_max_ms = 0;
 };
 
-AvSpread SpreadOf(const MediaPlayer::PlaybackStats& stats) {
-  AvSpread spread;
-  int64_t count = 0;
-  for (const auto& bin : stats.av_diff_ms) count += bin;
-  if (count == 0) return spread;
-  spread.mean_ms = Ms(stats.av_diff_sum / count);
-  int64_t below = 0;
-  for (int ms = 0; ms < MediaPlayer::PlaybackStats::kAvBins; ++ms) {
-    below += stats.av_diff_ms[ms];
-    if (below * 100 >= count * 95) {
-      spread.p95_ms = ms + 1;
-      break;
+AvSpread SpreadOf(const MediaPlayer::PlaybackStats& stats)
+{
+    AvSpread spread;
+    int64_t count = 0;
+    for (const auto& bin : stats.av_diff_ms) count += bin;
+    if (count == 0) return spread;
+    spread.mean_ms = Ms(stats.av_diff_sum / count);
+    int64_t below = 0;
+    for (int ms = 0; ms < MediaPlayer::PlaybackStats::kAvBins; ++ms) {
+        below += stats.av_diff_ms[ms];
+        if (below * 100 >= count * 95) {
+            spread.p95_ms = ms + 1;
+            break;
+        }
     }
-  }
-  spread.steady_max_ms = Ms(stats.steady_max_av_diff);
-  return spread;
+    spread.steady_max_ms = Ms(stats.steady_max_av_diff);
+    return spread;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  Arguments args;
-  if (!Parse(argc, argv, &args)) return Usage();
-  av_log_set_level(getenv("PELMORA_LOG") ? AV_LOG_VERBOSE : AV_LOG_ERROR);
-  avformat_network_init();
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_TIMER) != 0) {
-    fprintf(stderr, "pelmora-play: SDL_Init failed: %s\n", SDL_GetError());
-    return 1;
-  }
-  g_engine_event = SDL_RegisterEvents(1);
-  Uint32 flags = args.no_display ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
-  SDL_Window* window = SDL_CreateWindow("pelmora-play", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 960, 540, flags);
-  if (!window) {
-    fprintf(stderr, "pelmora-play: cannot create a window: %s\n", SDL_GetError());
-    SDL_Quit();
-    return 1;
-  }
+int main(int argc, char** argv)
+{
+    Arguments args;
+    if (!Parse(argc, argv, &args)) return Usage();
+    av_log_set_level(getenv("PELMORA_LOG") ? AV_LOG_VERBOSE : AV_LOG_ERROR);
+    avformat_network_init();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_TIMER) != 0) {
+        fprintf(stderr, "pelmora-play: SDL_Init failed: %s\n", SDL_GetError());
+        return 1;
+    }
+    g_engine_event = SDL_RegisterEvents(1);
+    Uint32 flags = args.no_display ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
+    SDL_Window* window =
+        SDL_CreateWindow("pelmora-play", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 960, 540, flags);
+    if (!window) {
+        fprintf(stderr, "pelmora-play: cannot create a window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
 
-  int exit_code = 0;
-  MediaPlayer::PlaybackStats* stats = nullptr;
-  double shown = 0, dropped = 0, dropped_early = 0, max_av = 0, first_picture = 0, seek = 0, duration = 0;
-  AvSpread spread;
-  {
-    auto engine = std::make_unique<MediaPlayer::Pelmora>(window, nullptr);
-    MediaPlayer::PelmoraOptions options;
-    options.display_disabled = args.no_display;
-    options.preferred_audio_languages = args.audio_lang;
-    options.wanted_subtitle = args.sub_stream;
-    options.subtitles_disabled = args.no_subs;
-    if (args.start >= 0) options.start_time = static_cast<int64_t>(args.start * 1000000.0);
-    engine->SetOptions(options);
-    engine->SetSpeed(static_cast<float>(args.speed));
-    if (args.sub_size > 0) {
-      MediaPlayer::SubtitleStyle style;
-      style.fontSize = static_cast<int>(args.sub_size);
-      engine->SetSubtitleStyle(style);
-    }
-    engine->SetSubtitleDelay(static_cast<int64_t>(args.sub_delay));
-    engine->SetInput(args.input);
-    stats = &engine->Stats();
-    if (!engine->StartMessageLoop(ForwardMessages) || !engine->Open()) {
-      fprintf(stderr, "pelmora-play: cannot open %s\n", args.input.c_str());
-      exit_code = 1;
-    } else {
-      bool seek_done = args.seek_after < 0;
-      size_t next_action = 0;
-      bool running = true;
-      while (running) {
-        SDL_Event event;
-        if (!SDL_WaitEventTimeout(&event, 50)) continue;
-        if (event.type == SDL_QUIT) break;
-        if (event.type != g_engine_event) continue;
-        int arg1 = static_cast<int>(reinterpret_cast<intptr_t>(event.user.data1));
-        int arg2 = static_cast<int>(reinterpret_cast<intptr_t>(event.user.data2));
-        switch (event.user.code) {
-          case MediaPlayer::kMsgRefresh:
-            engine->RefreshVideo();
-            RunDueActions(engine.get(), &args.actions, &next_action);
-            if (!seek_done) {
-              double position = engine->Position();
-              if (!std::isnan(position) && position >= args.seek_after) {
-                seek_done = true;
-                engine->SeekTo(static_cast<int64_t>(args.seek_target * 1000000.0));
-              }
-            }
-            break;
-          case MediaPlayer::kMsgPlaying:
-            if (!args.sub_file.empty() && engine->OpenExternalSubtitle(args.sub_file, -1, -1) < 0)
-              fprintf(stderr, "pelmora-play: cannot open the subtitle file %s\n", args.sub_file.c_str());
-            break;
-          case MediaPlayer::kMsgSubtitlesFound:
-            engine->ApplySubtitleSearch();
-            break;
-          case MediaPlayer::kMsgEnded:
-            running = false;
-            if (arg1 == 0 || (arg2 < 0 && arg2 != AVERROR_EOF)) {
-              char text[128] = "the input cannot be played";
-              if (arg2 != -1) av_strerror(arg2, text, sizeof text);
-              fprintf(stderr, "pelmora-play: %s: %s\n", args.input.c_str(), arg1 == 0 ? "video failure" : text);
-              exit_code = 1;
-            }
-            break;
-          default:
-            break;
+    int exit_code = 0;
+    MediaPlayer::PlaybackStats* stats = nullptr;
+    double shown = 0, dropped = 0, dropped_early = 0, max_av = 0, first_picture = 0, seek = 0, duration = 0;
+    AvSpread spread;
+    {
+        auto engine = std::make_unique<MediaPlayer::Pelmora>(window, nullptr);
+        MediaPlayer::PelmoraOptions options;
+        options.display_disabled = args.no_display;
+        options.preferred_audio_languages = args.audio_lang;
+        options.wanted_subtitle = args.sub_stream;
+        options.subtitles_disabled = args.no_subs;
+        if (args.start >= 0) options.start_time = static_cast<int64_t>(args.start * 1000000.0);
+        engine->SetOptions(options);
+        engine->SetSpeed(static_cast<float>(args.speed));
+        if (args.sub_size > 0) {
+            MediaPlayer::SubtitleStyle style;
+            style.fontSize = static_cast<int>(args.sub_size);
+            engine->SetSubtitleStyle(style);
         }
-      }
+        engine->SetSubtitleDelay(static_cast<int64_t>(args.sub_delay));
+        engine->SetInput(args.input);
+        stats = &engine->Stats();
+        if (!engine->StartMessageLoop(ForwardMessages) || !engine->Open()) {
+            fprintf(stderr, "pelmora-play: cannot open %s\n", args.input.c_str());
+            exit_code = 1;
+        } else {
+            bool seek_done = args.seek_after < 0;
+            size_t next_action = 0;
+            bool running = true;
+            while (running) {
+                SDL_Event event;
+                if (!SDL_WaitEventTimeout(&event, 50)) continue;
+                if (event.type == SDL_QUIT) break;
+                if (event.type != g_engine_event) continue;
+                int arg1 = static_cast<int>(reinterpret_cast<intptr_t>(event.user.data1));
+                int arg2 = static_cast<int>(reinterpret_cast<intptr_t>(event.user.data2));
+                switch (event.user.code) {
+                    case MediaPlayer::kMsgRefresh:
+                        engine->RefreshVideo();
+                        RunDueActions(engine.get(), &args.actions, &next_action);
+                        if (!seek_done) {
+                            double position = engine->Position();
+                            if (!std::isnan(position) && position >= args.seek_after) {
+                                seek_done = true;
+                                engine->SeekTo(static_cast<int64_t>(args.seek_target * 1000000.0));
+                            }
+                        }
+                        break;
+                    case MediaPlayer::kMsgPlaying:
+                        if (!args.sub_file.empty() && engine->OpenExternalSubtitle(args.sub_file, -1, -1) < 0)
+                            fprintf(stderr, "pelmora-play: cannot open the subtitle file %s\n", args.sub_file.c_str());
+                        break;
+                    case MediaPlayer::kMsgSubtitlesFound:
+                        engine->ApplySubtitleSearch();
+                        break;
+                    case MediaPlayer::kMsgEnded:
+                        running = false;
+                        if (arg1 == 0 || (arg2 < 0 && arg2 != AVERROR_EOF)) {
+                            char text[128] = "the input cannot be played";
+                            if (arg2 != -1) av_strerror(arg2, text, sizeof text);
+                            fprintf(stderr, "pelmora-play: %s: %s\n", args.input.c_str(),
+                                    arg1 == 0 ? "video failure" : text);
+                            exit_code = 1;
+                        }
+                        break;
+                    default:
+                        break;
+                }
+            }
+        }
+        duration = stats->open_time > 0 ? MediaPlayer::Now() - stats->open_time : 0;
+        shown = stats->shown;
+        dropped = stats->dropped;
+        dropped_early = stats->dropped_early;
+        max_av = stats->max_av_diff;
+        spread = SpreadOf(*stats);
+        first_picture = stats->first_picture_time > 0 ? stats->first_picture_time - stats->open_time : 0;
+        seek = stats->seek_picture_time > 0 ? stats->seek_picture_time - stats->seek_request_time : 0;
     }
-    duration = stats->open_time > 0 ? MediaPlayer::Now() - stats->open_time : 0;
-    shown = stats->shown;
-    dropped = stats->dropped;
-    dropped_early = stats->dropped_early;
-    max_av = stats->max_av_diff;
-    spread = SpreadOf(*stats);
-    first_picture = stats->first_picture_time > 0 ? stats->first_picture_time - stats->open_time : 0;
-    seek = stats->seek_picture_time > 0 ? stats->seek_picture_time - stats->seek_request_time : 0;
-  }
-  SDL_DestroyWindow(window);
-  SDL_Quit();
-  avformat_network_deinit();
-  // The stats line stays the last line; the spread of |A-V| and the early drops come before it.
-  printf("av: mean_ms=%.1f p95_ms=%d steady_max_ms=%.1f dropped_early=%d\n", spread.mean_ms, spread.p95_ms,
-         spread.steady_max_ms, static_cast<int>(dropped_early));
-  printf("stats: shown=%d dropped=%d max_av_ms=%.1f first_picture_ms=%.1f seek_ms=%.1f duration_s=%.2f\n",
-         static_cast<int>(shown), static_cast<int>(dropped), Ms(max_av), Ms(first_picture), Ms(seek), duration);
-  fflush(stdout);
-  return exit_code;
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    avformat_network_deinit();
+    // The stats line stays the last line; the spread of |A-V| and the early drops come before it.
+    printf("av: mean_ms=%.1f p95_ms=%d steady_max_ms=%.1f dropped_early=%d\n", spread.mean_ms, spread.p95_ms,
+           spread.steady_max_ms, static_cast<int>(dropped_early));
+    printf("stats: shown=%d dropped=%d max_av_ms=%.1f first_picture_ms=%.1f seek_ms=%.1f duration_s=%.2f\n",
+           static_cast<int>(shown), static_cast<int>(dropped), Ms(max_av), Ms(first_picture), Ms(seek), duration);
+    fflush(stdout);
+    return exit_code;
 }

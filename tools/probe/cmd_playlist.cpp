@@ -13,8 +13,7 @@ std::string Field(const std::string& text)
 {
     std::string out = text;
     for (char& c : out) {
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
     }
     return out;
 }
@@ -27,8 +26,7 @@ bool Read(const std::string& path, playlistParser_::ParseResult& result)
         std::fprintf(stderr, "pelmora-probe: %s\n", result.error.c_str());
         return false;
     }
-    if (!result.error.empty())
-        std::fprintf(stderr, "pelmora-probe: warning: %s\n", result.error.c_str());
+    if (!result.error.empty()) std::fprintf(stderr, "pelmora-probe: warning: %s\n", result.error.c_str());
     return true;
 }
 
@@ -39,8 +37,7 @@ int RunPlaylist(const std::vector<std::string>& args)
         return 2;
     }
     playlistParser_::ParseResult result;
-    if (!Read(args[0], result))
-        return 1;
+    if (!Read(args[0], result)) return 1;
     for (const playlistParser_::PlaylistEntry& e : result.entries) {
         const std::string duration = e.duration > 0 ? std::to_string(e.duration) : "";
         std::printf("%s\t%s\t%s\n", Field(e.location).c_str(), Field(e.title).c_str(), duration.c_str());
@@ -55,8 +52,7 @@ int RunConvert(const std::vector<std::string>& args)
         return 2;
     }
     playlistParser_::ParseResult result;
-    if (!Read(args[0], result))
-        return 1;
+    if (!Read(args[0], result)) return 1;
     std::string error;
     if (!WritePlaylistFile(args[1], result.entries, &error)) {
         std::fprintf(stderr, "pelmora-probe: cannot write %s: %s\n", args[1].c_str(), error.c_str());
@@ -70,6 +66,7 @@ const ProbeCommandRegistrar kPlaylist({"playlist", "FILE",
                                        "lists a playlist's entries: location, title, duration in microseconds",
                                        RunPlaylist});
 const ProbeCommandRegistrar kConvert({"convert", "IN OUT",
-                                      "writes the entries of playlist IN in the format of OUT's extension", RunConvert});
+                                      "writes the entries of playlist IN in the format of OUT's extension",
+                                      RunConvert});
 
 }  // namespace

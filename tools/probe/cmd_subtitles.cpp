@@ -15,8 +15,7 @@ namespace {
 bool HasSubtitleStreams(const std::string& path)
 {
     AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
-        return false;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return false;
     bool found = false;
     for (unsigned i = 0; i < fmt->nb_streams; ++i)
         found |= fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE;

@@ -26,8 +26,7 @@ public:
     {
         RpcValue v = ReadValue(0);
         SkipBlanks();
-        if (m_pos != m_text.size())
-            Fail("unexpected text after the value");
+        if (m_pos != m_text.size()) Fail("unexpected text after the value");
         return v;
     }
 
@@ -39,8 +38,7 @@ private:
 
     void SkipBlanks()
     {
-        while (m_pos < m_text.size() && std::strchr(" \t\r\n", m_text[m_pos]) && m_text[m_pos])
-            ++m_pos;
+        while (m_pos < m_text.size() && std::strchr(" \t\r\n", m_text[m_pos]) && m_text[m_pos]) ++m_pos;
     }
 
     bool Take(char c)
@@ -55,32 +53,23 @@ private:
 
     bool TakeWord(const char* word)
     {
-        if (m_text.compare(m_pos, std::strlen(word), word) != 0)
-            return false;
+        if (m_text.compare(m_pos, std::strlen(word), word) != 0) return false;
         m_pos += std::strlen(word);
         return true;
     }
 
     RpcValue ReadValue(int depth)
     {
-        if (depth > kMaxJsonDepth)
-            Fail("nesting too deep");
+        if (depth > kMaxJsonDepth) Fail("nesting too deep");
         SkipBlanks();
-        if (m_pos >= m_text.size())
-            Fail("missing value");
+        if (m_pos >= m_text.size()) Fail("missing value");
         const char c = m_text[m_pos];
-        if (c == '{')
-            return ReadObject(depth);
-        if (c == '[')
-            return ReadArray(depth);
-        if (c == '"')
-            return RpcValue(ReadString());
-        if (TakeWord("true"))
-            return RpcValue(true);
-        if (TakeWord("false"))
-            return RpcValue(false);
-        if (TakeWord("null"))
-            return RpcValue::Nil();
+        if (c == '{') return ReadObject(depth);
+        if (c == '[') return ReadArray(depth);
+        if (c == '"') return RpcValue(ReadString());
+        if (TakeWord("true")) return RpcValue(true);
+        if (TakeWord("false")) return RpcValue(false);
+        if (TakeWord("null")) return RpcValue::Nil();
         return ReadNumber();
     }
 
@@ -89,19 +78,15 @@ private:
         ++m_pos;
         RpcValue object;
         object.AsType(RpcValue::TypeStruct);
-        if (Take('}'))
-            return object;
+        if (Take('}')) return object;
         do {
             SkipBlanks();
-            if (m_pos >= m_text.size() || m_text[m_pos] != '"')
-                Fail("expected a member name");
+            if (m_pos >= m_text.size() || m_text[m_pos] != '"') Fail("expected a member name");
             const std::string name = ReadString();
-            if (!Take(':'))
-                Fail("expected ':'");
+            if (!Take(':')) Fail("expected ':'");
             object[name] = ReadValue(depth + 1);
         } while (Take(','));
-        if (!Take('}'))
-            Fail("expected '}'");
+        if (!Take('}')) Fail("expected '}'");
         return object;
     }
 
@@ -110,13 +95,10 @@ private:
         ++m_pos;
         RpcValue array;
         array.AsType(RpcValue::TypeArray);
-        if (Take(']'))
-            return array;
-        do
-            array.AsArray().push_back(ReadValue(depth + 1));
+        if (Take(']')) return array;
+        do array.AsArray().push_back(ReadValue(depth + 1));
         while (Take(','));
-        if (!Take(']'))
-            Fail("expected ']'");
+        if (!Take(']')) Fail("expected ']'");
         return array;
     }
 
@@ -130,29 +112,25 @@ private:
         }
         const char* first = m_text.data() + start;
         const char* last = m_text.data() + m_pos;
-        if (first == last)
-            Fail("expected a value");
+        if (first == last) Fail("expected a value");
         if (isDouble) {
             double d = 0;
-            if (std::from_chars(first, last, d).ptr != last)
-                Fail("bad number");
+            if (std::from_chars(first, last, d).ptr != last) Fail("bad number");
             return RpcValue(d);
         }
         int i = 0;
         const auto [end, error] = std::from_chars(first, last, i);
-        if (error == std::errc::result_out_of_range)
-            Fail("integer out of the 32-bit range");
-        if (end != last)
-            Fail("bad number");
+        if (error == std::errc::result_out_of_range) Fail("integer out of the 32-bit range");
+        if (end != last) Fail("bad number");
         return RpcValue(i);
     }
 
     unsigned ReadHex4()
     {
-        if (m_pos + 4 > m_text.size())
-            Fail("short \\u escape");
+        if (m_pos + 4 > m_text.size()) Fail("short \\u escape");
         unsigned value = 0;
-        if (std::from_chars(m_text.data() + m_pos, m_text.data() + m_pos + 4, value, 16).ptr != m_text.data() + m_pos + 4)
+        if (std::from_chars(m_text.data() + m_pos, m_text.data() + m_pos + 4, value, 16).ptr !=
+            m_text.data() + m_pos + 4)
             Fail("bad \\u escape");
         m_pos += 4;
         return value;
@@ -187,29 +165,38 @@ private:
                 out += c;
                 continue;
             }
-            if (m_pos >= m_text.size())
-                Fail("unfinished escape");
+            if (m_pos >= m_text.size()) Fail("unfinished escape");
             c = m_text[m_pos++];
             switch (c) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'u': {
-                unsigned cp = ReadHex4();
-                if (cp >= 0xD800 && cp < 0xDC00 && TakeWord("\\u")) {
-                    const unsigned low = ReadHex4();
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'u': {
+                    unsigned cp = ReadHex4();
+                    if (cp >= 0xD800 && cp < 0xDC00 && TakeWord("\\u")) {
+                        const unsigned low = ReadHex4();
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    }
+                    AppendUtf8(out, cp);
+                    break;
                 }
-                AppendUtf8(out, cp);
-                break;
-            }
-            default: out += c;  // \" \\ \/
+                default:
+                    out += c;  // \" \\ \/
             }
         }
-        if (m_pos >= m_text.size())
-            Fail("unfinished string");
+        if (m_pos >= m_text.size()) Fail("unfinished string");
         ++m_pos;
         return out;
     }
@@ -243,64 +230,73 @@ void WriteJson(const RpcValue& v, std::string& out, int indent)
 {
     const std::string pad(static_cast<std::size_t>(indent + 2), ' ');
     switch (v.GetType()) {
-    case RpcValue::TypeBoolean: out += v.AsBool() ? "true" : "false"; break;
-    case RpcValue::TypeInt: out += std::to_string(v.AsInt()); break;
-    case RpcValue::TypeDouble: {
-        if (!std::isfinite(v.AsDouble())) {
+        case RpcValue::TypeBoolean:
+            out += v.AsBool() ? "true" : "false";
+            break;
+        case RpcValue::TypeInt:
+            out += std::to_string(v.AsInt());
+            break;
+        case RpcValue::TypeDouble: {
+            if (!std::isfinite(v.AsDouble())) {
+                out += "null";
+                break;
+            }
+            char buffer[64];
+            out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v.AsDouble()).ptr);
+            break;
+        }
+        case RpcValue::TypeString:
+            out += JsonString(v.AsString());
+            break;
+        case RpcValue::TypeDateTime: {
+            const std::tm& t = v.AsDateTime();
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", t.tm_year, t.tm_mon + 1, t.tm_mday,
+                          t.tm_hour, t.tm_min, t.tm_sec);
+            out += JsonString(buffer);
+            break;
+        }
+        case RpcValue::TypeBase64: {
+            const RpcValue::Bytes& bytes = v.AsBytes();
+            out +=
+                JsonString(Base64Encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+            break;
+        }
+        case RpcValue::TypeArray: {
+            if (v.AsArray().empty()) {
+                out += "[]";
+                break;
+            }
+            out += "[\n";
+            bool first = true;
+            for (const RpcValue& e : v.AsArray()) {
+                out += first ? "" : ",\n";
+                first = false;
+                out += pad;
+                WriteJson(e, out, indent + 2);
+            }
+            out += "\n" + std::string(static_cast<std::size_t>(indent), ' ') + "]";
+            break;
+        }
+        case RpcValue::TypeStruct: {
+            if (v.AsStruct().empty()) {
+                out += "{}";
+                break;
+            }
+            out += "{\n";
+            bool first = true;
+            for (const auto& [name, member] : v.AsStruct()) {
+                out += first ? "" : ",\n";
+                first = false;
+                out += pad + JsonString(name) + ": ";
+                WriteJson(member, out, indent + 2);
+            }
+            out += "\n" + std::string(static_cast<std::size_t>(indent), ' ') + "}";
+            break;
+        }
+        default:
             out += "null";
             break;
-        }
-        char buffer[64];
-        out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v.AsDouble()).ptr);
-        break;
-    }
-    case RpcValue::TypeString: out += JsonString(v.AsString()); break;
-    case RpcValue::TypeDateTime: {
-        const std::tm& t = v.AsDateTime();
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", t.tm_year, t.tm_mon + 1, t.tm_mday,
-                      t.tm_hour, t.tm_min, t.tm_sec);
-        out += JsonString(buffer);
-        break;
-    }
-    case RpcValue::TypeBase64: {
-        const RpcValue::Bytes& bytes = v.AsBytes();
-        out += JsonString(Base64Encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
-        break;
-    }
-    case RpcValue::TypeArray: {
-        if (v.AsArray().empty()) {
-            out += "[]";
-            break;
-        }
-        out += "[\n";
-        bool first = true;
-        for (const RpcValue& e : v.AsArray()) {
-            out += first ? "" : ",\n";
-            first = false;
-            out += pad;
-            WriteJson(e, out, indent + 2);
-        }
-        out += "\n" + std::string(static_cast<std::size_t>(indent), ' ') + "]";
-        break;
-    }
-    case RpcValue::TypeStruct: {
-        if (v.AsStruct().empty()) {
-            out += "{}";
-            break;
-        }
-        out += "{\n";
-        bool first = true;
-        for (const auto& [name, member] : v.AsStruct()) {
-            out += first ? "" : ",\n";
-            first = false;
-            out += pad + JsonString(name) + ": ";
-            WriteJson(member, out, indent + 2);
-        }
-        out += "\n" + std::string(static_cast<std::size_t>(indent), ' ') + "}";
-        break;
-    }
-    default: out += "null"; break;
     }
 }
 
@@ -321,8 +317,7 @@ int Run(const std::vector<std::string>& args)
     RpcValue params;
     params.AsType(RpcValue::TypeArray);
     try {
-        for (std::size_t i = 2; i < rest.size(); ++i)
-            params.AsArray().push_back(JsonReader(rest[i]).ReadDocument());
+        for (std::size_t i = 2; i < rest.size(); ++i) params.AsArray().push_back(JsonReader(rest[i]).ReadDocument());
     } catch (const XmlRpcException& e) {
         std::fprintf(stderr, "pelmora-probe: %s\n", e.what());
         return 2;
@@ -348,8 +343,7 @@ int Run(const std::vector<std::string>& args)
             codeJson.clear();
             WriteJson(*code, codeJson, 0);
         }
-        if (text && text->GetType() == RpcValue::TypeString)
-            textJson = text->AsString();
+        if (text && text->GetType() == RpcValue::TypeString) textJson = text->AsString();
         std::printf("faultCode: %s\nfaultString: %s\n", codeJson.c_str(), textJson.c_str());
         return 1;
     }

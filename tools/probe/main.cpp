@@ -34,8 +34,7 @@ int main(int argc, char** argv)
         return 0;
     }
     for (const ProbeCommand& c : ProbeCommands()) {
-        if (c.name == name)
-            return c.run(std::vector<std::string>(argv + 2, argv + argc));
+        if (c.name == name) return c.run(std::vector<std::string>(argv + 2, argv + argc));
     }
     std::fprintf(stderr, "pelmora-probe: unknown command '%s'\n\n", name.c_str());
     PrintUsage(stderr);

@@ -7,8 +7,8 @@
 // static ProbeCommandRegistrar, so adding one touches no other file.
 struct ProbeCommand {
     std::string name;
-    std::string usage;  // arguments after the name, e.g. "FILE"
-    std::string help;   // one line
+    std::string usage;                                 // arguments after the name, e.g. "FILE"
+    std::string help;                                  // one line
     int (*run)(const std::vector<std::string>& args);  // args after the name; returns the exit code
 };
 

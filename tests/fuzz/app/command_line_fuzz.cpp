@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const CCustomCommandLineInfo info = ParseStartupCommandLine(args);
     (void)info;
     const std::vector<std::string> absolute = AbsoluteCommandLine(args, "/cwd");
-    if (absolute.size() != args.size())
-        __builtin_trap();
+    if (absolute.size() != args.size()) __builtin_trap();
     std::vector<std::string> argv{"pelmora"};
     argv.insert(argv.end(), absolute.begin(), absolute.end());
     const ForwardedCommandLine line = ParseForwardedCommandLine(argv);

@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static std::unique_ptr<uchardet, void (*)(uchardet*)> detector(uchardet_new(), uchardet_delete);
     const std::string name = MediaPlayer::DetectCharset(detector.get(), data, size);
     // Marked text is left to FFmpeg's reader; any other answer must decode every byte.
-    if (!name.empty() && name.rfind("UTF-16", 0) != 0 && !MediaPlayer::DecodesCleanly(data, size, name))
-        std::abort();
+    if (!name.empty() && name.rfind("UTF-16", 0) != 0 && !MediaPlayer::DecodesCleanly(data, size, name)) std::abort();
     return 0;
 }

@@ -22,20 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return "/tmp/pelmora-subtitle-fuzz-" + std::to_string(getpid()) + ".srt";
     }();
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return 0;
+    if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
     MediaPlayer::SubtitleInput input;
     const int opened = input.Open(path, true);
     std::remove(path.c_str());  // the input keeps what it needs open or in memory
-    if (opened < 0)
-        return 0;
+    if (opened < 0) return 0;
     AVFormatContext* fmt = input.Format();
     const int si = av_find_best_stream(fmt, AVMEDIA_TYPE_SUBTITLE, -1, -1, nullptr, 0);
     MediaPlayer::AssContext ass;
-    if (si >= 0 && MediaPlayer::LoadTextSubtitleStream(fmt, si, input.Charset(), MediaPlayer::SubtitleStyle{}, ass) == 0 &&
+    if (si >= 0 &&
+        MediaPlayer::LoadTextSubtitleStream(fmt, si, input.Charset(), MediaPlayer::SubtitleStyle{}, ass) == 0 &&
         ass.EventCount() > 0) {
         SDL::SDLSurface surface;
         ass.SetFrameSize(64, 48, 64, 48);

@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool fault = ParseXmlRpcResponse(text, result);
         RpcValue again;
         ParseXmlRpcResponse(BuildXmlRpcResponse(result, fault), again);
-    } catch (const XmlRpcException&) {
-    }
+    } catch (const XmlRpcException&) {}
     (void)ReducePageToText(text);
     return 0;
 }

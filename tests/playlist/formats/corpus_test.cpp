@@ -40,8 +40,7 @@ ParseResult ParseCorpusFile(const std::string& name)
 TEST(PlaylistCorpusTest, EveryFileHasTheCarefulCount)
 {
     const std::string dir = PlaylistDir();
-    if (dir.empty() || !std::filesystem::exists(dir + "/manifest.tsv"))
-        GTEST_SKIP() << "shared corpus not present";
+    if (dir.empty() || !std::filesystem::exists(dir + "/manifest.tsv")) GTEST_SKIP() << "shared corpus not present";
     // Our rules differ here on purpose: an ASX "ENTRYREF" names another playlist, not media to play.
     const std::map<std::string, size_t> intended = {{"lizzy_test05.asx", 0}};
 
@@ -71,8 +70,7 @@ TEST(PlaylistCorpusTest, EveryFileHasTheCarefulCount)
 
 TEST(PlaylistCorpusTest, MendedFaultsOnRealFiles)
 {
-    if (PlaylistDir().empty())
-        GTEST_SKIP() << "shared corpus not present";
+    if (PlaylistDir().empty()) GTEST_SKIP() << "shared corpus not present";
 
     ParseResult r = ParseCorpusFile("totem_O_G_Money_Snoop_Dogg.m3u");
     ASSERT_EQ(r.entries.size(), 1u);

@@ -23,8 +23,7 @@ TEST(HostileInputTest, RandomBytes)
     for (const PlaylistFormat& f : PlaylistFormats()) {
         for (int round = 0; round < 200; ++round) {
             std::string data(rng() % 2048, '\0');
-            for (char& c : data)
-                c = static_cast<char>(rng());
+            for (char& c : data) c = static_cast<char>(rng());
             const ParseResult r = f.parse(data, FileName(f));
             EXPECT_TRUE(r.ok || !r.error.empty() || r.entries.empty()) << f.name;
         }
@@ -48,8 +47,7 @@ TEST(HostileInputTest, MultiMegabyteLine)
 TEST(HostileInputTest, DeeplyNestedXml)
 {
     std::string deep;
-    for (int i = 0; i < 100000; ++i)
-        deep += "<repeat>";
+    for (int i = 0; i < 100000; ++i) deep += "<repeat>";
     for (const char* name : {"a.xspf", "a.asx", "a.wpl", "a.b4s"}) {
         const ParseResult r = ParsePlaylist("<asx>" + deep, name);
         EXPECT_FALSE(r.ok) << name;
@@ -75,13 +73,16 @@ TEST(HostileInputTest, WrongEncodingsAndDotDotPaths)
 {
     // UTF-16 without a mark, truncated UTF-16 and lone surrogates end as text or nothing, never a crash.
     const std::string cases[] = {
-        std::string("#\0E\0X\0T\0M\0" "3\0U\0\n\0a\0", 18),
-        std::string("\xFF\xFE\x00\xD8\n\0a\0.\0m\0p\0" "3", 15),
+        std::string("#\0E\0X\0T\0M\0"
+                    "3\0U\0\n\0a\0",
+                    18),
+        std::string("\xFF\xFE\x00\xD8\n\0a\0.\0m\0p\0"
+                    "3",
+                    15),
         "\xEF\xBB\xBF\xC0\xAF\xE0\x80\xAF/m/a.mp3\n../../../etc/passwd\n",
     };
     for (const std::string& data : cases) {
-        for (const char* name : {"a.m3u", "a.m3u8", "a.pls"})
-            (void)ParsePlaylist(data, name);
+        for (const char* name : {"a.m3u", "a.m3u8", "a.pls"}) (void)ParsePlaylist(data, name);
     }
     // Relative locations with ".." are passed on as the file has them; resolving them is the reader's job.
     const ParseResult r = ParsePlaylist("#EXTM3U\n../../x/a.mp3\n", "a.m3u");

@@ -33,7 +33,10 @@ TEST(PlmlTest, EntryLayout)
 {
     PlaylistEntry e;
     e.title = "ab";
-    EXPECT_EQ(WritePlml({e}), kHeader + U32(2) + U32(1) + std::string("\x01\x80\xFF\xFE\xFF\x02" "a\0b\0", 10) +
+    EXPECT_EQ(WritePlml({e}), kHeader + U32(2) + U32(1) +
+                                  std::string("\x01\x80\xFF\xFE\xFF\x02"
+                                              "a\0b\0",
+                                              10) +
                                   kEmpty + std::string(8, '\0') + std::string(4, '\0') + kEmpty + kEmpty + kEmpty +
                                   kEmpty);
 }
@@ -41,8 +44,14 @@ TEST(PlmlTest, EntryLayout)
 TEST(PlmlTest, RoundTripsByteForByte)
 {
     std::vector<PlaylistEntry> entries(3);
-    entries[0] = {.location = "/m/\xc3\xa9t\xc3\xa9 \xf0\x9f\x8e\xb5.mp3", .title = "\xc3\xa9t\xc3\xa9", .artist = "Ar",
-                  .album = "Al", .genre = "G", .description = "D", .duration = 123'456'789, .trackNumber = -7};
+    entries[0] = {.location = "/m/\xc3\xa9t\xc3\xa9 \xf0\x9f\x8e\xb5.mp3",
+                  .title = "\xc3\xa9t\xc3\xa9",
+                  .artist = "Ar",
+                  .album = "Al",
+                  .genre = "G",
+                  .description = "D",
+                  .duration = 123'456'789,
+                  .trackNumber = -7};
     entries[1] = {.location = std::string(300, 'L'), .title = std::string(70000, 'T'), .duration = -1};
     entries[2] = {.location = "http://h/s"};
     const std::string bytes = WritePlml(entries);
@@ -59,7 +68,12 @@ TEST(PlmlTest, RoundTripsByteForByte)
 
 TEST(PlmlTest, ReadsEightBitStringsAsWindows1252)
 {
-    const std::string data("\x05" "Caf\xe9\x80" "\xFF\x03\x00" "abc", 12);
+    const std::string data(
+        "\x05"
+        "Caf\xe9\x80"
+        "\xFF\x03\x00"
+        "abc",
+        12);
     CArchive ar(data);
     EXPECT_EQ(ar.ReadString(), "Caf\xc3\xa9\xe2\x82\xac");
     EXPECT_EQ(ar.ReadString(), "abc");

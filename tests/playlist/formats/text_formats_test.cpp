@@ -49,46 +49,68 @@ void ExpectEntries(const ReadCase& c)
 TEST(M3UReadTest, Rules)
 {
     const std::vector<ReadCase> cases = {
-        {"plain paths and URLs, no header", "a.m3u", "/music/a.mp3\nrel/b.ogg\nhttp://h/s\n",
-         {{"/music/a.mp3", "/music/a.mp3", "-1"}, {"rel/b.ogg", "rel/b.ogg", "-1"}, {"http://h/s", "http://h/s", "-1"}}},
-        {"EXTINF duration and title", "a.m3u", "#EXTM3U\n#EXTINF:215,Song\n/m/a.mp3\n",
+        {"plain paths and URLs, no header",
+         "a.m3u",
+         "/music/a.mp3\nrel/b.ogg\nhttp://h/s\n",
+         {{"/music/a.mp3", "/music/a.mp3", "-1"},
+          {"rel/b.ogg", "rel/b.ogg", "-1"},
+          {"http://h/s", "http://h/s", "-1"}}},
+        {"EXTINF duration and title",
+         "a.m3u",
+         "#EXTM3U\n#EXTINF:215,Song\n/m/a.mp3\n",
          {{"/m/a.mp3", "Song", "215000000"}}},
         {"duration -1 keeps -1", "a.m3u", "#EXTM3U\n#EXTINF:-1,Radio\nhttp://h/r\n", {{"http://h/r", "Radio", "-1"}}},
         {"artist - song gives the song", "a.m3u", "#EXTINF:10,Artist - Song\nx.mp3\n", {{"x.mp3", "Song", "10000000"}}},
-        {"a further comma gives the rest", "a.m3u", "#EXTINF:10,Title with a comma, end\nx.mp3\n",
+        {"a further comma gives the rest",
+         "a.m3u",
+         "#EXTINF:10,Title with a comma, end\nx.mp3\n",
          {{"x.mp3", "end", "10000000"}}},
-        {"EXTINF without a comma", "a.m3u8", "#EXTM3U\n#EXTINF:5220\nhttp://h/x.ts\n",
+        {"EXTINF without a comma",
+         "a.m3u8",
+         "#EXTM3U\n#EXTINF:5220\nhttp://h/x.ts\n",
          {{"http://h/x.ts", "http://h/x.ts", "0"}}},
         // Regression: the exports' "#EXTINF:d, title" came back with a leading space in every title.
         {"blanks before the title", "a.m3u", "#EXTINF:7, \tSeven\nx.mp3\n", {{"x.mp3", "Seven", "7000000"}}},
         {"later EXTINF replaces", "a.m3u", "#EXTINF:1,One\n#EXTINF:2,Two\nx.mp3\n", {{"x.mp3", "Two", "2000000"}}},
-        {"directives in any case, blanks and tabs", "a.m3u",
+        {"directives in any case, blanks and tabs",
+         "a.m3u",
          "  #extm3u\n\t\t#extinf:3,Three\n   x.mp3\n#EXTVLCOPT:foo\n\n# a comment\ny.mp3\n",
          {{"x.mp3", "Three", "3000000"}, {"y.mp3", "y.mp3", "-1"}}},
         // Regression: a CR of CR LF stayed on every location, so re-imported exports did not open.
-        {"CR LF line ends", "a.m3u", "#EXTM3U\r\n#EXTINF:4,Four\r\n/m/a b.mp3\r\n", {{"/m/a b.mp3", "Four", "4000000"}}},
+        {"CR LF line ends",
+         "a.m3u",
+         "#EXTM3U\r\n#EXTINF:4,Four\r\n/m/a b.mp3\r\n",
+         {{"/m/a b.mp3", "Four", "4000000"}}},
         {"RTSPtext lines are no entries", "a.m3u", "RTSPtext\nrtsp://h/s\n", {{"rtsp://h/s", "rtsp://h/s", "-1"}}},
         // Regression: Latin-1 .m3u files lost their entries because the location was not UTF-8.
-        {"Latin-1 .m3u", "a.m3u", "#EXTINF:1,Caf\xe9\n/m/\xe6\xf8\xe5.mp3\n", {{"/m/\xc3\xa6\xc3\xb8\xc3\xa5.mp3", "Caf\xc3\xa9", "1000000"}}},
-        {"invalid UTF-8 in .m3u8 drops the entry", "a.m3u8", "#EXTM3U\n/m/\xe6.mp3\n/m/ok.mp3\n",
+        {"Latin-1 .m3u",
+         "a.m3u",
+         "#EXTINF:1,Caf\xe9\n/m/\xe6\xf8\xe5.mp3\n",
+         {{"/m/\xc3\xa6\xc3\xb8\xc3\xa5.mp3", "Caf\xc3\xa9", "1000000"}}},
+        {"invalid UTF-8 in .m3u8 drops the entry",
+         "a.m3u8",
+         "#EXTM3U\n/m/\xe6.mp3\n/m/ok.mp3\n",
          {{"/m/ok.mp3", "/m/ok.mp3", "-1"}}},
-        {"UTF-8 byte-order mark", "a.m3u", "\xEF\xBB\xBF#EXTM3U\n#EXTINF:1,\xc3\xa9t\xc3\xa9\nx.mp3",
+        {"UTF-8 byte-order mark",
+         "a.m3u",
+         "\xEF\xBB\xBF#EXTM3U\n#EXTINF:1,\xc3\xa9t\xc3\xa9\nx.mp3",
          {{"x.mp3", "\xc3\xa9t\xc3\xa9", "1000000"}}},
         // Regression: UTF-16 files imported nothing.
-        {"UTF-16LE byte-order mark", "a.m3u", Utf16(u"#EXTM3U\r\na.mp3", true),
-         {{"a.mp3", "a.mp3", "-1"}}},
-        {"UTF-16BE byte-order mark", "a.m3u", Utf16(u"#EXTM3U\n\u00e9.ogg", false),
+        {"UTF-16LE byte-order mark", "a.m3u", Utf16(u"#EXTM3U\r\na.mp3", true), {{"a.mp3", "a.mp3", "-1"}}},
+        {"UTF-16BE byte-order mark",
+         "a.m3u",
+         Utf16(u"#EXTM3U\n\u00e9.ogg", false),
          {{"\xc3\xa9.ogg", "\xc3\xa9.ogg", "-1"}}},
     };
-    for (const ReadCase& c : cases)
-        ExpectEntries(c);
+    for (const ReadCase& c : cases) ExpectEntries(c);
 }
 
 TEST(M3UReadTest, HlsDirectivesAndLimits)
 {
     playlistParserM3U p("live.m3u8");
-    ASSERT_TRUE(p.Read("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXT-X-VERSION:4\n#EXT-X-MEDIA-SEQUENCE:7\n"
-                       "#EXT-X-PLAYLIST-TYPE:event\n#EXTALBUMARTURL:http://h/a.jpg\nseg.ts\n"));
+    ASSERT_TRUE(
+        p.Read("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXT-X-VERSION:4\n#EXT-X-MEDIA-SEQUENCE:7\n"
+               "#EXT-X-PLAYLIST-TYPE:event\n#EXTALBUMARTURL:http://h/a.jpg\nseg.ts\n"));
     EXPECT_EQ(p.targetDuration, 10);
     EXPECT_EQ(p.version, 4);
     EXPECT_EQ(p.mediaSequence, 7);
@@ -133,23 +155,32 @@ TEST(M3UWriteTest, ExactText)
 TEST(PLSReadTest, Rules)
 {
     const std::vector<ReadCase> cases = {
-        {"numbered keys", "a.pls",
-         "[playlist]\nFile1=/m/a.mp3\nTitle1=A\nLength1=100\nFile2=http://h/s\nTitle2=S\nLength2=-1\nNumberOfEntries=2\nVersion=2\n",
+        {"numbered keys",
+         "a.pls",
+         "[playlist]\nFile1=/m/a.mp3\nTitle1=A\nLength1=100\nFile2=http://h/"
+         "s\nTitle2=S\nLength2=-1\nNumberOfEntries=2\nVersion=2\n",
          {{"/m/a.mp3", "A", "100000000"}, {"http://h/s", "S", "-1000000"}}},
         {"no Title key", "a.pls", "[playlist]\nFile1=x.mp3\nLength1=3\n", {{"x.mp3", "", "3000000"}}},
-        {"lower-case keys, comments, gaps", "a.pls", "[Playlist]\n# c\nfile1=a\n\ntitle1=A\nfile14=b\ntitle14=B\n",
+        {"lower-case keys, comments, gaps",
+         "a.pls",
+         "[Playlist]\n# c\nfile1=a\n\ntitle1=A\nfile14=b\ntitle14=B\n",
          {{"a", "A", "-1000000"}, {"b", "B", "-1000000"}}},
-        {"all File lines before Title lines", "a.pls", "[playlist]\nFile1=a\nFile2=b\nTitle1=A\nTitle2=B\n",
+        {"all File lines before Title lines",
+         "a.pls",
+         "[playlist]\nFile1=a\nFile2=b\nTitle1=A\nTitle2=B\n",
          {{"a", "", "-1000000"}, {"b", "", "-1000000"}}},
-        {"Ref with http becomes mmsh", "a.pls", "[Reference]\r\nRef1=http://h/s?MSWMExt=.asf\r\nRef2=mms://h/t\r\n",
+        {"Ref with http becomes mmsh",
+         "a.pls",
+         "[Reference]\r\nRef1=http://h/s?MSWMExt=.asf\r\nRef2=mms://h/t\r\n",
          {{"mmsh://h/s?MSWMExt=.asf", "", "-1000000"}, {"mms://h/t", "", "-1000000"}}},
         {"junk before the section", "a.pls", "audio/x-scpls   pls\n[playlist]\nFile1=a\n", {{"a", "", "-1000000"}}},
-        {"Latin-1 decided by the first high line", "a.pls", "[playlist]\nFile1=a\nTitle1=Caf\xe9\n",
+        {"Latin-1 decided by the first high line",
+         "a.pls",
+         "[playlist]\nFile1=a\nTitle1=Caf\xe9\n",
          {{"a", "Caf\xc3\xa9", "-1000000"}}},
         {"UTF-8 kept", "a.pls", "[playlist]\nFile1=a\nTitle1=Caf\xc3\xa9\n", {{"a", "Caf\xc3\xa9", "-1000000"}}},
     };
-    for (const ReadCase& c : cases)
-        ExpectEntries(c);
+    for (const ReadCase& c : cases) ExpectEntries(c);
 
     playlistParserPLS p;
     EXPECT_FALSE(p.Read("[playlist]\nTitle1=x\nNumberOfEntries=1\n")) << "no File or Ref key";

@@ -59,25 +59,40 @@ std::string Xspf(const std::string& tracks)
 TEST(XSPFReadTest, Rules)
 {
     Check({
-        {"fields and duration in ms", "a.xspf",
+        {"fields and duration in ms",
+         "a.xspf",
          Xspf("<track><location>http://h/a.mp3</location><title>T</title><creator>C</creator><album>Al</album>"
               "<duration>215000</duration><trackNum>4</trackNum></track>"),
          {{"http://h/a.mp3", "T", "C", "Al", "215000000"}}},
-        {"file URI decoded once", "a.xspf", Xspf("<track><location>file:///m/a%20b%2Bc%2520.mp3</location></track>"),
+        {"file URI decoded once",
+         "a.xspf",
+         Xspf("<track><location>file:///m/a%20b%2Bc%2520.mp3</location></track>"),
          {{"/m/a b+c%20.mp3", ""}}},
         // Regression: every location was percent-decoded with "+" as space, breaking signed URLs.
-        {"address left untouched", "a.xspf", Xspf("<track><location>http://h/a%2Fb?sig=x+y%3D</location></track>"),
+        {"address left untouched",
+         "a.xspf",
+         Xspf("<track><location>http://h/a%2Fb?sig=x+y%3D</location></track>"),
          {{"http://h/a%2Fb?sig=x+y%3D", ""}}},
-        {"plain relative path", "a.xspf", Xspf("<track><location>music/a b.mp3</location></track>"),
+        {"plain relative path",
+         "a.xspf",
+         Xspf("<track><location>music/a b.mp3</location></track>"),
          {{"music/a b.mp3", ""}}},
-        {"escaped relative reference", "a.xspf", Xspf("<track><location>music/a%20b.mp3</location></track>"),
+        {"escaped relative reference",
+         "a.xspf",
+         Xspf("<track><location>music/a%20b.mp3</location></track>"),
          {{"music/a b.mp3", ""}}},
-        {"empty and missing locations skipped", "a.xspf",
+        {"empty and missing locations skipped",
+         "a.xspf",
          Xspf("<track><location></location></track><track/><track><location>x.ogg</location></track>"),
          {{"x.ogg", ""}}},
-        {"entities decoded, blanks kept", "a.xspf", Xspf("<track><location>a&amp;b.mp3</location><title> T </title></track>"),
+        {"entities decoded, blanks kept",
+         "a.xspf",
+         Xspf("<track><location>a&amp;b.mp3</location><title> T </title></track>"),
          {{"a&b.mp3", " T "}}},
-        {"root not named exactly playlist", "a.xspf", "<Playlist><trackList><track><location>a</location></track></trackList></Playlist>", {}},
+        {"root not named exactly playlist",
+         "a.xspf",
+         "<Playlist><trackList><track><location>a</location></track></trackList></Playlist>",
+         {}},
         {"no trackList", "a.xspf", "<playlist><track><location>a</location></track></playlist>", {}},
     });
 }
@@ -85,7 +100,11 @@ TEST(XSPFReadTest, Rules)
 TEST(XSPFWriteTest, ExactDocumentAndRoundTrip)
 {
     std::vector<PlaylistEntry> entries(2);
-    entries[0] = {.location = "/m/a b&c.mp3", .title = "T<1>", .artist = "Ar", .album = "Al", .duration = 215'000'999,
+    entries[0] = {.location = "/m/a b&c.mp3",
+                  .title = "T<1>",
+                  .artist = "Ar",
+                  .album = "Al",
+                  .duration = 215'000'999,
                   .trackNumber = 3};
     entries[1] = {.location = "http://h/s?x=1&y=2", .title = "", .duration = -1};
     const std::string doc = FormatForPath("x.xspf")->write(entries);
@@ -126,7 +145,8 @@ TEST(XSPFWriteTest, ExactDocumentAndRoundTrip)
 
 TEST(XSPFWriteTest, AwkwardFileNamesReadBack)
 {
-    for (const char* path : {"/m/C++ 100%.mkv", "/m/#1 ?[x]{y}~^`|\\.ogg", "/m/\xc3\xa9t\xc3\xa9.mp3", "/m/a%20b.mp3"}) {
+    for (const char* path :
+         {"/m/C++ 100%.mkv", "/m/#1 ?[x]{y}~^`|\\.ogg", "/m/\xc3\xa9t\xc3\xa9.mp3", "/m/a%20b.mp3"}) {
         std::vector<PlaylistEntry> entries(1);
         entries[0].location = path;
         const ParseResult r = ParsePlaylist(FormatForPath("x.xspf")->write(entries), "x.xspf");
@@ -138,14 +158,18 @@ TEST(XSPFWriteTest, AwkwardFileNamesReadBack)
 TEST(ASXReadTest, Rules)
 {
     Check({
-        {"ref, title, author, param", "a.asx",
+        {"ref, title, author, param",
+         "a.asx",
          "<asx version=\"3.0\"><Entry><title>T</title><author>Au</author><ref href=\"http://h/a.wmv\"/>"
          "<param name=\"x\" DisplayArtist=\"Ar\"/></Entry></asx>",
          {{"http://h/a.wmv", "T", "Ar", "Au"}}},
-        {"SourceURL param overrides ref", "a.asx",
-         "<asx><Entry><ref href=\"a\"/><PARAM SourceURL=\"b\"/><Title>T</Title></Entry></asx>", {{"b", "T"}}},
+        {"SourceURL param overrides ref",
+         "a.asx",
+         "<asx><Entry><ref href=\"a\"/><PARAM SourceURL=\"b\"/><Title>T</Title></Entry></asx>",
+         {{"b", "T"}}},
         // Regression: entries named "entry"/"ENTRY" or inside "repeat" were not read.
-        {"entries in any case and inside repeat", "a.asx",
+        {"entries in any case and inside repeat",
+         "a.asx",
          "<ASX><ENTRY><REF HREF=\"one.wmv\"/></ENTRY><repeat><entry><ref href=\"two.wmv\"/></entry></repeat></ASX>",
          {{"one.wmv", ""}, {"two.wmv", ""}}},
         {"entry without location not imported", "a.asx", "<asx><Entry><title>x</title></Entry></asx>", {}},
@@ -157,14 +181,18 @@ TEST(ASXReadTest, Rules)
 TEST(WPLReadTest, Rules)
 {
     Check({
-        {"media src and title", "a.wpl",
+        {"media src and title",
+         "a.wpl",
          "<?wpl version=\"1.0\"?><smil><body><seq><media src=\"..\\Music\\a.mp3\"/><media src=\"C:\\b &amp; c.wma\"/>"
          "<media/></seq></body></smil>",
          {{"..\\Music\\a.mp3", "a.mp3"}, {"C:\\b & c.wma", "b & c.wma"}}},
-        {"no separator gives an empty title", "a.wpl", "<smil><body><seq><media src=\"a.mp3\"/></seq></body></smil>",
+        {"no separator gives an empty title",
+         "a.wpl",
+         "<smil><body><seq><media src=\"a.mp3\"/></seq></body></smil>",
          {{"a.mp3", ""}}},
         // Regression: media of every seq, not only the first.
-        {"every seq", "a.wpl",
+        {"every seq",
+         "a.wpl",
          "<smil><body><seq><media src=\"/a.mp3\"/></seq><seq><media src=\"/b.mp3\"/></seq></body></smil>",
          {{"/a.mp3", "a.mp3"}, {"/b.mp3", "b.mp3"}}},
         {"no seq", "a.wpl", "<smil><body/></smil>", {}},
@@ -174,19 +202,23 @@ TEST(WPLReadTest, Rules)
 TEST(B4SReadTest, Rules)
 {
     Check({
-        {"file: prefix removed, Length kept as it stands", "a.b4s",
+        {"file: prefix removed, Length kept as it stands",
+         "a.b4s",
          "<WinampXML><playlist><entry Playstring=\"file:C:\\Music\\a.mp3\"><Name>A</Name><Length>4537</Length></entry>"
          "</playlist></WinampXML>",
          {{"C:\\Music\\a.mp3", "A", "", "", "4537"}}},
         // Regression: everything up to the first ":" was removed, so http://h:80/s became //h:80/s.
-        {"address keeps its scheme", "a.b4s",
+        {"address keeps its scheme",
+         "a.b4s",
          "<WinampXML><playlist><entry Playstring=\"http://198.81.31.133:80/stream/1\"><Name>R</Name></entry>"
          "</playlist></WinampXML>",
          {{"http://198.81.31.133:80/stream/1", "R", "", "", "0"}}},
-        {"a path without prefix stays whole", "a.b4s",
+        {"a path without prefix stays whole",
+         "a.b4s",
          "<WinampXML><playlist><entry Playstring=\"/m/a.mp3\"><Name/></entry></playlist></WinampXML>",
          {{"/m/a.mp3", ""}}},
-        {"entry without Name skipped", "a.b4s",
+        {"entry without Name skipped",
+         "a.b4s",
          "<WinampXML><playlist><entry Playstring=\"file:a\"/><entry Playstring=\"FILE:b\"><Name>B</Name></entry>"
          "</playlist></WinampXML>",
          {{"b", "B"}}},
