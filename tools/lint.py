@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Runs clang-tidy (the .clang-tidy at the top) over the project's own sources in a build folder's
+compile database: tools/lint.py BUILD_DIR [FILE...]. A file whose preprocessed text, compile command
+and check list are unchanged since its last clean run is skipped (cache: $PELMORA_LINT_CACHE)."""
+import concurrent.futures
+import hashlib
+import json
+import os
+import shlex
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SOURCE_DIRS = ("engine", "media", "net", "platform", "playlist", "subtitles", "app", "tools")
+
+
+def entries(build):
+    seen = {}
+    for e in json.load(open(os.path.join(build, "compile_commands.json"))):
+        path = os.path.realpath(os.path.join(e["directory"], e["file"]))
+        rel = os.path.relpath(path, ROOT)
+        if rel.split(os.sep)[0] in SOURCE_DIRS and rel.endswith(".cpp") and "autogen" not in rel:
+            seen.setdefault(rel, e)
+    return seen
+
+
+def preprocess_args(entry):
+    args = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
+    if os.path.basename(args[0]) == "ccache":
+        args = args[1:]
+    out, skip = [], False
+    for a in args:
+        if skip:
+            skip = False
+            continue
+        if a == "-o":
+            skip = True
+            continue
+        if a == "-c" or a.startswith("-fsanitize"):
+            continue
+        out.append(a)
+    return out + ["-E", "-P"]
+
+
+def cache_key(rel, entry, config):
+    pre = subprocess.run(preprocess_args(entry), cwd=entry["directory"], capture_output=True)
+    h = hashlib.sha256()
+    for part in (json.dumps(entry, sort_keys=True).encode(), config, pre.stdout):
+        h.update(part)
+        h.update(b"\0")
+    return h.hexdigest()[:40]
+
+
+def check(rel, entry, build, cache, config):
+    key = cache_key(rel, entry, config)
+    done = os.path.join(cache, key)
+    if os.path.exists(done):
+        return rel, True, ""
+    r = subprocess.run(["clang-tidy", "-p", build, "--quiet", os.path.join(ROOT, rel)],
+                       capture_output=True, text=True)
+    if r.returncode == 0:
+        open(done, "w").close()
+        return rel, True, ""
+    return rel, False, r.stdout + r.stderr
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    cache = os.environ.get("PELMORA_LINT_CACHE") or os.path.join(
+        os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "pelmora-lint")
+    os.makedirs(cache, exist_ok=True)
+    config = open(os.path.join(ROOT, ".clang-tidy"), "rb").read()
+    all_entries = entries(build)
+    wanted = [os.path.relpath(os.path.abspath(f), ROOT) for f in sys.argv[2:]] or sorted(all_entries)
+    failed = 0
+    with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
+        jobs = [pool.submit(check, rel, all_entries[rel], build, cache, config) for rel in wanted if rel in all_entries]
+        for job in concurrent.futures.as_completed(jobs):
+            rel, ok, text = job.result()
+            if not ok:
+                failed += 1
+                print(f"--- {rel}\n{text}", flush=True)
+    print(f"clang-tidy: {len(jobs) - failed} of {len(jobs)} files clean")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
