@@ -2,7 +2,9 @@
 
 #include <span>
 
-#include "app/app_settings.h"
+#include <QString>
+
+class CAppSettings;
 
 // The table of stored keys that drives load and save: name, member and section.
 struct AppSettingsKey {

@@ -15,7 +15,7 @@
 #include "app/main_frame_commands.h"
 #include "app/object_holder.h"
 #include "app/osd_window.h"
-#include "app/pelmora_app.h"
+#include "app/app_services.h"
 #include "app/pelmora_view.h"
 #include "app/power_actions.h"
 #include "app/slider_ctrl_ex.h"
@@ -30,7 +30,7 @@ Q_LOGGING_CATEGORY(lcFrame, "pelmora.frame")
 bool CMainFrame::s_pausedForSuspend = false;
 bool CMainFrame::s_pausedForLock = false;
 
-CMainFrame::CMainFrame(CPelmoraApp& app, CAppSettings& settings, QWidget* parent)
+CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* parent)
     : QMainWindow(parent), m_app(app), m_settings(settings)
 {
     setWindowTitle(Str(57344));

@@ -12,12 +12,13 @@
 #include <QStringList>
 
 #include "app/command_line_actions.h"
+#include "app/main_window.h"
 #include "playlist/playlist_host.h"
 
 class CAppSettings;
 class CMainFrameCommands;
 class CObjectHolder;
-class CPelmoraApp;
+class IAppServices;
 class CPelmoraView;
 class CPlayList;
 class CPlayListView;
@@ -33,41 +34,42 @@ class Pelmora;
 
 // The main window: owns the engine of the open media (one per media item), turns the engine's
 // messages into window messages, and keeps the view, the control bar and the playlist in step.
-class CMainFrame : public QMainWindow, public ICommandLineTarget, public IPlaylistHost {
+class CMainFrame : public QMainWindow, public ICommandLineTarget, public IPlaylistHost, public IMainWindow {
     Q_OBJECT
 public:
-    CMainFrame(CPelmoraApp& app, CAppSettings& settings, QWidget* parent = nullptr);
+    CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    QString CurrentMedia() const { return m_currentPath; }
+    QString CurrentMedia() const override { return m_currentPath; }
     // The name shown for the open media: the playlist item's title or the file name.
     QString DisplayName() const { return m_displayName; }
-    CPelmoraView& View() { return *m_view; }
-    CObjectHolder& ControlBar() { return *m_controlBar; }
-    CPlayList& PlayList() { return *m_playList; }
+    CPelmoraView& View() override { return *m_view; }
+    CObjectHolder& ControlBar() override { return *m_controlBar; }
+    CPlayList& PlayList() override { return *m_playList; }
     // The docked playlist pane (main_frame_playlist.cpp).
     CPlayListView& PlayListView() { return *m_playlistView; }
     QDockWidget& PlayListPane() { return *m_playlistDock; }
-    bool IsPlaylistPaneVisible() const;
-    void TogglePlaylistPane();  // not in full screen
+    bool IsPlaylistPaneVisible() const override;
+    void TogglePlaylistPane() override;  // not in full screen
     CMainFrameCommands& Commands() { return *m_commands; }
+    QMainWindow& Window() override { return *this; }
     QLabel& MediaInfoPane() { return *m_infoPane; }
     // The open media's picture size and rate, or its audio format, into that pane; an engine
     // without either leaves the pane as it is.
-    void ShowStreamInfo();
+    void ShowStreamInfo() override;
 
     // The view's SDL window (shows SDL's error text and fails like window creation would).
     bool CreateVideoWindow(QString* error);
     // Gives the SDL window up while SDL and the native window still exist.
     void ReleaseVideoWindow();
     // Full screen as the frame made it (also where no window manager honours the request).
-    bool IsFullScreen() const { return m_fullScreen; }
+    bool IsFullScreen() const override { return m_fullScreen; }
     // The seek bar's position (0 to 32767) for a position in seconds; -1 without a duration.
     static int SeekBarPosition(double seconds, std::int64_t durationUs);
     // The part after the last "/" or "\\".
     static QString FileNameOf(const QString& path);
     // Carries out a menu or button command.
-    void OnCommand(int command);
+    void OnCommand(int command) override;
 
     // The engine of the moment; null when nothing is open.
     MediaPlayer::Pelmora* Engine() const { return m_engine.get(); }
@@ -78,16 +80,16 @@ public:
     // The only way a media item is opened: wanted streams -1 for none, a start time <= 0 for
     // none, playlistItem -1 when the media is not a playlist entry.
     bool OpenMedia(const QString& path, int videoStream, int audioStream, int subtitleStream, std::int64_t startTimeUs,
-                   int playlistItem);
+                   int playlistItem) override;
     // Closes the media and stores its resume data; `ended` continues with the playlist or the
     // after-playback action.
-    void CloseMedia(bool ended = false);
-    bool OpenByExtension(const QString& path, bool play, bool allowSubtitles);
-    bool AddSubtitleFile(const QString& path, int position, bool withMessage);
+    void CloseMedia(bool ended = false) override;
+    bool OpenByExtension(const QString& path, bool play, bool allowSubtitles) override;
+    bool AddSubtitleFile(const QString& path, int position, bool withMessage) override;
     // Adds or plays dropped files and folders as a drop on the main window does.
     void DropFiles(const QStringList& paths);
     // Hands shuffle, repeat and the other playlist settings to the playlist after a change.
-    void SyncPlaylistSettings();
+    void SyncPlaylistSettings() override;
 
     // Power and session: the services whose signals pause and resume playback, and where the
     // idle inhibition and the after-playback actions go (both default to the desktop's).
@@ -177,7 +179,7 @@ private:
     void SetTitle(const QString& title);
     void SetIdleMessage(const QString& text);
 
-    CPelmoraApp& m_app;
+    IAppServices& m_app;
     CAppSettings& m_settings;
     CPelmoraView* m_view = nullptr;
     CObjectHolder* m_controlBar = nullptr;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <QLabel>
+#include <QMainWindow>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,12 +14,13 @@
 #include "app/command_handlers.h"
 #include "app/command_ids.h"
 #include "app/command_update.h"
-#include "app/main_frame.h"
+#include "app/main_window.h"
 #include "app/main_menu.h"
 #include "app/menu_languages.h"
 #include "app/object_holder.h"
 #include "app/osd_window.h"
-#include "app/pelmora_app.h"
+#include "app/app_services.h"
+#include "app/mru_file_and_url_list.h"
 #include "app/pelmora_view.h"
 #include "app/playlist_save.h"
 #include "engine/pelmora.h"
@@ -31,13 +33,13 @@
 
 using namespace CommandId;
 
-CMainFrameCommands::CMainFrameCommands(CMainFrame& frame, CPelmoraApp& app, CAppSettings& settings)
+CMainFrameCommands::CMainFrameCommands(IMainWindow& frame, IAppServices& app, CAppSettings& settings)
     : m_frame(frame), m_app(app), m_settings(settings)
 {
     m_handlers = std::make_unique<CCommandHandlers>(*this);
     m_update = std::make_unique<CCommandUpdate>(*this, *m_handlers);
-    m_menu = std::make_unique<CMainMenu>(m_frame, *this, *m_handlers, *m_update);
-    m_menu->BuildMenuBar(*m_frame.menuBar());
+    m_menu = std::make_unique<CMainMenu>(m_frame.Window(), *this, *m_handlers, *m_update);
+    m_menu->BuildMenuBar(*m_frame.Window().menuBar());
 
     CPelmoraView& view = m_frame.View();
     view.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -166,9 +168,9 @@ bool CMainFrameCommands::IsBarVisible(int commandId) const
 {
     switch (commandId) {
         case kMenuBar:
-            return m_frame.menuBar()->isVisible();
+            return m_frame.Window().menuBar()->isVisible();
         case kStatusBar: {
-            const auto* bar = m_frame.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+            const auto* bar = m_frame.Window().findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
             return bar && bar->isVisible();
         }
         case kControlBar:
@@ -193,7 +195,7 @@ void CMainFrameCommands::ShowOSD(const QString& text)
 
 void CMainFrameCommands::ShowInformation(const QString& text)
 {
-    QMessageBox::information(&m_frame, Str(57344), text);
+    QMessageBox::information(&m_frame.Window(), Str(57344), text);
 }
 
 void CMainFrameCommands::RefreshStatus()
@@ -203,7 +205,7 @@ void CMainFrameCommands::RefreshStatus()
 
 void CMainFrameCommands::Repaint()
 {
-    m_frame.update();
+    m_frame.Window().update();
 }
 
 void CMainFrameCommands::ShowVolume(int volume)
@@ -224,7 +226,7 @@ QString CMainFrameCommands::VideosFolder() const
 // The save dialog of both lists; empty when cancelled.
 QString CMainFrameCommands::AskForPlaylistFile()
 {
-    QFileDialog dialog(&m_frame);
+    QFileDialog dialog(&m_frame.Window());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QString::fromLatin1(kPlaylistSaveFilter));
     dialog.setDefaultSuffix(QStringLiteral("plml"));
@@ -253,13 +255,13 @@ void CMainFrameCommands::FrameCommand(int id)
             m_frame.OnCommand(kFullScreen);
             break;
         case kExit:
-            m_frame.close();
+            m_frame.Window().close();
             break;
         case kMenuBar:
-            m_frame.menuBar()->setVisible(!m_frame.menuBar()->isVisible());
+            m_frame.Window().menuBar()->setVisible(!m_frame.Window().menuBar()->isVisible());
             break;
         case kStatusBar:
-            if (auto* bar = m_frame.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+            if (auto* bar = m_frame.Window().findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
                 bar->setVisible(!bar->isVisible());
             break;
         case kControlBar:

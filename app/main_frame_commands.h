@@ -8,9 +8,9 @@
 class CAppSettings;
 class CCommandHandlers;
 class CCommandUpdate;
-class CMainFrame;
 class CMainMenu;
-class CPelmoraApp;
+class IAppServices;
+class IMainWindow;
 
 namespace MediaPlayer {
 class Pelmora;
@@ -20,7 +20,7 @@ class Pelmora;
 // bar, the view's context menu and the keyboard shortcuts.
 class CMainFrameCommands : public ICommandTarget {
 public:
-    CMainFrameCommands(CMainFrame& frame, CPelmoraApp& app, CAppSettings& settings);
+    CMainFrameCommands(IMainWindow& frame, IAppServices& app, CAppSettings& settings);
     ~CMainFrameCommands() override;
 
     void Execute(int id);
@@ -65,8 +65,8 @@ public:
 private:
     QString AskForPlaylistFile();
 
-    CMainFrame& m_frame;
-    CPelmoraApp& m_app;
+    IMainWindow& m_frame;
+    IAppServices& m_app;
     CAppSettings& m_settings;
     CPelmoraCommandEngine m_engine;
     std::unique_ptr<CCommandHandlers> m_handlers;

@@ -7,7 +7,7 @@
 
 #include "app/app_settings.h"
 #include "app/main_frame.h"
-#include "app/pelmora_app.h"
+#include "app/app_services.h"
 #include "app/slider_ctrl_ex.h"
 #include "platform/string_table.h"
 #include "playlist/play_list.h"

@@ -10,7 +10,7 @@
 #include "app/main_frame.h"
 #include "app/object_holder.h"
 #include "app/osd_window.h"
-#include "app/pelmora_app.h"
+#include "app/app_services.h"
 #include "app/pelmora_view.h"
 #include "engine/pelmora.h"
 #include "platform/profile_store.h"

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/app_services.h"
 #include "app/command_line_parser.h"
 #include "app/mru_file_and_url_list.h"
 #include "app/update_checker.h"
@@ -19,7 +20,7 @@ class CSignalQuit;
 class CSingleInstance;
 
 // The application object: start-up in a fixed order, shutdown in the reverse one.
-class CPelmoraApp : public QObject {
+class CPelmoraApp : public QObject, public IAppServices {
     Q_OBJECT
 public:
     CPelmoraApp();
@@ -33,16 +34,16 @@ public:
     // Process exit code after the event loop: the signal number when a signal asked to quit.
     int ExitCode(int loopResult) const;
 
-    void AddToRecentFileList(const QString& path);
+    void AddToRecentFileList(const QString& path) override;
 
     CAppSettings* Settings() const { return m_settings.get(); }
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
-    CMediaLibrary& Database() { return m_database; }
-    CMRUFileAndURLList& RecentFileList() { return m_recentFiles; }
-    CProfileStore* Profile() const { return m_profile.get(); }
+    CMediaLibrary& Database() override { return m_database; }
+    CMRUFileAndURLList& RecentFileList() override { return m_recentFiles; }
+    CProfileStore* Profile() const override { return m_profile.get(); }
     UpdateChecker& Updater() { return m_updater; }
     QString DataFolder() const { return m_dataFolder; }
-    int LanguageId() const { return m_languageId; }
+    int LanguageId() const override { return m_languageId; }
     // True when this start handed its command line to the running instance.
     bool Forwarded() const { return m_forwarded; }
 

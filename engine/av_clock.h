@@ -12,6 +12,8 @@ class AVClock {
 public:
     AVClock();
     virtual ~AVClock();
+    AVClock(const AVClock&) = delete;
+    AVClock& operator=(const AVClock&) = delete;
 
     // The serial this clock must match to be valid; its own serial when none is given.
     void Bind(const std::atomic<int>* queue_serial);

@@ -43,7 +43,7 @@ int Demuxer::OpenInput(const std::string& address, const AVInputFormat* format, 
     int ret = avformat_open_input(&m_context, address.c_str(), format, options);
     if (ret < 0) {
         char text[128];
-        if (av_strerror(ret, text, sizeof text) < 0) snprintf(text, sizeof text, "%s", strerror(-ret));
+        av_strerror(ret, text, sizeof text);  // falls back to the system's text (thread-safe) for unknown codes
         av_log(nullptr, AV_LOG_ERROR, "%s: %s\n", address.c_str(), text);
         return ret;  // avformat_open_input freed the context on failure
     }
@@ -100,7 +100,9 @@ int64_t Demuxer::RelativeTarget(double increment, double reference) const
         double rate = m_context->bit_rate ? m_context->bit_rate / 8.0 : 180000.0;
         return static_cast<int64_t>(reference + increment * rate);
     }
-    if (std::isnan(reference)) reference = static_cast<double>(m_seek_position / 1000000);
+    // Whole seconds, like the seek target the read thread reports.
+    if (std::isnan(reference))
+        reference = static_cast<double>(m_seek_position / 1000000);  // NOLINT(bugprone-integer-division)
     double t = reference + increment;
     if (m_context->start_time != AV_NOPTS_VALUE && m_context->start_time / 1000000.0 > t)
         t = m_context->start_time / 1000000.0;

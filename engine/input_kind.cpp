@@ -70,7 +70,7 @@ ClassifiedInput ClassifyInput(const std::string& text)
     } else if (strcasecmp(text.c_str(), "desktop") == 0) {
         input.kind = InputKind::kDesktop;
         input.format_name = "x11grab";
-        const char* display = getenv("DISPLAY");
+        const char* display = getenv("DISPLAY");  // NOLINT(concurrency-mt-unsafe): the environment is never written
         input.address = display && *display ? display : ":0.0";
     } else if (strcasecmp(UriScheme(text).c_str(), "file") == 0) {
         input.kind = InputKind::kFile;

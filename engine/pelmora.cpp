@@ -270,7 +270,8 @@ double Pelmora::Position() const
     if (std::isnan(position)) return position;
     AVFormatContext* context = m_main_input.Context();
     if (!m_realtime && context && context->start_time != AV_NOPTS_VALUE && context->start_time > 0)
-        position -= static_cast<double>(context->start_time / 1000000);
+        position -=
+            static_cast<double>(context->start_time / 1000000);  // NOLINT(bugprone-integer-division): whole seconds
     return position;
 }
 

@@ -92,7 +92,7 @@ int Pelmora::OpenMainInput()
     AVFormatContext* context = m_main_input.Context();
     if (m_options.generate_pts) context->flags |= AVFMT_FLAG_GENPTS;
     av_format_inject_global_side_data(context);
-    if (m_options.find_stream_info && (ret = ProbeStreams()) < 0) return -1;
+    if (m_options.find_stream_info && ProbeStreams() < 0) return -1;
     if (context->pb) context->pb->eof_reached = 0;
     m_max_frame_duration = (context->iformat->flags & AVFMT_TS_DISCONT) ? 10.0 : 3600.0;
     {

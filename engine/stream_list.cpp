@@ -92,7 +92,7 @@ CStreamList& CStreamList::operator=(CStreamList&& other) noexcept
 {
     if (this == &other) return *this;
     Assign(std::move(other));
-    other.media_type = -1;  // the count moves with the entry
+    other.media_type = -1;  // NOLINT(bugprone-use-after-move): the count moves with the entry
     return *this;
 }
 

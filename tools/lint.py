@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs clang-tidy (the .clang-tidy at the top) over the project's own sources in a build folder's
-compile database: tools/lint.py BUILD_DIR [FILE...]. A file whose preprocessed text, compile command
+compile database: tools/lint.py BUILD_DIR [--qt-free] [FILE...]. --qt-free keeps to the sources built
+without Qt (the engine, media, network, subtitle and playlist cores). A file whose preprocessed text, compile command
 and check list are unchanged since its last clean run is skipped (cache: $PELMORA_LINT_CACHE)."""
 import concurrent.futures
 import hashlib
@@ -14,11 +15,13 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCE_DIRS = ("engine", "media", "net", "platform", "playlist", "subtitles", "app", "tools")
 
 
-def entries(build):
+def entries(build, qt_free=False):
     seen = {}
     for e in json.load(open(os.path.join(build, "compile_commands.json"))):
         path = os.path.realpath(os.path.join(e["directory"], e["file"]))
         rel = os.path.relpath(path, ROOT)
+        if qt_free and "qt6" in json.dumps(e).lower():
+            continue
         if rel.split(os.sep)[0] in SOURCE_DIRS and rel.endswith(".cpp") and "autogen" not in rel:
             seen.setdefault(rel, e)
     return seen
@@ -45,7 +48,9 @@ def preprocess_args(entry):
 def cache_key(rel, entry, config):
     pre = subprocess.run(preprocess_args(entry), cwd=entry["directory"], capture_output=True)
     h = hashlib.sha256()
-    for part in (json.dumps(entry, sort_keys=True).encode(), config, pre.stdout):
+    # Clone-independent: the checkout's own path is left out, so fresh clones share the cache.
+    command = json.dumps(entry, sort_keys=True).replace(ROOT, "@")
+    for part in (command.encode(), config, pre.stdout.replace(ROOT.encode(), b"@")):
         h.update(part)
         h.update(b"\0")
     return h.hexdigest()[:40]
@@ -70,8 +75,11 @@ def main():
         os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "pelmora-lint")
     os.makedirs(cache, exist_ok=True)
     config = open(os.path.join(ROOT, ".clang-tidy"), "rb").read()
-    all_entries = entries(build)
-    wanted = [os.path.relpath(os.path.abspath(f), ROOT) for f in sys.argv[2:]] or sorted(all_entries)
+    args = sys.argv[2:]
+    qt_free = "--qt-free" in args
+    args = [a for a in args if a != "--qt-free"]
+    all_entries = entries(build, qt_free)
+    wanted = [os.path.relpath(os.path.abspath(f), ROOT) for f in args] or sorted(all_entries)
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
         jobs = [pool.submit(check, rel, all_entries[rel], build, cache, config) for rel in wanted if rel in all_entries]

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class CMediaLibrary;
+class CMRUFileAndURLList;
+class CProfileStore;
+
+// What the main window and its commands need of the application object; the window never sees
+// the application class itself.
+class IAppServices {
+public:
+    virtual ~IAppServices() = default;
+
+    virtual void AddToRecentFileList(const QString& path) = 0;
+    virtual CMediaLibrary& Database() = 0;
+    virtual CMRUFileAndURLList& RecentFileList() = 0;
+    virtual CProfileStore* Profile() const = 0;
+    virtual int LanguageId() const = 0;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+class CObjectHolder;
+class CPelmoraView;
+class CPlayList;
+class QMainWindow;
+
+// What the command layer needs of the main window; the commands never see the window's class.
+class IMainWindow {
+public:
+    virtual ~IMainWindow() = default;
+
+    virtual QMainWindow& Window() = 0;
+    virtual CPelmoraView& View() = 0;
+    virtual CObjectHolder& ControlBar() = 0;
+    virtual CPlayList& PlayList() = 0;
+    virtual QString CurrentMedia() const = 0;
+    virtual bool IsFullScreen() const = 0;
+    virtual bool IsPlaylistPaneVisible() const = 0;
+    virtual void TogglePlaylistPane() = 0;
+    virtual void OnCommand(int command) = 0;
+    virtual bool OpenMedia(const QString& path, int videoStream, int audioStream, int subtitleStream,
+                           std::int64_t startTimeUs, int playlistItem) = 0;
+    virtual void CloseMedia(bool ended) = 0;
+    virtual bool OpenByExtension(const QString& path, bool play, bool allowSubtitles) = 0;
+    virtual bool AddSubtitleFile(const QString& path, int position, bool withMessage) = 0;
+    virtual void SetVolume(int volume) = 0;
+    virtual void ShowStreamInfo() = 0;
+    virtual void SyncPlaylistSettings() = 0;
+};
