@@ -9,6 +9,8 @@ bash tools/install-deps.sh
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 fi
+# The window, its commands, the menu and the application reach each other through interfaces only.
+python3 tools/include_cycles.py app
 # Same relative paths in every clone, so ccache hits across fresh CI clones on this machine.
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 jobs=$(nproc)
