@@ -111,6 +111,7 @@ int64_t ReadClock(std::string_view s, size_t* pos)
     if (fraction < 0) return -1;
     for (; digits < 3; ++digits) fraction *= 10;
     const int64_t hours = fields == 3 ? field[0] : 0;
+    if (field[fields - 2] > 59 || field[fields - 1] > 59) return -1;
     *pos = p;
     return ((hours * 60 + field[fields - 2]) * 60 + field[fields - 1]) * 1000 + fraction;
 }
@@ -276,7 +277,7 @@ bool IsFrameRateLine(const MicroDvdCue& cue)
 // MicroDVD. Quirks:
 // - lines that are not "{start}{end}text" (junk, notes, ads) are skipped; FFmpeg's probe does not
 //   recognise a file that has them among its first lines;
-// - the frame-rate line counts wherever the first cue line is, and is written first (FFmpeg looks for
+// - the frame-rate line counts wherever the first cue line with text is, and is written first (FFmpeg looks for
 //   it in the first three lines only); a "{DEFAULT}{}" style line is kept after it;
 // - cues without text are dropped, as FFmpeg does.
 std::optional<TolerantSubtitle> ReadMicroDvdFile(const Lines& lines)
@@ -291,14 +292,13 @@ std::optional<TolerantSubtitle> ReadMicroDvdFile(const Lines& lines)
             style = true;
             continue;
         }
-        if (!ReadMicroDvd(line, &cue)) continue;
+        if (!ReadMicroDvd(line, &cue) || IsBlank(cue.text)) continue;
         if (first && IsFrameRateLine(cue)) {
             header.insert(0, "{1}{1}" + std::string(Trim(cue.text)) + "\n");
             first = false;
             continue;
         }
         first = false;
-        if (IsBlank(cue.text)) continue;
         body.append("{").append(cue.start).append("}{").append(cue.end).append("}").append(cue.text).append("\n");
         ++cues;
     }
@@ -377,7 +377,7 @@ bool IsAssSection(std::string_view line)
 
 enum class Format { kNone, kSubRip, kWebVtt, kMicroDvd, kAss };
 
-// By content first: the WebVTT signature, an ASS section, a timing line, MicroDVD cue lines on at least
+// By content first: the WebVTT signature or an ASS section heading first, a timing line, MicroDVD cue lines on at least
 // half of the lines looked at. The extension only tells WebVTT without a signature from SubRip.
 Format Recognise(const Lines& lines, std::string_view extension)
 {
@@ -387,7 +387,7 @@ Format Recognise(const Lines& lines, std::string_view extension)
         if (IsBlank(line)) continue;
         if (seen == 0 && line.substr(0, 6) == "WEBVTT" && (line.size() == 6 || IsSpace(line[6])))
             return Format::kWebVtt;
-        if (IsAssSection(line)) return Format::kAss;
+        if (seen == 0 && IsAssSection(line)) return Format::kAss;
         timing = timing || IsTiming(line);
         MicroDvdCue cue;
         microDvd += ReadMicroDvd(line, &cue);

@@ -59,7 +59,7 @@ const Case kCases[] = {
     {"ass with nothing to mend", "ass",
      "[Script Info]\n\n[Events]\nDialogue: Marked=0,0:00:01.00,0:00:02.00,Default,,0,0,0,,ok\n", nullptr, ""},
     {"microdvd junk skipped, frame rate after junk honoured", "sub",
-     "Downloaded from somewhere\n{1}{1}25.000\n{DEFAULT}{}{c:$0000FF}\n{25}{50}Hello|world\nan ad\n{75}{}Open "
+     "Downloaded from somewhere\n{0}{5}\n{1}{1}25.000\n{DEFAULT}{}{c:$0000FF}\n{25}{50}Hello|world\nan ad\n{75}{}Open "
      "end\n{100}{125}\n",
      "microdvd", "{1}{1}25.000\n{DEFAULT}{}{c:$0000FF}\n{25}{50}Hello|world\n{75}{}Open end\n"},
     {"mostly junk is not microdvd", "sub", "a\nb\nc\n{1}{2}x\n", nullptr, ""},
