@@ -271,4 +271,16 @@ int AssContext::EventCount() const
     return m_handles->track ? m_handles->track->n_events : 0;
 }
 
+std::vector<AssEvent> AssContext::Events() const
+{
+    std::lock_guard lock(m_lock);
+    std::vector<AssEvent> events;
+    const ASS_Track* track = m_handles->track.get();
+    for (int i = 0; track && i < track->n_events; ++i) {
+        const ASS_Event& e = track->events[i];
+        events.push_back({e.Start, e.Start + e.Duration, e.Text ? e.Text : ""});
+    }
+    return events;
+}
+
 }  // namespace MediaPlayer

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "media/subtitle_style.h"
 
@@ -20,6 +22,13 @@ namespace MediaPlayer {
 // The libass objects of one subtitle stream: library, renderer and the track that holds its events
 // and styles. Every operation takes the lock and does nothing when a handle it needs is missing,
 // so a stream whose libass set-up failed stays open and simply shows no text.
+// One event of the track: what libass shows from `startMs` to `endMs`, its text with override tags.
+struct AssEvent {
+    int64_t startMs;
+    int64_t endMs;
+    std::string text;
+};
+
 class AssContext {
 public:
     AssContext();
@@ -54,6 +63,8 @@ public:
     int Shaper() const;
     // Number of events in the track (0 without one).
     int EventCount() const;
+    // The events of the track in the order they came (none without one).
+    std::vector<AssEvent> Events() const;
 
 private:
     struct Handles;

@@ -11,6 +11,7 @@ extern "C" {
 
 #include "media/charset_convert.h"
 #include "media/charset_detect.h"
+#include "media/sub_tolerant.h"
 
 namespace MediaPlayer {
 
@@ -37,17 +38,51 @@ bool ReadWhole(const std::string& path, std::string* bytes)
     return ok;
 }
 
-// The UTF-16 byte order of text marked or detected as such, or null.
-const char* Utf16Order(const std::string& bytes, const std::string& detected)
+// The Unicode form of text marked or detected as such, or null. Marked UTF-32 is read like UTF-16:
+// FFmpeg's text readers know neither.
+const char* UnicodeForm(const std::string& bytes, const std::string& detected)
 {
-    if (bytes.size() >= 2) {
-        const auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
-        const bool utf32 = bytes.size() >= 4 && b0 == 0xFF && b1 == 0xFE && bytes[2] == 0 && bytes[3] == 0;
-        if (b0 == 0xFF && b1 == 0xFE && !utf32) return "UTF-16LE";
-        if (b0 == 0xFE && b1 == 0xFF) return "UTF-16BE";
-    }
+    const auto b = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100; };
+    if (b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0) return "UTF-32LE";
+    if (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF) return "UTF-32BE";
+    if (b(0) == 0xFF && b(1) == 0xFE) return "UTF-16LE";
+    if (b(0) == 0xFE && b(1) == 0xFF) return "UTF-16BE";
     if (detected == "UTF-16LE" || detected == "UTF-16BE") return detected == "UTF-16LE" ? "UTF-16LE" : "UTF-16BE";
     return nullptr;
+}
+
+// The file as UTF-8 without its mark, or none when it is in no Unicode form or does not convert.
+std::optional<std::string> ToUtf8(const std::string& bytes, const std::string& detected)
+{
+    const char* form = UnicodeForm(bytes, detected);
+    if (!form) return std::nullopt;
+    const size_t unit = std::strncmp(form, "UTF-32", 6) == 0 ? 4 : 2;
+    auto text = ConvertToUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() / unit * unit, form);
+    if (text && text->compare(0, 3, "\xEF\xBB\xBF") == 0) text->erase(0, 3);  // the mark, now in UTF-8
+    return text;
+}
+
+std::string Extension(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? std::string()
+                                                                                   : path.substr(dot + 1);
+}
+
+// Text read from memory only ever meets these demuxers: the text was converted or rewritten here, and
+// must not turn into a playlist or a concat list that opens other files.
+constexpr const char* kTextSubtitleDemuxers =
+    "aqtitle,ass,jacosub,lrc,mcc,microdvd,mpl2,mpsub,pjs,realtext,sami,scc,srt,stl,subviewer,subviewer1,"
+    "tedcaptions,vplayer,webvtt";
+
+// A file that only looks like a subtitle (a playlist, say) must not reach out to the network.
+AVDictionary* InputOptions(bool fromMemory)
+{
+    AVDictionary* opts = nullptr;
+    av_dict_set(&opts, "protocol_whitelist", "file", 0);
+    if (fromMemory) av_dict_set(&opts, "format_whitelist", kTextSubtitleDemuxers, 0);
+    return opts;
 }
 
 }  // namespace
@@ -68,6 +103,8 @@ void SubtitleInput::Close()
     }
     m_text.clear();
     m_readPos = 0;
+    m_converted = false;
+    m_readTolerantly = false;
     m_charset.reset();
 }
 
@@ -82,19 +119,24 @@ int SubtitleInput::Open(const std::string& path, bool detectCharset)
         m_charset = detected;
     }
     if (read) {
-        if (const char* order = Utf16Order(bytes, detected)) {
-            const size_t even = bytes.size() & ~size_t(1);
-            if (auto text = ConvertToUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), even, order)) {
-                if (text->compare(0, 3, "\xEF\xBB\xBF") == 0) text->erase(0, 3);  // the mark, now in UTF-8
-                m_text = std::move(*text);
-                if (m_charset) m_charset = std::string();  // already UTF-8
-                return OpenFromMemory(path);
-            }
+        if (auto text = ToUtf8(bytes, detected)) {
+            bytes = std::move(*text);
+            m_converted = true;
+            if (m_charset) m_charset = std::string();  // already UTF-8
         }
     }
-    AVDictionary* opts = nullptr;
-    // A file that only looks like a subtitle (a playlist, say) must not reach out to the network.
-    av_dict_set(&opts, "protocol_whitelist", "file", 0);
+    if (read && m_tolerant) {
+        if (auto rewritten = ReadSubtitleTolerantly(bytes, Extension(path))) {
+            m_text = std::move(rewritten->text);
+            m_readTolerantly = true;
+            return OpenFromMemory(path, rewritten->demuxer);
+        }
+    }
+    if (m_converted) {
+        m_text = std::move(bytes);
+        return OpenFromMemory(path, nullptr);
+    }
+    AVDictionary* opts = InputOptions(false);
     int ret = avformat_open_input(&m_format, path.c_str(), nullptr, &opts);
     av_dict_free(&opts);
     if (ret < 0) return ret;
@@ -103,7 +145,7 @@ int SubtitleInput::Open(const std::string& path, bool detectCharset)
     return ret;
 }
 
-int SubtitleInput::OpenFromMemory(const std::string& path)
+int SubtitleInput::OpenFromMemory(const std::string& path, const char* demuxer)
 {
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
     if (!buffer) return AVERROR(ENOMEM);
@@ -140,8 +182,10 @@ int SubtitleInput::OpenFromMemory(const std::string& path)
     if (!m_format) return AVERROR(ENOMEM);
     m_format->pb = m_io;
     m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    // The name still guides the format probe (".srt", ".ass").
-    int ret = avformat_open_input(&m_format, path.c_str(), nullptr, nullptr);
+    // Without a demuxer, the name still guides the format probe (".srt", ".ass").
+    AVDictionary* opts = InputOptions(true);
+    int ret = avformat_open_input(&m_format, path.c_str(), demuxer ? av_find_input_format(demuxer) : nullptr, &opts);
+    av_dict_free(&opts);
     if (ret < 0) return ret;
     ret = avformat_find_stream_info(m_format, nullptr);
     if (ret < 0) avformat_close_input(&m_format);

@@ -18,7 +18,7 @@ std::string SourcePath(const std::string& relative)
 
 std::string CorpusDir()
 {
-    std::filesystem::path dir = std::filesystem::path(PELMORA_SOURCE_DIR) / ".." / "shared" / "corpus";
+    const std::filesystem::path dir = PELMORA_CORPUS_DIR;
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) return {};
     return std::filesystem::canonical(dir, ec).string();
