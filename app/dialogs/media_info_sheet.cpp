@@ -75,8 +75,15 @@ MediaInfo CollectMediaInfo(const MediaPlayer::Pelmora& engine)
                                 entry.stream_index < static_cast<int>(context->nb_streams);
         if (mainStream) {
             const AVStream* stream = context->streams[entry.stream_index];
-            // Tracks not opened yet have no decoder name; the stream's codec says what they hold.
-            if (track.codec.isEmpty()) track.codec = QString::fromUtf8(avcodec_get_name(stream->codecpar->codec_id));
+            // Tracks not opened yet have no decoder name nor format; the stream's parameters say what they hold.
+            const AVCodecParameters* codec = stream->codecpar;
+            if (track.codec.isEmpty()) track.codec = QString::fromUtf8(avcodec_get_name(codec->codec_id));
+            if (track.sampleRate <= 0) track.sampleRate = codec->sample_rate;
+            if (track.channels <= 0) track.channels = codec->ch_layout.nb_channels;
+            if (track.width <= 0 || track.height <= 0) {
+                track.width = codec->width;
+                track.height = codec->height;
+            }
             track.bitRate = BitRateOf(stream);
         }
         info.tracks.push_back(track);

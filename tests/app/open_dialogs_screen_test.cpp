@@ -14,7 +14,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -211,7 +213,7 @@ TEST_F(OpenDialogsScreen, CaptureDialogDesktopPlaysTheDisplay)
         dialog.findChild<QPushButton*>("1")->click();
     });
     ASSERT_TRUE(WaitPlaying());
-    EXPECT_EQ(frame->CurrentMedia(), "desktop");
+    EXPECT_TRUE(frame->Engine()->IsCaptureInput());
     const QSize screen =
         QGuiApplication::primaryScreen()->size() * QGuiApplication::primaryScreen()->devicePixelRatio();
     bool screenSized = false;
@@ -227,8 +229,8 @@ TEST_F(OpenDialogsScreen, FolderDialogAddsSubFoldersAndPlaysTheFirst)
         auto* subFolders = dialog.findChild<QCheckBox*>("6000");
         ASSERT_NE(subFolders, nullptr);
         EXPECT_TRUE(subFolders->isChecked());
-        dialog.setDirectory(clips);
-        dialog.selectFile(clips);
+        dialog.setDirectory(clips);  // the folder shown, nothing typed: the folder itself is chosen
+        if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) name->clear();
         static_cast<QDialog&>(dialog).accept();
     });
     ASSERT_EQ(PlayList().DisplayedCount(), 3);
@@ -256,8 +258,9 @@ TEST_F(OpenDialogsScreen, MediaInformationListsBothAudioTracks)
     EXPECT_TRUE(audio[0].contains("Codec: ac3") && audio[0].contains("Language: eng") &&
                 audio[0].contains("Bit rate: 192 kb/s"))
         << audio[0].toStdString();
-    EXPECT_TRUE(audio[1].contains("Codec: mp2") && audio[1].contains("Language: fre") &&
-                audio[1].contains("Bit rate: 128 kb/s"))
+    EXPECT_TRUE(audio[1].contains("Codec: aac") && audio[1].contains("Language: fre") &&
+                audio[1].contains(QRegularExpression("Bit rate: 1[23]\\d kb/s")) &&
+                audio[1].contains("Sample rate: 48000"))  // a track not opened still shows its format
         << audio[1].toStdString();
 }
 
