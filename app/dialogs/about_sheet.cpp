@@ -52,9 +52,9 @@ QWidget* AboutPage(UpdateChecker* updater)
     auto* version = new QLabel(
         QStringLiteral("Pelmora, ") + Str(161) + QLatin1Char(' ') + QLatin1String(CPelmoraApp::kVersion), page);
     version->setObjectName(QStringLiteral("1046"));
-    auto* built = new QLabel(QObject::tr("Compiled on") + QStringLiteral(" " __DATE__ ", " __TIME__), page);
+    auto* built = new QLabel(AboutInfoSheet::tr("Compiled on") + QStringLiteral(" " __DATE__ ", " __TIME__), page);
     built->setObjectName(QStringLiteral("1159"));
-    auto* update = new QPushButton(QObject::tr("Check for updates"), page);
+    auto* update = new QPushButton(AboutInfoSheet::tr("Check for updates"), page);
     update->setObjectName(QStringLiteral("1"));
     update->setEnabled(updater != nullptr);
     QObject::connect(update, &QPushButton::clicked, page, [updater] {

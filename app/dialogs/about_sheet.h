@@ -16,6 +16,7 @@ std::vector<std::pair<QString, QStringList>> LibraryVersions();
 // "About Pelmora...": the product version and build time, the codecs FFmpeg offers, and the
 // library versions.
 class AboutInfoSheet : public CPropertySheet {
+    Q_OBJECT
 public:
     explicit AboutInfoSheet(UpdateChecker* updater, QWidget* parent = nullptr);
 };

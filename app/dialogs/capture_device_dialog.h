@@ -18,6 +18,7 @@ QString ComposeCaptureInput(int captureMode, const QString& videoDevice, const Q
 // "Open capture device": the mode ("DirectShow" for the machine's devices, or "Desktop") and one
 // video and one audio source, each box ending in "None".
 class CCaptureDeviceDialog : public QDialog {
+    Q_OBJECT
 public:
     enum Control { kTopBar = 1070, kModeBox = 1057, kVideoBox = 1071, kAudioBox = 1072 };
 

@@ -13,6 +13,7 @@ class CLogListModel;
 // window message 1035, a level box that sets FFmpeg's log level, and saving as a text file.
 // Lines arrive only while the window is shown.
 class LoggingDialog : public QDialog {
+    Q_OBJECT
 public:
     enum Control { kLogList = 1067, kLevelBox = 1057, kSave = 1015, kClean = 1145 };
 

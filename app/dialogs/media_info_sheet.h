@@ -44,6 +44,7 @@ MediaInfo CollectMediaInfo(const MediaPlayer::Pelmora& engine);
 
 // A tree whose context menu copies the selected item's text.
 class CTreeCtrlEx : public QTreeWidget {
+    Q_OBJECT
 public:
     explicit CTreeCtrlEx(QWidget* parent = nullptr);
     void CopySelected() const;
@@ -54,6 +55,7 @@ protected:
 
 // "Media Information": a stream page and a metadata page, each one tree.
 class CMediaInfoSheet : public CPropertySheet {
+    Q_OBJECT
 public:
     explicit CMediaInfoSheet(const MediaInfo& info, QWidget* parent = nullptr);
 

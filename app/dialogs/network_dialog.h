@@ -14,6 +14,7 @@ class QPushButton;
 // "Network stream": an address typed or taken from the recent URL list, and whether it goes to
 // the playlist. The list is read when the dialog is made and written when it goes.
 class CNetworkDialog : public QDialog {
+    Q_OBJECT
 public:
     enum Control { kTopBar = 1063, kUrlBox = 1062, kAddToPlaylist = 1022, kClearList = 1111 };
 

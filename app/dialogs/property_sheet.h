@@ -8,6 +8,7 @@ class QStackedWidget;
 
 // A property sheet: a list of page names beside the pages, and an OK button.
 class CPropertySheet : public QDialog {
+    Q_OBJECT
 public:
     explicit CPropertySheet(const QString& caption, QWidget* parent = nullptr);
 
