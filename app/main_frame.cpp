@@ -253,11 +253,6 @@ bool CMainFrame::IsOpeningMedia() const
     return m_engine && !m_playbackStarted;
 }
 
-bool CMainFrame::ExpandVideoSitePlaylist(const QString&)
-{
-    return false;
-}
-
 bool CMainFrame::OpenByExtension(const QString& path)
 {
     return OpenByExtension(path, true, false);

@@ -25,6 +25,7 @@ class CPlayListView;
 class CPowerSession;
 class CPowerSessionActions;
 class IPowerActions;
+class LoggingDialog;
 class QDockWidget;
 class QLabel;
 
@@ -90,6 +91,20 @@ public:
     void DropFiles(const QStringList& paths);
     // Hands shuffle, repeat and the other playlist settings to the playlist after a change.
     void SyncPlaylistSettings() override;
+
+    // Open dialogs and information windows (main_frame_open.cpp). `play` starts the first new entry.
+    void OpenMultipleFiles(bool play);
+    void OpenFolder(bool play);
+    void OpenNetworkStream();
+    void OpenClipboardStream();
+    // A URL from the network dialog or the clipboard: a video-site playlist, a playlist entry or
+    // an open of its own (URLAddtoPlaylist).
+    void OpenUrl(const QString& address);
+    void OpenCaptureDevice();
+    void ShowLogWindow();
+    LoggingDialog& LogWindow();  // made on first use, kept until the frame goes
+    void ShowMediaInformation();
+    void ShowAbout();
 
     // Power and session: the services whose signals pause and resume playback, and where the
     // idle inhibition and the after-playback actions go (both default to the desktop's).
@@ -169,6 +184,8 @@ private:
     void RestorePlaylistPaneAfterFullScreen();
     void AddFilesToPlaylist();
     void AddFolderToPlaylist();
+    // main_frame_open.cpp
+    void AddPaths(const QStringList& paths, bool play);
     // main_frame_window.cpp
     void EnterFullScreen();
     void LeaveFullScreen();
@@ -205,6 +222,7 @@ private:
     int m_shownSecond = -1;
     QString m_logoPath;  // the custom logo m_logo was read from; empty: the built-in one
     QImage m_logo;
+    LoggingDialog* m_logWindow = nullptr;  // a child of the frame
 
     std::unique_ptr<CPowerSession> m_ownPowerSession;
     std::unique_ptr<CPowerSessionActions> m_ownPowerActions;

@@ -275,6 +275,30 @@ void CMainFrameCommands::FrameCommand(int id)
             while (recent.Size() > 0) recent.Remove(0);
             break;
         }
+        case kOpenMultipleFiles:
+            m_frame.OpenMultipleFiles(true);
+            break;
+        case kOpenFolder:
+            m_frame.OpenFolder(true);
+            break;
+        case kOpenNetworkStream:
+            m_frame.OpenNetworkStream();
+            break;
+        case kOpenClipboardStream:
+            m_frame.OpenClipboardStream();
+            break;
+        case kOpenCaptureDevice:
+            m_frame.OpenCaptureDevice();
+            break;
+        case kLogMessage:
+            m_frame.ShowLogWindow();
+            break;
+        case kMediaInformation:
+            m_frame.ShowMediaInformation();
+            break;
+        case kAbout:
+            m_frame.ShowAbout();
+            break;
         default:
             break;  // the dialogs and panes of later work
     }

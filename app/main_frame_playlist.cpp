@@ -1,9 +1,6 @@
 // The playlist pane in the main window: made with the frame, shown and hidden by "Playlist"
 // (32836), out of the way in full screen, and kept current from the playlist's reports.
-#include <QCheckBox>
 #include <QDockWidget>
-#include <QFileDialog>
-#include <QGridLayout>
 
 #include "app/app_settings.h"
 #include "app/main_frame.h"
@@ -80,29 +77,13 @@ void CMainFrame::RestorePlaylistPaneAfterFullScreen()
     if (m_playlistDock) m_playlistDock->setVisible(m_playlistWasVisible);
 }
 
+// The playlist's "Add file(s)..." and "Add folder...": the open dialogs without playing.
 void CMainFrame::AddFilesToPlaylist()
 {
-    const QStringList paths =
-        QFileDialog::getOpenFileNames(this, QString(), QString(), QStringLiteral("All Files (*)"));
-    std::vector<std::string> files;
-    for (const QString& path : paths) {
-        // Playlists are imported and subtitles go to the open media; nothing starts playing.
-        if (!OpenByExtension(path, false, true)) files.push_back(path.toStdString());
-    }
-    if (!files.empty()) m_playList->AddFiles(files);
+    OpenMultipleFiles(false);
 }
 
 void CMainFrame::AddFolderToPlaylist()
 {
-    QFileDialog dialog(this);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);  // room for the check box
-    auto* subFolders = new QCheckBox(Str(193), &dialog);
-    subFolders->setObjectName(QStringLiteral("6000"));
-    subFolders->setChecked(true);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
-        grid->addWidget(subFolders, grid->rowCount(), 0, 1, -1);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    m_playList->AddFolder(dialog.selectedFiles().front().toStdString(), subFolders->isChecked());
+    OpenFolder(false);
 }

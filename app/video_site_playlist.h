@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+// One video of a video-site playlist.
+struct VideoSiteEntry {
+    QString location;  // the video's watch address
+    QString title;
+    QString artist;  // the uploader
+    QString description;
+    std::int64_t durationUs = 0;  // 0 when unknown
+};
+
+// Playlists of the video site are listed by the resolver program (yt-dlp) with its flat playlist
+// listing: one entry per video without resolving the videos themselves.
+namespace VideoSitePlaylist {
+
+// True for the site's playlist pages ("https://www.youtube.com/playlist?list=...").
+bool IsPlaylistUrl(const QString& url);
+
+// The entries of yt-dlp's "--flat-playlist --dump-single-json" answer; entries without a usable
+// video identifier are left out.
+std::vector<VideoSiteEntry> ParseFlatPlaylist(const QByteArray& json);
+
+// Runs the resolver on a playlist address, waiting at most `timeoutMs`. Empty when the address is
+// no playlist of the site, the resolver is missing or fails, or the playlist is empty.
+std::vector<VideoSiteEntry> Fetch(const QString& url, int timeoutMs = 30000);
+
+}  // namespace VideoSitePlaylist
