@@ -23,21 +23,23 @@ fi
 hover=(17.0 17.4 17.8 18.2 18.6 19.0 19.4 19.8 20.2 20.6)
 spread=(3 9 15 21 27 33 39 45 51 57)
 
-# Prints "first_ms later_median_ms frames_decoded_later" for one run.
+# Prints "first_ms first_cpu_ms later_median_ms later_median_cpu_ms frames_decoded_per_later_one" for one run.
 measure() {
-  "$probe" thumbnail-times "$@" | awk '
-    /^open/ { next }
-    $5 != "ok" { failed = 1 }
-    { n++; if (n == 1) first = $2; else { later[n - 1] = $2; frames += $3 } }
-    END {
-      if (failed) { print "a preview failed"; exit 1 }
-      m = n - 1; asort(later)
-      median = (m % 2) ? later[(m + 1) / 2] : (later[m / 2] + later[m / 2 + 1]) / 2
-      printf "%8.1f %9.1f %8d\n", first, median, frames / m
-    }'
+  local out
+  out=$("$probe" thumbnail-times "$@" | grep -v '^open')
+  if grep -qv ' ok ' <<<"$out"; then echo "a preview failed"; return 1; fi
+  median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+  local first first_cpu later later_cpu frames
+  first=$(head -n 1 <<<"$out" | cut -d' ' -f2)
+  first_cpu=$(head -n 1 <<<"$out" | cut -d' ' -f6)
+  later=$(tail -n +2 <<<"$out" | cut -d' ' -f2 | median)
+  later_cpu=$(tail -n +2 <<<"$out" | cut -d' ' -f6 | median)
+  frames=$(tail -n +2 <<<"$out" | awk '{ s += $3 } END { printf "%d", s / NR }')
+  printf "%8.1f %8.1f %9.1f %9.1f %8d" "$first" "$first_cpu" "$later" "$later_cpu" "$frames"
 }
 
-printf "%-8s %-13s %8s %9s %8s\n" "times" "path" "first_ms" "later_med" "frames"
+# Wall and CPU milliseconds: on a shared machine the wall time is mostly waiting for a core.
+printf "%-8s %-13s %8s %8s %9s %9s %8s\n" "times" "path" "first_ms" "cpu_ms" "later_med" "cpu_med" "frames"
 for set in hover spread; do
   declare -n times=$set
   printf "%-8s %-13s %s\n" "$set" "forward" "$(measure "$clip" "${times[@]}")"

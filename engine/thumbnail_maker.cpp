@@ -140,6 +140,10 @@ bool ThumbnailMaker::MakeThumbnail(int64_t timeUs)
             av_packet_unref(m_packet.get());
             continue;
         } else {
+            // A picture before the time that nothing refers to would be dropped anyway: not decoding
+            // it is the same picture sooner.
+            const int64_t pts = m_packet->pts;
+            m_codec->skip_frame = pts != AV_NOPTS_VALUE && pts < target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             ret = avcodec_send_packet(m_codec.get(), m_packet.get());
             av_packet_unref(m_packet.get());
         }

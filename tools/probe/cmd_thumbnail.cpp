@@ -1,6 +1,7 @@
 // pelmora-probe thumbnail FILE SECONDS OUT.png: the seek-bar preview picture of FILE at SECONDS, as
 // the player makes it; pelmora-probe thumbnail-times: how long each preview takes, for benchmarks.
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -110,7 +111,15 @@ int RunThumbnail(const std::vector<std::string>& args)
     return 0;
 }
 
-// One line per time: seconds, milliseconds taken, frames decoded, "seek" or "forward", "ok" or "none".
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// One line per time: seconds, milliseconds taken, frames decoded, "seek" or "forward", "ok" or
+// "none", and the process's CPU milliseconds (on a loaded machine the wall time mostly waits).
 int RunTimes(const std::vector<std::string>& args)
 {
     std::vector<std::string> rest = args;
@@ -138,10 +147,11 @@ int RunTimes(const std::vector<std::string>& args)
         double seconds = 0;
         if (!ParseSeconds(rest[i], &seconds)) return 2;
         const auto before = std::chrono::steady_clock::now();
+        const double cpuBefore = CpuMs();
         const bool ok = maker.MakeThumbnail(static_cast<int64_t>(seconds * 1e6));
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
-        std::printf("%s %.1f %d %s %s\n", rest[i].c_str(), ms, maker.LastDecodedCount(),
-                    maker.LastSeeked() ? "seek" : "forward", ok ? "ok" : "none");
+        std::printf("%s %.1f %d %s %s %.1f\n", rest[i].c_str(), ms, maker.LastDecodedCount(),
+                    maker.LastSeeked() ? "seek" : "forward", ok ? "ok" : "none", CpuMs() - cpuBefore);
     }
     return 0;
 }
@@ -149,8 +159,8 @@ int RunTimes(const std::vector<std::string>& args)
 const ProbeCommandRegistrar thumbnail({"thumbnail", "FILE SECONDS OUT.png",
                                        "the seek-bar preview at SECONDS as PNG; prints its size, exit 1 without one",
                                        RunThumbnail});
-const ProbeCommandRegistrar times({"thumbnail-times", "[--seek-always] FILE SECONDS...",
-                                   "time of each seek-bar preview: seconds, ms, frames decoded, seek or forward",
-                                   RunTimes});
+const ProbeCommandRegistrar times(
+    {"thumbnail-times", "[--seek-always] FILE SECONDS...",
+     "time of each seek-bar preview: seconds, ms, frames decoded, seek or forward, ok, CPU ms", RunTimes});
 
 }  // namespace
