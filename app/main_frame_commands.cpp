@@ -23,6 +23,8 @@
 #include "app/mru_file_and_url_list.h"
 #include "app/pelmora_view.h"
 #include "app/playlist_save.h"
+#include "app/slider_ctrl_ex.h"
+#include "app/thumbnail_window.h"
 #include "engine/pelmora.h"
 #include "platform/known_folders.h"
 #include "platform/language.h"
@@ -211,6 +213,28 @@ void CMainFrameCommands::Repaint()
 void CMainFrameCommands::ShowVolume(int volume)
 {
     m_frame.SetVolume(volume);
+}
+
+void CMainFrameCommands::StartThumbnails(int videoStream)
+{
+    StopThumbnails();
+    CSliderCtrlEx& seek = m_frame.ControlBar().SeekBar();
+    auto window = std::make_unique<ThumbnailWindow>(&seek);
+    if (!window->Start(m_frame.CurrentMedia().toStdString(), videoStream, m_settings.EnableHwAccelThumnailMaker != 0))
+        return;
+    m_thumbnails = std::move(window);
+    ThumbnailWindow* popup = m_thumbnails.get();
+    seek.SetHoverHandler(
+        [popup](std::int64_t timeUs, QPoint global) { popup->ShowAt(timeUs, global.x(), global.y()); });
+    seek.SetLeaveHandler([popup] { popup->hide(); });
+}
+
+void CMainFrameCommands::StopThumbnails()
+{
+    CSliderCtrlEx& seek = m_frame.ControlBar().SeekBar();
+    seek.SetHoverHandler({});
+    seek.SetLeaveHandler({});
+    m_thumbnails.reset();
 }
 
 void CMainFrameCommands::ShowButtons()

@@ -11,6 +11,7 @@ class CCommandUpdate;
 class CMainMenu;
 class IAppServices;
 class IMainWindow;
+class ThumbnailWindow;
 
 namespace MediaPlayer {
 class Pelmora;
@@ -57,8 +58,8 @@ public:
     void Repaint() override;
     void ShowVolume(int volume) override;
     void ShowButtons() override;
-    void StartThumbnails(int) override {}
-    void StopThumbnails() override {}
+    void StartThumbnails(int videoStream) override;
+    void StopThumbnails() override;
     QString VideosFolder() const override;
     void FrameCommand(int id) override;
 
@@ -72,4 +73,5 @@ private:
     std::unique_ptr<CCommandHandlers> m_handlers;
     std::unique_ptr<CCommandUpdate> m_update;
     std::unique_ptr<CMainMenu> m_menu;
+    std::unique_ptr<ThumbnailWindow> m_thumbnails;  // the seek bar's preview of the open media
 };

@@ -12,6 +12,7 @@ extern "C" {
 
 #include "engine/frame_queue.h"
 #include "engine/packet_queue.h"
+#include "media/hw_accel.h"
 
 struct AVCodecContext;
 struct AVFrame;
@@ -47,8 +48,8 @@ public:
     void SetFinished(int serial) { m_finished = serial; }
     int ReorderMode() const { return m_reorder_mode; }
     void SetReorderMode(int mode) { m_reorder_mode = mode; }
-    // Hardware decoding mode handed to the device holder (software decoding until that exists).
-    int hwaccel_mode = 0;
+    // Hardware decoding of this decoder's video streams.
+    HwAccelDevice& HwAccel() { return m_hwaccel; }
 
 private:
     int ReceiveFrame(AVFrame* frame);
@@ -66,6 +67,7 @@ private:
     PacketQueue m_packets;
     FrameQueue m_frames;
     AVCodecContext* m_context = nullptr;  // owned
+    HwAccelDevice m_hwaccel;
     std::thread m_thread;
     std::condition_variable* m_empty_queue_cond = nullptr;
 };

@@ -145,8 +145,9 @@ int Pelmora::OpenTrack(int position)
         if (ret < 0) return ret;
         if (context->codec_type == AVMEDIA_TYPE_VIDEO) {
             if (context->width < 1 || context->height < 1) return -1;
-            // Hardware decoding attaches here; until then every video is decoded in software.
-            decoder->hwaccel_mode = m_options.hwaccel_mode;
+            // Whatever Setup returns, the stream opens (in software when no device fits).
+            decoder->HwAccel().SetMode(m_options.hwaccel_mode);
+            decoder->HwAccel().Setup(context, codec);
         }
         context->codec_id = codec->id;
         context->lowres = lowres;
@@ -165,6 +166,7 @@ int Pelmora::OpenTrack(int position)
             if (context->codec_type == AVMEDIA_TYPE_VIDEO &&
                 (m_options.hwaccel_mode == 1 || m_options.hwaccel_mode == 2)) {
                 m_options.hwaccel_mode = 0;
+                decoder->HwAccel().Reset();
                 continue;
             }
             return ret;
@@ -240,6 +242,7 @@ void Pelmora::CloseTrackAt(int position)
     switch (entry.media_type) {
         case kTrackVideo:
             m_video_decoder.Destroy();
+            m_video_decoder.HwAccel().Reset();
             m_video_stream = nullptr;
             m_video_stream_index = -1;
             m_video_position = -1;

@@ -104,7 +104,7 @@ int Pelmora::VideoThread()
                 params.contrast = m_contrast;
                 params.brightness = m_brightness;
                 params.saturation = m_saturation;
-                std::string chain = HardwareDownloadChain(static_cast<AVPixelFormat>(frame->format));
+                std::string chain = HardwareDownloadChain(*frame);
                 int ret = ConfigureVideoFilters(m_video_decoder.Context(), graph,
                                                 chain.empty() ? nullptr : chain.c_str(), frame.get(), params);
                 if (ret < 0) {

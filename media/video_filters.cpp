@@ -10,6 +10,7 @@ extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
+#include <libavutil/hwcontext.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -29,8 +30,8 @@ bool IsNormalSpeed(float speed)
 }
 
 // Source, hardware frames and sink limited to the renderer's texture formats; head = sink.
-int AddSourceAndSink(AVCodecContext* decoder, FilterGraph& graph, const AVFrame* frame, AVFormatContext* input,
-                     AVStream* stream, const SDL_RendererInfo* renderer, bool hardwareFrames)
+int AddSourceAndSink(FilterGraph& graph, const AVFrame* frame, AVFormatContext* input, AVStream* stream,
+                     const SDL_RendererInfo* renderer, bool hardwareFrames)
 {
     if (!frame || !stream || !renderer) return AVERROR(EINVAL);
     std::vector<AVPixelFormat> formats = SinkPixelFormats(*renderer);
@@ -46,8 +47,10 @@ int AddSourceAndSink(AVCodecContext* decoder, FilterGraph& graph, const AVFrame*
         std::snprintf(args + n, sizeof args - n, ":frame_rate=%d/%d", fr.num, fr.den);
     int ret = graph.AddSource("buffer", args);
     if (ret < 0) return ret;
-    if (hardwareFrames && decoder && decoder->hw_frames_ctx) {
-        ret = graph.SetSourceHardwareFrames(decoder->hw_frames_ctx);
+    // Only a hardware frame needs the frames context (the decoder's pool, which the frame carries);
+    // a software frame after a fallback must not bring one.
+    if (hardwareFrames && frame->hw_frames_ctx) {
+        ret = graph.SetSourceHardwareFrames(frame->hw_frames_ctx);
         if (ret < 0) return ret;
     }
     ret = graph.AddSink("buffersink");
@@ -57,13 +60,23 @@ int AddSourceAndSink(AVCodecContext* decoder, FilterGraph& graph, const AVFrame*
 
 }  // namespace
 
-std::string HardwareDownloadChain(AVPixelFormat format)
+std::string HardwareDownloadChain(AVPixelFormat format, AVPixelFormat software)
 {
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
     if (!desc || !(desc->flags & AV_PIX_FMT_FLAG_HWACCEL)) return {};
+    const char* softwareName = av_get_pix_fmt_name(software);
     char chain[64];
-    std::snprintf(chain, sizeof chain, "format=%s,hwdownload,format=nv12", desc->name);
+    std::snprintf(chain, sizeof chain, "format=%s,hwdownload,format=%s", desc->name,
+                  softwareName ? softwareName : "nv12");
     return chain;
+}
+
+std::string HardwareDownloadChain(const AVFrame& frame)
+{
+    AVPixelFormat software = AV_PIX_FMT_NV12;
+    if (frame.hw_frames_ctx)
+        software = reinterpret_cast<const AVHWFramesContext*>(frame.hw_frames_ctx->data)->sw_format;
+    return HardwareDownloadChain(static_cast<AVPixelFormat>(frame.format), software);
 }
 
 double NormaliseRotation(double degrees)
@@ -92,7 +105,7 @@ std::optional<double> VideoSpeedFactor(float speed)
 int ConfigureVideoFilters(AVCodecContext* decoder, FilterGraph& graph, const char* chain, const AVFrame* frame,
                           const VideoFilterParams& params)
 {
-    int ret = AddSourceAndSink(decoder, graph, frame, params.input, params.stream, params.renderer, true);
+    int ret = AddSourceAndSink(graph, frame, params.input, params.stream, params.renderer, true);
     if (ret < 0) return ret;
     if (params.autoRotate) {
         ret = graph.AddRotation(StreamRotation(params.stream));
@@ -122,14 +135,13 @@ int ConfigureThumbnailFilters(AVCodecContext* decoder, FilterGraph& graph, const
 {
     if (!graph.Reset()) return AVERROR(ENOMEM);
     graph.Graph()->nb_threads = threads;
-    int ret =
-        AddSourceAndSink(decoder, graph, frame, params.input, params.stream, params.renderer, params.hardwareDecoding);
+    int ret = AddSourceAndSink(graph, frame, params.input, params.stream, params.renderer, params.hardwareDecoding);
     if (ret < 0) return ret;
     ret = graph.AddRotation(StreamRotation(params.stream));
     if (ret < 0) return ret;
     ret = graph.InsertFilter("scale", "480:-1");
     if (ret < 0) return ret;
-    const std::string chain = HardwareDownloadChain(static_cast<AVPixelFormat>(frame->format));
+    const std::string chain = HardwareDownloadChain(*frame);
     return graph.Configure(decoder, chain.empty() ? nullptr : chain.c_str(), graph.Source(), graph.Head());
 }
 

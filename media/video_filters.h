@@ -48,8 +48,11 @@ struct ThumbnailFilterParams {
 int ConfigureThumbnailFilters(AVCodecContext* decoder, FilterGraph& graph, const AVFrame* frame,
                               const ThumbnailFilterParams& params, int threads);
 
-// "format=<hw>,hwdownload,format=nv12" for a hardware pixel format, empty otherwise.
-std::string HardwareDownloadChain(AVPixelFormat format);
+// "format=<hw>,hwdownload,format=<software>" for a hardware pixel format, empty otherwise.
+std::string HardwareDownloadChain(AVPixelFormat format, AVPixelFormat software = AV_PIX_FMT_NV12);
+// The chain for a decoded frame: the download keeps its surfaces' own software format (10-bit and
+// 4:4:4 surfaces cannot be downloaded as NV12); the sink converts from there.
+std::string HardwareDownloadChain(const AVFrame& frame);
 
 // The display-matrix rotation to undo, in degrees within [-0.9, 359.1) (0 without side data).
 double StreamRotation(const AVStream* stream);

@@ -145,6 +145,15 @@ TEST(FilterGraph, HardwareFramesGetADownloadChain)
     EXPECT_EQ(MediaPlayer::HardwareDownloadChain(AV_PIX_FMT_D3D11), "format=d3d11,hwdownload,format=nv12");
     EXPECT_EQ(MediaPlayer::HardwareDownloadChain(AV_PIX_FMT_VAAPI), "format=vaapi,hwdownload,format=nv12");
     EXPECT_EQ(MediaPlayer::HardwareDownloadChain(AV_PIX_FMT_YUV420P), "");
+    // 10-bit and 4:4:4 surfaces download in their own format (CUDA and QSV cannot give NV12).
+    EXPECT_EQ(MediaPlayer::HardwareDownloadChain(AV_PIX_FMT_CUDA, AV_PIX_FMT_P010LE),
+              "format=cuda,hwdownload,format=p010le");
+    EXPECT_EQ(MediaPlayer::HardwareDownloadChain(AV_PIX_FMT_QSV, AV_PIX_FMT_YUV444P),
+              "format=qsv,hwdownload,format=yuv444p");
+    AVFrame* software = av_frame_alloc();
+    software->format = AV_PIX_FMT_YUV420P;
+    EXPECT_EQ(MediaPlayer::HardwareDownloadChain(*software), "");
+    av_frame_free(&software);
 }
 
 TEST(FilterGraph, SpeedChains)

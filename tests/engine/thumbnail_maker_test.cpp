@@ -1,0 +1,128 @@
+// Seek-bar previews: the picture of the asked time, whether the maker seeks or decodes on.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+#include "engine/thumbnail_maker.h"
+#include "support/test_support.h"
+
+using MediaPlayer::ThumbnailMaker;
+using pelmora_test::Fixture;
+
+namespace {
+
+SDL_RendererInfo SoftwareRendererInfo()
+{
+    SDL_RendererInfo info{};
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    EXPECT_TRUE(renderer) << SDL_GetError();
+    if (renderer) SDL_GetRendererInfo(renderer, &info);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    return info;
+}
+
+// The colour name of the picture's centre: one of the fixture's five.
+std::string CentreColour(const AVFrame* frame)
+{
+    uint8_t rgb[3];
+    uint8_t* dst[1] = {rgb};
+    int dstStride[1] = {3};
+    SwsContext* sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), 1, 1,
+                                     AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!sws) return "?";
+    // The fixture's pictures are one colour: any pixel will do.
+    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    sws_freeContext(sws);
+    const bool r = rgb[0] > 160, g = rgb[1] > 160, b = rgb[2] > 160;
+    if (r && !g && !b) return "red";
+    if (!r && g && !b) return "green";
+    if (!r && !g && b) return "blue";
+    if (r && g && !b) return "yellow";
+    if (r && !g && b) return "magenta";
+    return "?";
+}
+
+class ThumbnailMakerTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ThumbnailMaker> OpenMaker(const std::string& fixture, int stream = 0, bool forward = true)
+    {
+        auto maker = std::make_unique<ThumbnailMaker>();
+        maker->SetRendererInfo(renderer);
+        maker->decode_forward = forward;
+        opened = maker->Open(Fixture(fixture), stream);
+        return maker;
+    }
+    SDL_RendererInfo renderer = SoftwareRendererInfo();
+    bool opened = false;
+};
+
+struct Request {
+    double seconds;
+    const char* colour;  // nullptr: no picture
+    bool forward;        // decodes on from the previous picture (with decode-forward on)
+};
+
+TEST_F(ThumbnailMakerTest, GivesThePictureOfTheAskedTimeWhetherItSeeksOrDecodesOn)
+{
+    // Key frames every 2 s; a colour per second.
+    const std::vector<Request> requests = {
+        {0.5, "red", false},   {1.5, "green", true},  {1.7, "green", true},    {2.2, "blue", false},
+        {3.6, "yellow", true}, {1.2, "green", false}, {4.5, "magenta", false}, {7.0, nullptr, false},
+        {0.1, "red", false},   {0.9, "red", true},
+    };
+    for (const char* fixture : {"colours.mp4", "colours.ts"}) {
+        for (bool forward : {true, false}) {
+            auto maker = OpenMaker(fixture, 0, forward);
+            ASSERT_TRUE(opened) << fixture;
+            for (const Request& r : requests) {
+                SCOPED_TRACE(std::string(fixture) + " at " + std::to_string(r.seconds) + (forward ? "" : " seeking"));
+                const bool ok = maker->MakeThumbnail(static_cast<int64_t>(r.seconds * 1e6));
+                if (!r.colour) {
+                    EXPECT_FALSE(ok) << "a time past the end has no picture";
+                    continue;
+                }
+                ASSERT_TRUE(ok);
+                EXPECT_EQ(CentreColour(maker->Frame()), r.colour);
+                EXPECT_EQ(maker->Frame()->width, 480);
+                // MPEG-TS learns its key frames only while seeking: which way it goes is its own affair.
+                if (std::string(fixture) == "colours.mp4") {
+                    EXPECT_EQ(maker->LastSeeked(), !(forward && r.forward));
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ThumbnailMakerTest, RefusesWhatHasNoPictureToPreview)
+{
+    struct Case {
+        const char* fixture;
+        int stream;
+    };
+    for (const Case& c : {Case{"cover.mp3", 1}, Case{"colours.mp4", -1}, Case{"colours.mp4", 5}, Case{"random.bin", 0},
+                          Case{"missing.mp4", 0}}) {
+        OpenMaker(c.fixture, c.stream);
+        EXPECT_FALSE(opened) << c.fixture << " stream " << c.stream;
+    }
+}
+
+TEST_F(ThumbnailMakerTest, AbortStopsEveryRequest)
+{
+    auto maker = OpenMaker("colours.mp4");
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(maker->MakeThumbnail(500000));
+    maker->Abort();
+    EXPECT_FALSE(maker->MakeThumbnail(1500000));
+}
+
+}  // namespace
