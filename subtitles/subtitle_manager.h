@@ -43,7 +43,8 @@ enum SubtitleTaskFlags { kTaskSearch = 1, kTaskDownload = 2, kTaskUpload = 4 };
 // The lParam of kSaveSubtitle.
 struct SubtitleDownload {
     const SubtitleInfo* result = nullptr;
-    std::string fileName;  // UTF-8, as the service or the archive names it
+    std::string mediaPath;  // the media a search was for ("" for a chosen download)
+    std::string fileName;   // UTF-8, as the service or the archive names it
     std::string data;
 };
 

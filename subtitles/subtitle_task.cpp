@@ -262,7 +262,7 @@ void SubtitleThread::DownloadStep(SubtitleInfo& result)
     result.data.clear();
     Send(Target::kSearchWindow, Msg::kDownloadDone, 0, Param(&result));
     for (UnpackedFile& file : files) {
-        SubtitleDownload record{&result, std::move(file.name), std::move(file.data)};
+        SubtitleDownload record{&result, m_task.request.mediaPath, std::move(file.name), std::move(file.data)};
         const std::intptr_t answer = Send(Target::kMainFrame, Msg::kSaveSubtitle, 0, Param(&record));
         if (answer == 1 && !m_task.done.empty()) m_task.MarkDone(result.languageCode);
     }
