@@ -122,6 +122,7 @@ constexpr AppSettingsKey kKeys[] = {
     PLM_STR(LanguagePreferenceSubs),
     PLM_STR(SubsSaveFolderName),
     PLM_STR(SubsSubtitleProviders),
+    PLM_STR(SubsRestApiKey),
     PLM_STR(CustomLogoPath),
     PLM_STR(PreferredAudioLang),
     PLM_STR(PreferredSubLang),

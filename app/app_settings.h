@@ -133,6 +133,8 @@ public:
     QString IgnoreWordsSubs;
     QString LanguagePreferenceSubs;
     QString SubsSaveFolderName = QStringLiteral("Subs");
+    // The OpenSubtitles.com API key in the stored (encrypted) form of the service passwords.
+    QString SubsRestApiKey;
     QString SubsSubtitleProviders =
         QStringLiteral("<|OpenSubtitles|||1|1|><|podnapisi|||0|0|><|SubDB|||0|1|><|turkcealtyazi|||0|0|>");
     QString CustomLogoPath;

@@ -14,6 +14,7 @@
 #include "app/app_settings.h"
 #include "app/main_frame_commands.h"
 #include "app/object_holder.h"
+#include "app/online_subtitles.h"
 #include "app/osd_window.h"
 #include "app/app_services.h"
 #include "app/pelmora_view.h"
@@ -24,6 +25,7 @@
 #include "platform/string_table.h"
 #include "platform/window_message.h"
 #include "playlist/play_list.h"
+#include "subtitles/subtitle_manager.h"
 
 Q_LOGGING_CATEGORY(lcFrame, "pelmora.frame")
 
@@ -88,10 +90,13 @@ CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* paren
     CreatePlaylistPane();
     SetVolume(m_settings.nVolume);
     RestorePlacement();
+    CreateSubtitleManager();
 }
 
 CMainFrame::~CMainFrame()
 {
+    // The online workers are stopped while this window can still answer them.
+    m_subtitles.reset();
     // The engine goes before the view's SDL window and the playlist it may report to.
     m_engine.reset();
     if (m_commands) m_commands->SetEngine(nullptr);

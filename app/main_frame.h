@@ -16,6 +16,12 @@
 #include "playlist/playlist_host.h"
 
 class CAppSettings;
+class CAppSubtitleSettings;
+class CSubtitleWorkflowHost;
+class SubtitleManager;
+struct SubtitleDownload;
+struct SubtitleInfo;
+struct SubtitleReport;
 class CMainFrameCommands;
 class CObjectHolder;
 class IAppServices;
@@ -89,6 +95,11 @@ public:
     bool AddSubtitleFile(const QString& path, int position, bool withMessage) override;
     // Adds or plays dropped files and folders as a drop on the main window does.
     void DropFiles(const QStringList& paths);
+    // The online subtitle services and their workers (main_frame_subtitles.cpp).
+    SubtitleManager& Subtitles() { return *m_subtitles; }
+    // Searches online for the open media; automatic searches download the best result per
+    // preferred language.
+    void StartOnlineSubtitleSearch(bool automatic);
     // Hands shuffle, repeat and the other playlist settings to the playlist after a change.
     void SyncPlaylistSettings() override;
 
@@ -177,6 +188,11 @@ private:
     void OnSuspendOrLock(bool& flag);
     void OnResumeOrUnlock(bool& flag);
     std::intptr_t OnCommandLine(std::uintptr_t wParam, std::intptr_t lParam);
+    // main_frame_subtitles.cpp
+    void CreateSubtitleManager();
+    std::intptr_t OnSubtitleDownloaded(const SubtitleDownload& record);
+    std::intptr_t OnUploadRequest(SubtitleInfo& request);
+    void OnSubtitleReport(const SubtitleReport& report);
     // main_frame_playlist.cpp
     void CreatePlaylistPane();
     void SavePlaylistLayout();  // the profile is written before the frame goes
@@ -223,6 +239,11 @@ private:
     QString m_logoPath;  // the custom logo m_logo was read from; empty: the built-in one
     QImage m_logo;
     LoggingDialog* m_logWindow = nullptr;  // a child of the frame
+
+    // Declared in this order so the manager (which waits for its workers) goes first.
+    std::unique_ptr<CAppSubtitleSettings> m_subtitleSettings;
+    std::unique_ptr<CSubtitleWorkflowHost> m_subtitleHost;
+    std::unique_ptr<SubtitleManager> m_subtitles;
 
     std::unique_ptr<CPowerSession> m_ownPowerSession;
     std::unique_ptr<CPowerSessionActions> m_ownPowerActions;

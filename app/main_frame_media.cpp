@@ -30,6 +30,7 @@ extern "C" {
 #include "playlist/natural_order.h"
 #include "playlist/play_list.h"
 #include "playlist/playlist_file.h"
+#include "subtitles/subtitle_manager.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcFrame)
 
@@ -163,7 +164,8 @@ void CMainFrame::CloseMedia(bool ended)
     const MediaPlayer::PlaybackStats& stats = engine.Stats();
     qCInfo(lcFrame, "closed: shown=%d dropped=%d first_picture_at=%.3f", stats.shown.load(), stats.dropped.load(),
            stats.first_picture_time.load());
-    // 3.
+    // 3. Online searches and downloads for this media end with it.
+    if (m_subtitles) m_subtitles->AbortTasks(kTaskSearch | kTaskDownload);
     m_commands->SetEngine(nullptr);
     m_engine.reset();
     // 4.-5.

@@ -16,15 +16,18 @@ extern "C" {
 #include "app/main_frame.h"
 #include "app/main_frame_commands.h"
 #include "app/object_holder.h"
+#include "app/online_subtitles.h"
 #include "app/osd_window.h"
 #include "app/pelmora_view.h"
 #include "app/slider_ctrl_ex.h"
 #include "app/stream_info.h"
 #include "engine/pelmora.h"
+#include "platform/path_is_url.h"
 #include "platform/process_start.h"
 #include "platform/string_table.h"
 #include "platform/window_message.h"
 #include "playlist/play_list.h"
+#include "subtitles/subtitle_manager.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcFrame)
 
@@ -91,6 +94,19 @@ bool CMainFrame::OnWindowMessage(int message, QEvent* event)
             return true;
         case WindowMessages::kRedraw:
             OnRedraw();
+            return true;
+        case WindowMessages::kSubtitleDownloaded:
+            if (const auto* record = reinterpret_cast<const SubtitleDownload*>(m->LParam()))
+                m->SetResult(OnSubtitleDownloaded(*record));
+            return true;
+        case WindowMessages::kUploadRequest:
+            if (auto* request = reinterpret_cast<SubtitleInfo*>(m->LParam())) m->SetResult(OnUploadRequest(*request));
+            return true;
+        case WindowMessages::kSubtitleReport:
+            if (const SubtitleReport* report = m->Payload<SubtitleReport>()) OnSubtitleReport(*report);
+            return true;
+        case WindowMessages::kSubtitleNotice:
+            if (const QString* text = m->Payload<QString>()) m_view->OSD().Show(*text);
             return true;
         default:
             return false;
@@ -219,9 +235,14 @@ void CMainFrame::OnSeekDone(int seconds)
 
 void CMainFrame::OnSubtitleSearchDone()
 {
-    // Files found next to the media join the track list on this thread. The automatic online
-    // search that may follow belongs to the subtitle services.
-    m_engine->ApplySubtitleSearch();
+    // Files found next to the media join the track list on this thread.
+    MediaPlayer::Pelmora& engine = *m_engine;
+    engine.ApplySubtitleSearch();
+    // A video without any subtitle track: the services are asked. The online subtitles window
+    // does not exist yet, so the search downloads the best result itself.
+    if (m_settings.AutoSearchandDownloadSubs && engine.Tracks().CountOfType(MediaPlayer::kTrackSubtitle) == 0 &&
+        engine.VideoStreamIndex() >= 0 && !engine.HasAttachedPicture() && !PathIsURL(m_currentPath))
+        StartOnlineSubtitleSearch(true);
 }
 
 void CMainFrame::OnSeekBar(int value)

@@ -168,6 +168,11 @@ bool PerformHttpTransfer(const HttpTransfer& transfer, std::string& response, lo
     }
     long answered = 0;
     if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answered) == CURLE_OK) status = answered;
+    if (transfer.options.retryAfter) {
+        curl_header* header = nullptr;
+        const bool found = curl_easy_header(curl, "Retry-After", 0, CURLH_HEADER, -1, &header) == CURLHE_OK;
+        *transfer.options.retryAfter = found && header ? header->value : "";
+    }
     return true;
 }
 

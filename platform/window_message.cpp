@@ -53,10 +53,23 @@ std::intptr_t SendWindowMessage(QObject* target, int message, std::uintptr_t wPa
         QCoreApplication::sendEvent(target, &event);
         return event.Result();
     }
+    return WaitForWindowMessageReply(PostWindowMessageForReply(target, message, wParam, lParam, std::move(payload)));
+}
+
+std::shared_ptr<CWindowMessage::Reply> PostWindowMessageForReply(QObject* target, int message, std::uintptr_t wParam,
+                                                                 std::intptr_t lParam, std::shared_ptr<void> payload)
+{
+    if (!target) return nullptr;
     auto reply = std::make_shared<CWindowMessage::Reply>();
     auto* event = new CWindowMessage(message, wParam, lParam, std::move(payload));
     event->AttachReply(reply);
     QCoreApplication::postEvent(target, event);
+    return reply;
+}
+
+std::intptr_t WaitForWindowMessageReply(const std::shared_ptr<CWindowMessage::Reply>& reply)
+{
+    if (!reply) return 0;
     std::unique_lock lock(reply->mutex);
     reply->answered.wait(lock, [&] { return reply->done; });
     return reply->result;

@@ -26,6 +26,8 @@ constexpr int kLogLine = kUser + 11;             // 1035
 constexpr int kShowToast = kApp + 1;             // 0x8001
 constexpr int kSubtitleDownloaded = kApp + 2;    // 0x8002
 constexpr int kUploadRequest = kApp + 3;         // 0x8003
+constexpr int kSubtitleReport = kApp + 4;        // online subtitle progress meant for its windows
+constexpr int kSubtitleNotice = kApp + 5;        // a failure text of an online subtitle service
 }  // namespace WindowMessages
 
 // One window message: wParam, lParam and an optional payload the event owns (freed with the
@@ -68,6 +70,13 @@ private:
 // PostMessage: queues the message for `target`'s thread. False when there is no target.
 bool PostWindowMessage(QObject* target, int message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0,
                        std::shared_ptr<void> payload = {});
+
+// The halves of a SendWindowMessage from another thread, for a sender that posts under its own lock
+// (so that removing the target's posted events answers every sender): post, then wait.
+std::shared_ptr<CWindowMessage::Reply> PostWindowMessageForReply(QObject* target, int message,
+                                                                 std::uintptr_t wParam = 0, std::intptr_t lParam = 0,
+                                                                 std::shared_ptr<void> payload = {});
+std::intptr_t WaitForWindowMessageReply(const std::shared_ptr<CWindowMessage::Reply>& reply);
 
 // SendMessage: delivers at once on the target's thread and returns the handler's result.
 // From another thread it posts and waits; never call it from a thread the target may wait on.

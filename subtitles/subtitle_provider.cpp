@@ -11,7 +11,24 @@ namespace {
 
 constexpr char kProgramVersion[] = "2.1.0";
 
+thread_local const std::atomic<bool>* t_workerAbort = nullptr;
+
 }  // namespace
+
+void SetWorkerAbortFlag(const std::atomic<bool>* flag)
+{
+    t_workerAbort = flag;
+}
+
+const std::atomic<bool>* WorkerAbortFlag()
+{
+    return t_workerAbort;
+}
+
+bool WorkerAborted()
+{
+    return t_workerAbort && t_workerAbort->load();
+}
 
 const std::set<std::string>& OnceLanguageSet::Get(const std::function<void(std::set<std::string>&)>& build)
 {
@@ -150,4 +167,15 @@ void SubtitleProvider::SetLoginState(unsigned char state)
 {
     std::lock_guard lock(m_sessionLock);
     m_loginState = state;
+}
+
+void SubtitleProvider::SetNoticeSink(SubtitleNoticeSink sink)
+{
+    m_notice = std::move(sink);
+}
+
+void SubtitleProvider::Notice(const std::string& text) const
+{
+    NetLog(kNetLogError, text);
+    if (m_notice) m_notice(text);
 }

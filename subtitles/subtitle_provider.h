@@ -50,6 +50,16 @@ private:
 // Receives the results of a search one by one.
 using SubtitleResultSink = std::function<void(SubtitleInfo&)>;
 
+// The abort flag of the worker thread that calls into a provider, set by the workflow's threads, so
+// a provider can stop between results and cancel a transfer in progress. Null outside a worker.
+void SetWorkerAbortFlag(const std::atomic<bool>* flag);
+const std::atomic<bool>* WorkerAbortFlag();
+bool WorkerAborted();
+
+// Receives failure texts meant for the user (a refused login, a used-up quota); may be called on
+// any worker thread.
+using SubtitleNoticeSink = std::function<void(const std::string&)>;
+
 // One online subtitle service. Shared by several worker threads: the login state and the
 // credentials are guarded by the provider's own lock.
 class SubtitleProvider {
@@ -75,6 +85,8 @@ public:
     virtual int ComputeHash(SubtitleInfo& media);
     virtual int Upload(SubtitleInfo& subtitle);
     virtual std::string UserAgent() const;
+    // False when the service cannot be used as configured (e.g. a missing key): it is then skipped.
+    virtual bool Available() const { return true; }
 
     bool EnsureLoggedIn();
     bool HasWantedLanguage();
@@ -94,6 +106,10 @@ public:
     void SetUploadEnabled(bool on) { m_upload.store(on); }
     unsigned char LoginState() const;
 
+    void SetNoticeSink(SubtitleNoticeSink sink);
+    // Logs `text` as an error and hands it to the notice sink.
+    void Notice(const std::string& text) const;
+
 protected:
     const SubtitleSettings& Settings() const { return m_settings; }
     // Held around a login, a logout and copies of session data; subclasses take it for their session token.
@@ -109,4 +125,5 @@ private:
     std::string m_userName;
     std::string m_password;  // stored (encrypted) form
     unsigned char m_loginState = kNotLoggedIn;
+    SubtitleNoticeSink m_notice;  // set before any worker runs
 };

@@ -10,6 +10,12 @@ int SubtitleSettings::GetInt(const std::string& key, int defaultValue) const
     return error == std::errc() && end == text.data() + text.size() && !text.empty() ? value : defaultValue;
 }
 
+std::string ServiceUrl(const SubtitleSettings& settings, const std::string& name, const std::string& builtIn)
+{
+    std::string url = settings.GetString(std::string(kServiceUrlsSection) + "/" + name);
+    return url.empty() ? builtIn : url;
+}
+
 MemorySubtitleSettings::MemorySubtitleSettings()
     : m_values{{kSubsSubtitleProviders, kDefaultSubtitleProviders},
                {kLanguagePreferenceSubs, ""},

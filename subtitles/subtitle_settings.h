@@ -21,8 +21,18 @@ public:
 inline constexpr char kSubsSubtitleProviders[] = "SubsSubtitleProviders";
 inline constexpr char kLanguagePreferenceSubs[] = "LanguagePreferenceSubs";
 inline constexpr char kPreferHearingImpairedSubs[] = "PreferHearingImpairedSubs";
+// "ServiceUrls" + "/" + a provider's Name: its base address ("" or absent: the built-in one).
+inline constexpr char kServiceUrlsSection[] = "ServiceUrls";
+// The interface languages (ISO 639-2) that stand in for an empty "LanguagePreferenceSubs".
+inline constexpr char kUserLanguage3[] = "UserLanguage3";
+inline constexpr char kSystemLanguage3[] = "SystemLanguage3";
+// The OpenSubtitles.com API key, in the stored (encrypted) form of the passwords.
+inline constexpr char kSubsRestApiKey[] = "SubsRestApiKey";
 inline constexpr char kDefaultSubtitleProviders[] =
     "<|OpenSubtitles|||1|1|><|podnapisi|||0|0|><|SubDB|||0|1|><|turkcealtyazi|||0|0|>";
+
+// The base address of a service: its "ServiceUrls" entry, or `builtIn` when that is absent or empty.
+std::string ServiceUrl(const SubtitleSettings& settings, const std::string& name, const std::string& builtIn);
 
 // Settings held in memory (tests, tools), starting from the defaults of the keys above.
 class MemorySubtitleSettings : public SubtitleSettings {

@@ -1,0 +1,177 @@
+#include "subtitles/subtitle_manager.h"
+
+#include <thread>
+
+#include "net/http_client.h"
+#include "net/net_log.h"
+#include "subtitles/media_identification.h"
+#include "subtitles/open_subtitles.h"
+#include "subtitles/open_subtitles_rest.h"
+#include "subtitles/subtitle_languages.h"
+#include "subtitles/subtitle_settings.h"
+#include "subtitles/subtitle_task.h"
+
+namespace {
+
+std::atomic<int32_t> g_resultIds{0};
+
+std::string Trim(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> IgnoreWordPieces(const std::string& setting)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start <= setting.size()) {
+        const std::size_t bar = std::min(setting.find('|', start), setting.size());
+        const std::string raw = setting.substr(start, bar - start);
+        if (!raw.empty()) {
+            const std::string piece = Trim(raw);
+            if (!piece.empty()) pieces.push_back(piece);
+        }
+        start = bar + 1;
+    }
+    return pieces;
+}
+
+int32_t SubtitleManager::NextResultId()
+{
+    int32_t id = g_resultIds.fetch_add(1);
+    if (id == -1) {
+        // The counter wrapped to −1, which means "no id": start again at 0.
+        int32_t expected = 0;
+        g_resultIds.compare_exchange_strong(expected, 1);
+        id = 0;
+    }
+    return id;
+}
+
+SubtitleManager::SubtitleManager(SubtitleSettings& settings, SubtitleWorkflowHost& host)
+    : m_settings(settings), m_host(host), m_registry(settings)
+{
+    m_registry.Register(std::make_shared<OpenSubtitles>(settings));
+    auto rest = std::make_shared<OpenSubtitlesRest>(settings);
+    rest->SetSearchEnabled(true);  // on by default; used when a key is set
+    m_registry.Register(rest);
+    m_registry.Load();
+    for (const auto& provider : m_registry.Providers())
+        provider->SetNoticeSink([this](const std::string& text) { m_host.Notice(text); });
+}
+
+SubtitleManager::~SubtitleManager()
+{
+    AbortTasks(kTaskSearch | kTaskDownload | kTaskUpload);
+    m_host.Detach();
+    std::unique_lock lock(m_lock);
+    m_tasksChanged.wait(lock, [this] { return m_tasks.empty() && m_threads == 0; });
+}
+
+int SubtitleManager::RunningThreads() const
+{
+    std::lock_guard lock(m_lock);
+    return m_threads;
+}
+
+void SubtitleManager::ThreadStarted()
+{
+    std::lock_guard lock(m_lock);
+    ++m_threads;
+}
+
+void SubtitleManager::ThreadEnded()
+{
+    std::lock_guard lock(m_lock);
+    --m_threads;
+    m_tasksChanged.notify_all();
+}
+
+int SubtitleManager::RunningTasks() const
+{
+    std::lock_guard lock(m_lock);
+    return static_cast<int>(m_tasks.size());
+}
+
+void SubtitleManager::Launch(std::shared_ptr<SubtitleTask> task)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_tasks.push_back(task);
+    }
+    std::thread([task] {
+        task->Run();
+        task->Manager().Finished(task.get());
+    }).detach();
+}
+
+void SubtitleManager::Finished(const SubtitleTask* task)
+{
+    std::lock_guard lock(m_lock);
+    std::erase_if(m_tasks, [task](const auto& t) { return t.get() == task; });
+    m_tasksChanged.notify_all();
+}
+
+void SubtitleManager::AbortTasks(int mask)
+{
+    std::lock_guard lock(m_lock);
+    for (const auto& task : m_tasks) {
+        if (task->Flags() & mask) task->Abort();
+    }
+}
+
+void SubtitleManager::StartSearch(bool automatic, const SubtitleSearchRequest& request)
+{
+    AbortTasks(kTaskSearch | kTaskDownload);
+    m_host.Send(SubtitleWorkflowHost::kSearchWindow, SubtitleMessages::kSearchReset, 0, 0);
+    if (!IsInternetConnected()) {
+        NetLog(kNetLogWarning, "subtitle search: no internet connection");
+        if (!automatic) {
+            SubtitleInfo none;
+            m_host.Send(SubtitleWorkflowHost::kSearchWindow, SubtitleMessages::kDownloadFailed, 0,
+                        reinterpret_cast<std::intptr_t>(&none));
+        }
+        return;
+    }
+    auto task = std::make_shared<SubtitleTask>(*this, automatic ? kTaskSearch | kTaskDownload : kTaskSearch, automatic);
+    task->request = request;
+    task->preferHearingImpaired = m_settings.GetInt(kPreferHearingImpairedSubs, 0);
+    const std::vector<std::string> languages = PreferredLanguages2(m_settings);
+    const int n = static_cast<int>(languages.size());
+    for (int i = 0; i < n; ++i) {
+        task->ranks.emplace(languages[i], static_cast<unsigned char>(n - i));
+        if (automatic) task->done.emplace_back(languages[i], false);
+    }
+    Launch(std::move(task));
+}
+
+void SubtitleManager::StartDownload(const SubtitleInfo& result)
+{
+    if (!IsInternetConnected()) {
+        // The row must not stay "Downloading" for good.
+        m_host.Send(SubtitleWorkflowHost::kSearchWindow, SubtitleMessages::kDownloadFailed, 0,
+                    reinterpret_cast<std::intptr_t>(&result));
+        return;
+    }
+    auto task = std::make_shared<SubtitleTask>(*this, kTaskDownload, false);
+    task->item = result;
+    Launch(std::move(task));
+}
+
+void SubtitleManager::StartUpload()
+{
+    if (!IsInternetConnected()) return;
+    SubtitleInfo request;
+    const std::intptr_t filled = m_host.Send(SubtitleWorkflowHost::kMainFrame, SubtitleMessages::kUploadRequest, 0,
+                                             reinterpret_cast<std::intptr_t>(&request));
+    if (!filled || request.data.empty()) return;
+    // The frame gives the media's path and the subtitle: what the services ask of the media is read here.
+    if (!request.mediaPath.empty()) Identify(request, request.mediaPath);
+    auto task = std::make_shared<SubtitleTask>(*this, kTaskUpload, false);
+    task->item = std::move(request);
+    Launch(std::move(task));
+}

@@ -1,0 +1,100 @@
+#include "subtitles/subtitle_save.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Names tried before giving up: "x.srt", "x (2).srt" ... "x (999).srt".
+constexpr int kMaxNameTries = 999;
+
+std::string Numbered(const std::string& name, int n)
+{
+    if (n < 2) return name;
+    const std::size_t dot = name.rfind('.');
+    const std::string suffix = " (" + std::to_string(n) + ")";
+    return dot == std::string::npos || dot == 0 ? name + suffix : name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+// Renames without replacing an existing file; falls back to a hard link where the file system
+// has no such rename.
+int RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    if (link(from.c_str(), to.c_str()) != 0) return -1;
+    unlink(from.c_str());
+    return 0;
+}
+
+bool WriteAll(int fd, const std::string& data)
+{
+    std::size_t written = 0;
+    while (written < data.size()) {
+        const ssize_t n = write(fd, data.data() + written, data.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string SafeSubtitleName(const std::string& name)
+{
+    const std::size_t slash = name.find_last_of("/\\");
+    std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (last.empty() || last[0] == '.') return {};
+    for (const char c : last) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) return {};
+    }
+    return last;
+}
+
+std::string SaveSubtitleFile(const std::string& folder, const std::string& name, const std::string& data,
+                             std::string& error)
+{
+    const std::string safe = SafeSubtitleName(name);
+    if (safe.empty()) {
+        error = "refused file name";
+        return {};
+    }
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (!resolved) {
+        error = std::string("target folder: ") + std::strerror(errno);
+        return {};
+    }
+    const std::string dir(resolved);
+    std::free(resolved);
+
+    std::string temp = dir + "/.plmXXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        error = std::string("cannot write in the folder: ") + std::strerror(errno);
+        return {};
+    }
+    fchmod(fd, 0644);
+    const bool written = WriteAll(fd, data) && fsync(fd) == 0;
+    if (close(fd) != 0 || !written) {
+        unlink(temp.c_str());
+        error = "cannot write the file";
+        return {};
+    }
+    for (int n = 1; n <= kMaxNameTries; ++n) {
+        // The name has no separator, so the target is a direct child of the resolved folder.
+        const std::string target = dir + "/" + Numbered(safe, n);
+        if (RenameNoReplace(temp, target) == 0) return target;
+        if (errno != EEXIST) break;
+    }
+    error = std::string("cannot name the file: ") + std::strerror(errno);
+    unlink(temp.c_str());
+    return {};
+}

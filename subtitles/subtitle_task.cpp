@@ -1,0 +1,279 @@
+#include "subtitles/subtitle_task.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+#include "net/net_log.h"
+#include "subtitles/media_identification.h"
+#include "subtitles/open_subtitles_rest.h"
+#include "subtitles/subtitle_provider.h"
+#include "subtitles/subtitle_unpack.h"
+
+namespace {
+
+using Target = SubtitleWorkflowHost::Target;
+namespace Msg = SubtitleMessages;
+
+// Pause between the starts of a search's threads, so the services are not asked all at once.
+constexpr auto kSearchStartPause = std::chrono::milliseconds(250);
+
+template <typename T>
+std::intptr_t Param(T* p)
+{
+    return reinterpret_cast<std::intptr_t>(p);
+}
+
+}  // namespace
+
+SubtitleTask::SubtitleTask(SubtitleManager& manager, int flags, bool automatic)
+    : m_manager(manager), m_flags(flags), m_automatic(automatic)
+{}
+
+SubtitleTask::~SubtitleTask() = default;
+
+void SubtitleTask::Abort()
+{
+    m_abort.store(true);
+    std::lock_guard lock(m_threadsLock);
+    m_threadsChanged.notify_all();
+}
+
+void SubtitleTask::MarkDone(const std::string& language)
+{
+    for (auto& [code, saved] : done) {
+        if (code == language) saved = true;
+    }
+}
+
+void SubtitleTask::CreateThreads(std::vector<std::shared_ptr<SubtitleThread>>& threads)
+{
+    const SubtitleProviderList& providers = m_manager.Registry().Providers();
+    if (m_flags & kTaskSearch) {
+        SubtitleInfo media;
+        Identify(media, request.mediaPath);
+        bool ignored = false;
+        for (const std::string& piece : IgnoreWordPieces(request.ignoreWords))
+            ignored = ignored || media.mediaPathUtf8.find(piece) != std::string::npos;
+        if (media.title.empty() || ignored || Aborted()) return;
+        // The REST service is asked first when it can be used.
+        SubtitleProviderList order = providers;
+        std::stable_partition(order.begin(), order.end(),
+                              [](const auto& p) { return p->Name() == OpenSubtitlesRest::kName; });
+        for (const auto& provider : order) {
+            if (!provider->SearchEnabled() || !provider->Available()) continue;
+            SubtitleInfo copy = media;
+            copy.provider = provider;
+            threads.push_back(std::make_shared<SubtitleThread>(*this, std::move(copy)));
+        }
+    } else if (m_flags & kTaskDownload) {
+        threads.push_back(std::make_shared<SubtitleThread>(*this, item));
+    } else if (m_flags & kTaskUpload) {
+        for (const auto& provider : providers) {
+            if (!provider->UploadEnabled() || !provider->Supports(kFeatureUpload) || !provider->Available()) continue;
+            SubtitleInfo copy = item;
+            copy.provider = provider;
+            threads.push_back(std::make_shared<SubtitleThread>(*this, std::move(copy)));
+        }
+    }
+}
+
+// A thread keeps its task (and so the manager, which waits for every thread) alive until it ends,
+// even when an abort let the task finish first.
+void SubtitleTask::Start(const std::shared_ptr<SubtitleThread>& thread)
+{
+    {
+        std::lock_guard lock(m_threadsLock);
+        ++m_running;
+    }
+    m_manager.ThreadStarted();
+    std::thread([thread, task = shared_from_this()] {
+        thread->Run();
+        {
+            std::lock_guard lock(task->m_threadsLock);
+            --task->m_running;
+            task->m_threadsChanged.notify_all();
+        }
+        task->m_manager.ThreadEnded();
+    }).detach();
+}
+
+void SubtitleTask::Run()
+{
+    std::vector<std::shared_ptr<SubtitleThread>> threads;
+    try {
+        CreateThreads(threads);
+    } catch (const std::exception& e) {
+        NetLog(kNetLogError, std::string("subtitle task: ") + e.what());
+    }
+    if (!threads.empty() && !Aborted()) {
+        if (m_flags & kTaskSearch)
+            Host().Send(Target::kSearchWindow, Msg::kSearchStarting, threads.size(), 0);
+        else if (m_flags & kTaskUpload)
+            Host().Send(Target::kUploadWindow, Msg::kUploadStarting, threads.size(), 0);
+        for (std::size_t i = 0; i < threads.size(); ++i) {
+            if (i > 0 && (m_flags & kTaskSearch)) {
+                const auto until = std::chrono::steady_clock::now() + kSearchStartPause;
+                while (!Aborted() && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!Aborted()) Start(threads[i]);
+        }
+    }
+    {
+        // An abort ends the wait at once: a thread stuck in a transfer ends on its own later.
+        std::unique_lock lock(m_threadsLock);
+        m_threadsChanged.wait(lock, [this] { return m_running == 0 || Aborted(); });
+    }
+    m_finished.store(true);
+    if (m_flags & kTaskSearch) {
+        bool anyDone = false;
+        for (const auto& entry : done) anyDone = anyDone || entry.second;
+        const bool show = (!done.empty() || m_automatic) && !anyDone;
+        Host().Send(Target::kSearchWindow, Msg::kSearchTaskDone, Aborted() ? 1 : 0, show ? 1 : 0);
+    } else if (m_flags & kTaskUpload) {
+        Host().Send(Target::kUploadWindow, Msg::kUploadTaskDone, Aborted() ? 1 : 0, 0);
+    }
+}
+
+void SubtitleThread::CheckAbort() const
+{
+    if (m_task.Aborted()) throw SubtitleAbort{};
+}
+
+std::intptr_t SubtitleThread::Send(Target target, int message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    CheckAbort();
+    return m_task.Host().Send(target, message, wParam, lParam);
+}
+
+void SubtitleThread::ReportDownloadFailed(const SubtitleInfo& result)
+{
+    m_task.Host().Send(Target::kSearchWindow, Msg::kDownloadFailed, 0, Param(&result));
+}
+
+void SubtitleThread::Run()
+{
+    SetWorkerAbortFlag(&m_task.AbortFlag());
+    const int flags = m_task.Flags();
+    const auto& provider = m_info.provider;
+    try {
+        CheckAbort();
+        const bool loggedIn = provider && provider->EnsureLoggedIn();
+        CheckAbort();
+        if (!loggedIn) {
+            NetLog(kNetLogError, (provider ? provider->Name() : std::string("subtitles")) + ": login failed");
+            if (flags & kTaskSearch)
+                m_task.Host().Send(Target::kSearchWindow, Msg::kSearchThreadDone, kSubtitleFailed, Param(&m_results));
+            else if (flags & kTaskDownload)
+                ReportDownloadFailed(m_info);
+            else if (flags & kTaskUpload)
+                m_task.Host().Send(Target::kUploadWindow, Msg::kUploadResult, kSubtitleFailed, Param(provider.get()));
+        } else if (flags & kTaskSearch) {
+            SearchStep();
+        } else if (flags & kTaskDownload) {
+            DownloadStep(m_info);
+        } else if (flags & kTaskUpload) {
+            UploadStep();
+        }
+    } catch (...) {
+        // The abort and every other failure end the thread with its report. A download that
+        // ends so is reported as failed, so its row can be chosen again.
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            NetLog(kNetLogError, std::string("subtitle worker: ") + e.what());
+        } catch (...) {}
+        if (m_task.Finished()) {
+            // The task ended at the abort: nobody waits for this thread's report any more.
+            SetWorkerAbortFlag(nullptr);
+            return;
+        }
+        if (flags & kTaskSearch)
+            m_task.Host().Send(Target::kSearchWindow, Msg::kSearchThreadDone, kSubtitleAborted, Param(&m_results));
+        else if (flags & kTaskDownload)
+            ReportDownloadFailed(m_info);
+        else if (flags & kTaskUpload)
+            m_task.Host().Send(Target::kUploadWindow, Msg::kUploadResult, kSubtitleAborted, Param(provider.get()));
+    }
+    SetWorkerAbortFlag(nullptr);
+}
+
+void SubtitleThread::AddResult(SubtitleInfo& result)
+{
+    if (m_task.Aborted()) return;
+    const auto rank = m_task.ranks.find(result.languageCode);
+    Score(m_info, result, m_task.preferHearingImpaired, rank == m_task.ranks.end() ? 0 : rank->second);
+    if (result.id == -1) result.id = SubtitleManager::NextResultId();
+    result.provider = m_info.provider;
+    m_results.push_back(result);
+}
+
+void SubtitleThread::SearchStep()
+{
+    SubtitleProvider& provider = *m_info.provider;
+    if (!provider.HasWantedLanguage()) return;
+    CheckAbort();
+    provider.ComputeHash(m_info);
+    Send(Target::kSearchWindow, Msg::kSearchThreadStarts, 0, Param(&m_info));
+    CheckAbort();
+    const int status = provider.Search(m_info, [this](SubtitleInfo& result) { AddResult(result); });
+    std::stable_sort(m_results.begin(), m_results.end(), [](const SubtitleInfo& a, const SubtitleInfo& b) {
+        return static_cast<uint32_t>(a.score) > static_cast<uint32_t>(b.score);
+    });
+    if (status == kSubtitleAborted) CheckAbort();
+    Send(Target::kSearchWindow, Msg::kSearchThreadDone, static_cast<std::uintptr_t>(status), Param(&m_results));
+    if (!m_results.empty() && (m_task.Flags() & kTaskDownload) && !m_task.done.empty()) AutomaticDownload();
+}
+
+void SubtitleThread::AutomaticDownload()
+{
+    std::lock_guard lock(m_task.DownloadLock());
+    for (SubtitleInfo& result : m_results) {
+        for (const auto& [language, saved] : m_task.done) {
+            if (language != result.languageCode) {
+                if (saved) break;  // a language ahead of this one has its subtitle
+                continue;
+            }
+            if (!saved) DownloadStep(result);
+            break;
+        }
+    }
+}
+
+void SubtitleThread::DownloadStep(SubtitleInfo& result)
+{
+    Send(Target::kSearchWindow, Msg::kDownloadStarts, 0, Param(&result));
+    CheckAbort();
+    const int status = result.provider ? result.provider->Download(result) : kSubtitleFailed;
+    CheckAbort();
+    if (status != kSubtitleDone) {
+        ReportDownloadFailed(result);
+        return;
+    }
+    std::vector<UnpackedFile> files;
+    std::string error;
+    // Unpacked before the row reads "Downloaded": an archive that yields nothing is a failure.
+    if (!UnpackSubtitle(result.data, result.fileName, files, error)) {
+        NetLog(kNetLogError, "subtitle " + result.fileName + ": " + error);
+        ReportDownloadFailed(result);
+        return;
+    }
+    result.data.clear();
+    Send(Target::kSearchWindow, Msg::kDownloadDone, 0, Param(&result));
+    for (UnpackedFile& file : files) {
+        SubtitleDownload record{&result, m_task.request.mediaPath, std::move(file.name), std::move(file.data)};
+        const std::intptr_t answer = Send(Target::kMainFrame, Msg::kSaveSubtitle, 0, Param(&record));
+        if (answer == 1 && !m_task.done.empty()) m_task.MarkDone(result.languageCode);
+    }
+}
+
+void SubtitleThread::UploadStep()
+{
+    SubtitleProvider& provider = *m_info.provider;
+    Send(Target::kUploadWindow, Msg::kUploadStarts, 0, Param(&provider));
+    CheckAbort();
+    provider.ComputeHash(m_info);
+    const int result = provider.Upload(m_info);
+    Send(Target::kUploadWindow, Msg::kUploadResult, static_cast<std::uintptr_t>(result), Param(&provider));
+}

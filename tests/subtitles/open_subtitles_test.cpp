@@ -1,0 +1,175 @@
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include "net/net_log.h"
+#include "subtitles/media_identification.h"
+#include "subtitles/open_subtitles.h"
+#include "subtitles/password_protection.h"
+#include "subtitles/subtitle_settings.h"
+#include "subtitles/subtitle_unpack.h"
+#include "subtitles/fake_service.h"
+
+using pelmora_test::FakeSubtitleService;
+
+namespace {
+
+std::mutex g_logLock;  // guards g_log
+std::string g_log;
+
+void CaptureLog(int level, const std::string& text)
+{
+    std::lock_guard lock(g_logLock);
+    g_log += std::to_string(level) + " " + text + "\n";
+}
+
+class OpenSubtitlesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_keyDir = pelmora_test::MakeTempDir();
+        std::ofstream(m_keyDir + "/machine-id") << "0123456789abcdef0123456789abcdef\n";
+        SetPasswordKeyFiles(m_keyDir + "/machine-id", m_keyDir + "/key");
+        SetNetLogSink(&CaptureLog);
+        std::lock_guard lock(g_logLock);
+        g_log.clear();
+    }
+    void TearDown() override
+    {
+        SetNetLogSink(nullptr);
+        SetPasswordKeyFiles("", "");
+        std::filesystem::remove_all(m_keyDir);
+    }
+    std::string m_keyDir;
+    static std::string Log()
+    {
+        std::lock_guard lock(g_logLock);
+        return g_log;
+    }
+
+    // A provider pointed at `service`, with notices collected.
+    std::shared_ptr<OpenSubtitles> Provider(const FakeSubtitleService& service)
+    {
+        settings.SetString(std::string(kServiceUrlsSection) + "/OpenSubtitles", service.Url("/xml-rpc"));
+        auto provider = std::make_shared<OpenSubtitles>(settings);
+        provider->SetNoticeSink([this](const std::string& text) { notices += text; });
+        return provider;
+    }
+
+    SubtitleInfo Media()
+    {
+        const std::string dir = pelmora_test::MakeTempDir();
+        const std::string path = dir + "/Movie.2020.720p.mkv";
+        std::ofstream(path, std::ios::binary) << std::string(200000, 'x');
+        SubtitleInfo media;
+        Identify(media, path);
+        return media;
+    }
+
+    MemorySubtitleSettings settings;
+    std::string notices;
+};
+
+}  // namespace
+
+TEST_F(OpenSubtitlesTest, AnonymousLoginSearchByHashAndMapping)
+{
+    FakeSubtitleService service({"--mode", "xmlrpc"});
+    auto provider = Provider(service);
+    ASSERT_TRUE(provider->EnsureLoggedIn());
+    EXPECT_EQ(provider->LoginState(), kLoggedInAnonymously);
+
+    SubtitleInfo media = Media();
+    ASSERT_EQ(provider->ComputeHash(media), 1);
+    EXPECT_EQ(media.hash.size(), 16u);
+    std::vector<SubtitleInfo> results;
+    EXPECT_EQ(provider->Search(media, [&](SubtitleInfo& r) { results.push_back(r); }), 1);
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[0].subtitleId, "en1");
+    EXPECT_EQ(results[0].languageCode, "en");
+    EXPECT_EQ(results[0].title, "Movie");
+    EXPECT_EQ(results[0].season, -1);  // "0" is unknown
+    EXPECT_EQ(results[0].year, -1);
+    EXPECT_EQ(results[0].downloads, 100);
+    EXPECT_DOUBLE_EQ(results[0].frameRate, 25.0);
+    EXPECT_EQ(results[1].title, "Series");
+    EXPECT_EQ(results[1].episodeTitle, "Episode");
+
+    // No preferred language asks for all; the hash and size go as sent by the file.
+    const std::string log = service.Log();
+    EXPECT_NE(log.find("\"sublanguageid\": \"all\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"moviehash\": \"" + media.hash + "\""), std::string::npos);
+    EXPECT_NE(log.find("\"moviebytesize\": \"200000\""), std::string::npos);
+    EXPECT_NE(log.find("\"agent\": \"Pelmora v2.1.0\""), std::string::npos);
+}
+
+TEST_F(OpenSubtitlesTest, LoginWithUserAndRefusedPassword)
+{
+    FakeSubtitleService service({"--mode", "xmlrpc"});
+    auto provider = Provider(service);
+    provider->SetUserName("alice");
+    provider->SetPassword("s3cret", true);
+    ASSERT_TRUE(provider->EnsureLoggedIn());
+    EXPECT_EQ(provider->LoginState(), kLoggedInWithUser);
+    EXPECT_TRUE(notices.empty());
+
+    // The same account on a service that knows another password: the old token is no login.
+    FakeSubtitleService other({"--mode", "xmlrpc", "--password", "changed"});
+    settings.SetString(std::string(kServiceUrlsSection) + "/OpenSubtitles", other.Url("/xml-rpc"));
+    provider->LogOut();
+    EXPECT_FALSE(provider->EnsureLoggedIn());
+    EXPECT_EQ(provider->LoginState(), kLoginFailed);
+    EXPECT_NE(notices.find("Failed to log in on OpenSubtitles with username alice."), std::string::npos);
+    EXPECT_EQ(Log().find("s3cret"), std::string::npos);
+    SubtitleInfo media = Media();
+    media.hash = "0123456789abcdef";
+    EXPECT_EQ(provider->Search(media, [](SubtitleInfo&) {}), 2);
+}
+
+TEST_F(OpenSubtitlesTest, DownloadDecodesBase64AndFailsOnEmptyPayload)
+{
+    FakeSubtitleService service({"--mode", "xmlrpc", "--fail-download", "tr"});
+    auto provider = Provider(service);
+    ASSERT_TRUE(provider->EnsureLoggedIn());
+    SubtitleInfo result;
+    result.subtitleId = "en1";
+    result.fileName = "Movie.srt";
+    ASSERT_EQ(provider->Download(result), 1);
+    std::vector<UnpackedFile> files;
+    std::string error;
+    ASSERT_TRUE(UnpackSubtitle(result.data, result.fileName, files, error)) << error;
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].data.find("Hello from the service en"), std::string::npos);
+
+    SubtitleInfo empty;
+    empty.subtitleId = "tr1";
+    EXPECT_EQ(provider->Download(empty), 2);
+    EXPECT_TRUE(empty.data.empty());
+}
+
+TEST_F(OpenSubtitlesTest, UploadStopsWhenAlreadyInDatabaseElseFindsTheMovie)
+{
+    SubtitleInfo media = Media();
+    media.data = "1\n00:00:01,000 --> 00:00:02,000\nhi\n";
+    media.fileName = "Movie.2020.720p";
+    media.format = ".mkv";
+    {
+        FakeSubtitleService service({"--mode", "xmlrpc", "--already-in-db"});
+        auto provider = Provider(service);
+        ASSERT_TRUE(provider->EnsureLoggedIn());
+        provider->ComputeHash(media);
+        EXPECT_EQ(provider->Upload(media), 5);
+        EXPECT_EQ(service.Log().find("CheckMovieHash"), std::string::npos);
+        EXPECT_EQ(service.Log().find("\"method\": \"UploadSubtitles\""), std::string::npos);
+    }
+    FakeSubtitleService service({"--mode", "xmlrpc"});
+    auto provider = Provider(service);
+    ASSERT_TRUE(provider->EnsureLoggedIn());
+    EXPECT_EQ(provider->Upload(media), 1);
+    const std::string log = service.Log();
+    EXPECT_NE(log.find("\"imdbid\": \"4242\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"subhash\": \"" + Md5Hex(media.data) + "\""), std::string::npos);
+    EXPECT_NE(log.find("\"moviefilename\": \"Movie.2020.720p.mkv\""), std::string::npos);
+}

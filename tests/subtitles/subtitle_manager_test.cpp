@@ -1,0 +1,211 @@
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "net/http_client.h"
+#include "subtitles/fake_service.h"
+#include "subtitles/subtitle_manager.h"
+#include "subtitles/subtitle_save.h"
+#include "subtitles/subtitle_settings.h"
+
+namespace fs = std::filesystem;
+using pelmora_test::FakeSubtitleService;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Report {
+    int message;
+    std::uintptr_t wParam;
+    std::intptr_t lParam;
+    std::string language;  // of the result a report names
+};
+
+// Stands in for the windows: records every report and saves downloads into a folder.
+class RecordingHost : public SubtitleWorkflowHost {
+public:
+    explicit RecordingHost(std::string folder) : m_folder(std::move(folder)) {}
+
+    std::intptr_t Send(Target, int message, std::uintptr_t wParam, std::intptr_t lParam) override
+    {
+        std::lock_guard lock(m_lock);
+        Report report{message, wParam, lParam, {}};
+        if (message == SubtitleMessages::kSaveSubtitle) {
+            const auto* record = reinterpret_cast<const SubtitleDownload*>(lParam);
+            report.language = record->result->languageCode;
+            std::string error;
+            const std::string path = SaveSubtitleFile(m_folder, record->fileName, record->data, error);
+            if (!path.empty()) saved.push_back(path);
+            m_reports.push_back(report);
+            return path.empty() ? 0 : 1;
+        }
+        if (message == SubtitleMessages::kDownloadFailed && lParam)
+            report.language = reinterpret_cast<const SubtitleInfo*>(lParam)->languageCode;
+        if (message == SubtitleMessages::kSearchThreadDone)
+            report.lParam = static_cast<std::intptr_t>(reinterpret_cast<std::vector<SubtitleInfo>*>(lParam)->size());
+        m_reports.push_back(report);
+        return 0;
+    }
+    void Detach() override {}
+    void Notice(const std::string& text) override
+    {
+        std::lock_guard lock(m_lock);
+        notices += text;
+    }
+
+    std::vector<Report> Reports(int message)
+    {
+        std::lock_guard lock(m_lock);
+        std::vector<Report> found;
+        for (const Report& r : m_reports) {
+            if (r.message == message) found.push_back(r);
+        }
+        return found;
+    }
+
+    std::vector<std::string> saved;
+    std::string notices;
+
+private:
+    std::mutex m_lock;  // guards everything above
+    std::string m_folder;
+    std::vector<Report> m_reports;
+};
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto until = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class SubtitleManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetInternetConnectivityProbe([] { return true; });
+        dir = pelmora_test::MakeTempDir();
+        media = dir + "/Movie.2020.720p.mkv";
+        std::ofstream(media, std::ios::binary) << std::string(100000, 'v');
+        fs::create_directory(dir + "/Subs");
+    }
+    void TearDown() override
+    {
+        SetInternetConnectivityProbe(nullptr);
+        fs::remove_all(dir);
+    }
+    void UseService(const FakeSubtitleService& service)
+    {
+        settings.SetString(std::string(kServiceUrlsSection) + "/OpenSubtitles", service.Url("/xml-rpc"));
+    }
+
+    MemorySubtitleSettings settings;
+    std::string dir;
+    std::string media;
+};
+
+}  // namespace
+
+TEST_F(SubtitleManagerTest, AutomaticSearchSavesTheBestResultOfTheFirstLanguage)
+{
+    FakeSubtitleService service({"--mode", "xmlrpc", "--languages", "tr,en"});
+    UseService(service);
+    settings.SetString(kLanguagePreferenceSubs, "eng,tr");
+    RecordingHost host(dir + "/Subs");
+    {
+        SubtitleManager manager(settings, host);
+        manager.StartSearch(true, {media, ""});
+        ASSERT_TRUE(WaitFor([&] { return manager.RunningTasks() == 0; }, std::chrono::seconds(20)));
+    }
+    // English ranks above Turkish: one English file, and the search window is not asked to open.
+    ASSERT_EQ(host.saved.size(), 1u);
+    EXPECT_EQ(host.Reports(SubtitleMessages::kSaveSubtitle).at(0).language, "en");
+    std::ifstream file(host.saved[0]);
+    std::string text((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(text.find("Hello from the service en"), std::string::npos);
+    EXPECT_EQ(fs::path(host.saved[0]).filename(), "Movie.srt");
+    ASSERT_EQ(host.Reports(SubtitleMessages::kSearchThreadDone).size(), 1u);
+    EXPECT_EQ(host.Reports(SubtitleMessages::kSearchThreadDone)[0].wParam, 1u);
+    EXPECT_EQ(host.Reports(SubtitleMessages::kSearchThreadDone)[0].lParam, 4);
+    ASSERT_EQ(host.Reports(SubtitleMessages::kSearchTaskDone).size(), 1u);
+    EXPECT_EQ(host.Reports(SubtitleMessages::kSearchTaskDone)[0].lParam, 0);
+    // The query asked for the preferred languages only.
+    EXPECT_NE(service.Log().find("\"sublanguageid\": \"eng,tr\""), std::string::npos);
+}
+
+TEST_F(SubtitleManagerTest, FailedDownloadsOfTheFirstLanguageFallBackToTheNext)
+{
+    FakeSubtitleService service({"--mode", "xmlrpc", "--fail-download", "en"});
+    UseService(service);
+    settings.SetString(kLanguagePreferenceSubs, "en,tr");
+    RecordingHost host(dir + "/Subs");
+    {
+        SubtitleManager manager(settings, host);
+        manager.StartSearch(true, {media, ""});
+        ASSERT_TRUE(WaitFor([&] { return manager.RunningTasks() == 0; }, std::chrono::seconds(20)));
+    }
+    ASSERT_EQ(host.saved.size(), 1u);
+    EXPECT_EQ(host.Reports(SubtitleMessages::kSaveSubtitle).at(0).language, "tr");
+    const auto failed = host.Reports(SubtitleMessages::kDownloadFailed);
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_EQ(failed[0].language, "en");
+    EXPECT_EQ(host.Reports(SubtitleMessages::kDownloadDone).size(), 1u);
+}
+
+TEST_F(SubtitleManagerTest, NoPreferenceOrIgnoredPathDownloadsNothing)
+{
+    FakeSubtitleService service({"--mode", "xmlrpc"});
+    UseService(service);
+    RecordingHost host(dir + "/Subs");
+    {
+        SubtitleManager manager(settings, host);
+        manager.StartSearch(true, {media, ""});
+        ASSERT_TRUE(WaitFor([&] { return manager.RunningTasks() == 0; }, std::chrono::seconds(20)));
+        // Results but nothing saved: the search window is to be shown.
+        EXPECT_EQ(host.Reports(SubtitleMessages::kSearchThreadDone).at(0).lParam, 4);
+        EXPECT_EQ(host.Reports(SubtitleMessages::kSearchTaskDone).at(0).lParam, 1);
+
+        manager.StartSearch(false, {media, " | 720p |"});
+        ASSERT_TRUE(WaitFor([&] { return manager.RunningTasks() == 0; }, std::chrono::seconds(20)));
+    }
+    EXPECT_TRUE(host.saved.empty());
+    EXPECT_EQ(host.Reports(SubtitleMessages::kSearchThreadDone).size(), 1u);  // the ignored path started none
+    EXPECT_EQ(host.Reports(SubtitleMessages::kSearchTaskDone).size(), 2u);
+}
+
+TEST_F(SubtitleManagerTest, AbortEndsAStalledSearchAtOnce)
+{
+    FakeSubtitleService service({"--mode", "xmlrpc", "--stall", "30"});
+    UseService(service);
+    RecordingHost host(dir + "/Subs");
+    SubtitleManager manager(settings, host);
+    manager.StartSearch(false, {media, ""});
+    ASSERT_TRUE(WaitFor([&] { return !host.Reports(SubtitleMessages::kSearchThreadStarts).empty(); },
+                        std::chrono::seconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the request is on the wire
+    const auto abortedAt = Clock::now();
+    manager.AbortTasks(kTaskSearch | kTaskDownload);
+    ASSERT_TRUE(WaitFor([&] { return manager.RunningTasks() == 0; }, std::chrono::seconds(5)));
+    EXPECT_LT(Clock::now() - abortedAt, std::chrono::milliseconds(1000));
+    EXPECT_EQ(host.Reports(SubtitleMessages::kSearchTaskDone).at(0).wParam, 1u);
+    // The transfer is cancelled too, and the thread that waited for it reports nothing more.
+    ASSERT_TRUE(WaitFor([&] { return manager.RunningThreads() == 0; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(host.Reports(SubtitleMessages::kSearchThreadDone).empty());
+}
+
+TEST_F(SubtitleManagerTest, ResultIdsAreUniqueAndSkipMinusOne)
+{
+    const int32_t a = SubtitleManager::NextResultId();
+    const int32_t b = SubtitleManager::NextResultId();
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, -1);
+    EXPECT_EQ(IgnoreWordPieces(" a |  | b c|"), (std::vector<std::string>{"a", "b c"}));
+    EXPECT_TRUE(IgnoreWordPieces("").empty());
+}
