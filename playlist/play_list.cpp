@@ -6,7 +6,10 @@ extern "C" {
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "playlist/case_fold.h"
 #include "playlist/formats/playlist_formats.h"
 #include "playlist/formats/plml_format.h"
 #include "playlist/formats/text_codec.h"
@@ -41,8 +44,35 @@ bool CPlayList::AddItem(const CPlayListItem& item)
     std::lock_guard lock(m_mutex);
     m_items.push_back(item);
     m_items.back().SetCurrent(false);
+    m_mainSort = {};  // appended out of order
     InvalidateShuffle();
     return true;
+}
+
+// The files of a folder in natural order, then its sub folders one after the other in the same
+// order: the order a file manager shows, whatever order the file system lists them in.
+static void AddFolderFiles(CPlayList& list, const std::filesystem::path& folder, bool recursive,
+                           const std::string& subtitleFilter)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        const std::string name = it->path().filename().string();
+        if (it->is_directory(typeError)) {
+            // Linked folders are not followed: a link back up would recurse for ever.
+            if (recursive && !it->is_symlink(typeError)) folders.push_back(name);
+            continue;
+        }
+        if (name.find('.') != std::string::npos && ExtensionInList(name, subtitleFilter)) continue;
+        files.push_back(name);
+    }
+    std::sort(files.begin(), files.end(), NaturalLess());
+    std::sort(folders.begin(), folders.end(), NaturalLess());
+    for (const std::string& name : files) list.AddItem(CPlayListItem::ForLocation((folder / name).string()));
+    for (const std::string& name : folders) AddFolderFiles(list, folder / name, recursive, subtitleFilter);
 }
 
 void CPlayList::AfterBatch(int displayedBefore)
@@ -57,7 +87,10 @@ int CPlayList::AddFiles(const std::vector<std::string>& paths)
     StopMetadataScan();
     const int before = DisplayedCount();
     for (const std::string& path : paths) {
-        if (IsPlaylistFile(path)) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) {
+            AddFolderFiles(*this, path, true, m_settings.subtitleSearchFilter);
+        } else if (IsPlaylistFile(path)) {
             if (const playlistParser_::ParseResult r = AddPlaylistEntries(path); !r.error.empty())
                 av_log(nullptr, AV_LOG_ERROR, "%s\n", r.error.c_str());
         } else if (!ExtensionInList(path, m_settings.subtitleSearchFilter)) {
@@ -104,25 +137,6 @@ int CPlayList::ImportPlaylist(const std::string& path, std::string* error)
     if (!r.error.empty())  // an archive error after some entries
         av_log(nullptr, AV_LOG_ERROR, "%s\n", r.error.c_str());
     return added;
-}
-
-static void AddFolderFiles(CPlayList& list, const std::filesystem::path& folder, bool recursive,
-                           const std::string& subtitleFilter)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (it->is_directory(typeError)) {
-            // Linked folders are not followed: a link back up would recurse for ever.
-            if (recursive && !it->is_symlink(typeError)) AddFolderFiles(list, it->path(), recursive, subtitleFilter);
-            continue;
-        }
-        const std::string path = it->path().string();
-        const std::string name = it->path().filename().string();
-        if (name.find('.') != std::string::npos && ExtensionInList(name, subtitleFilter)) continue;
-        list.AddItem(CPlayListItem::ForLocation(path));
-    }
 }
 
 int CPlayList::AddFolder(const std::string& folder, bool recursive)
@@ -172,6 +186,29 @@ bool CPlayList::SaveWholeList(const std::string& path, std::string* error)
 {
     ClearFilter();
     return WritePlaylistFile(path, Entries(false), error);
+}
+
+bool CPlayList::LoadWholeList(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    const std::string archive((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const playlistParser_::ParseResult r = playlistParser_::ReadPlml(archive);
+    if (!r.ok || !r.error.empty() || file.bad()) {
+        av_log(nullptr, AV_LOG_ERROR, "The saved playlist %s is damaged (%s); the playlist starts empty.\n",
+               path.c_str(), r.error.empty() ? "read error" : r.error.c_str());
+        return false;
+    }
+    ClearFilter();
+    StopMetadataScan();
+    const int before = DisplayedCount();
+    for (const PlaylistEntry& e : r.entries) {
+        CPlayListItem item = CPlayListItem::FromEntry(e);
+        item.SetMetadataRead(true);
+        AddItem(item);
+    }
+    AfterBatch(before);
+    return true;
 }
 
 std::string CPlayList::Serialize() const
@@ -236,12 +273,9 @@ CPlayListItem CPlayList::ItemAt(int index) const
 
 int CPlayList::CurrentIndex() const
 {
-    std::lock_guard lock(m_mutex);
-    const int count = DisplayedCount();
-    for (int row = 0; row < count; ++row) {
-        if (m_items[m_filterActive ? m_filterRows[row] : row].IsCurrent()) return row;
-    }
-    return -1;
+    if (m_currentMain < 0 || !m_filterActive) return m_currentMain;
+    const auto it = std::find(m_filterRows.begin(), m_filterRows.end(), m_currentMain);
+    return it == m_filterRows.end() ? -1 : static_cast<int>(it - m_filterRows.begin());
 }
 
 void CPlayList::SetCurrentMarker(int index, bool on)
@@ -249,7 +283,19 @@ void CPlayList::SetCurrentMarker(int index, bool on)
     const int main = MainIndex(index);
     if (main < 0) return;
     std::lock_guard lock(m_mutex);
+    if (on && m_currentMain >= 0) m_items[m_currentMain].SetCurrent(false);  // at most one entry has it
     m_items[main].SetCurrent(on);
+    if (on)
+        m_currentMain = main;
+    else if (main == m_currentMain)
+        m_currentMain = -1;
+}
+
+void CPlayList::FindCurrentEntry()
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = std::find_if(m_items.begin(), m_items.end(), [](const CPlayListItem& i) { return i.IsCurrent(); });
+    m_currentMain = it == m_items.end() ? -1 : static_cast<int>(it - m_items.begin());
 }
 
 // ---------------------------------------------------------------- filter and editing
@@ -267,7 +313,7 @@ void CPlayList::SetFilter(const std::string& text)
         }
         return;
     }
-    m_filterText = playlistParser_::ToLowerAscii(trimmed);
+    m_filterText = FoldCase(trimmed);
     m_filterActive = true;
     RebuildFilter();
     if (m_host) m_host->DisplayedCountChanged(DisplayedCount());
@@ -285,9 +331,10 @@ void CPlayList::RebuildFilter()
     std::lock_guard lock(m_mutex);
     m_filterRows.clear();
     for (size_t i = 0; i < m_items.size(); ++i) {
-        if (playlistParser_::ToLowerAscii(m_items[i].Title()).find(m_filterText) != std::string::npos)
+        if (FoldCase(m_items[i].Title()).find(m_filterText) != std::string::npos)
             m_filterRows.push_back(static_cast<int>(i));
     }
+    m_filterSort = m_mainSort;  // a subset in main-list order
     InvalidateShuffle();
 }
 
@@ -305,6 +352,7 @@ void CPlayList::RemoveRows(std::vector<int> rows)
         std::lock_guard lock(m_mutex);
         for (int main : mains) m_items.erase(m_items.begin() + main);
     }
+    FindCurrentEntry();
     if (m_filterActive) RebuildFilter();
     InvalidateShuffle();
     AfterBatch(before);
@@ -317,6 +365,8 @@ void CPlayList::ClearAll()
         std::lock_guard lock(m_mutex);
         m_items.clear();
     }
+    m_currentMain = -1;
+    m_mainSort = m_filterSort = {};
     const bool wasFiltered = m_filterActive;
     m_filterActive = false;
     m_filterRows.clear();

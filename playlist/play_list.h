@@ -43,17 +43,25 @@ public:
 
     // --- Adding (always to the main list). AddItem neither starts the scan nor updates the count:
     // the batch operations below do both, after clearing a search filter.
-    bool AddItem(const CPlayListItem& item);              // false when its extension is excluded
-    int AddFiles(const std::vector<std::string>& paths);  // playlist files imported, subtitle files skipped
+    bool AddItem(const CPlayListItem& item);  // false when its extension is excluded
+    // One batch: folders with their sub folders, playlist files imported, subtitle files skipped.
+    int AddFiles(const std::vector<std::string>& paths);
+    // The folder's files in natural order ("f2" before "f10"), then each sub folder's the same way.
     int AddFolder(const std::string& folder, bool recursive);
     bool AddUrl(const std::string& url);
     // Imports a playlist file of any supported format; returns the number of entries added, or -1
     // with `error` set when the file could not be read.
     int ImportPlaylist(const std::string& path, std::string* error = nullptr);
+    // The row of the first of `added` entries that the last adding batch appended (adding clears a
+    // search filter, so the rows "before adding" of a filtered view mean nothing); -1 for none.
+    int FirstAddedRow(int added) const { return added > 0 ? DisplayedCount() - added : -1; }
 
     // --- Saving: the displayed entries (a search filter exports what it shows), or the whole list.
     bool ExportPlaylist(const std::string& path, std::string* error = nullptr) const;
     bool SaveWholeList(const std::string& path, std::string* error = nullptr);
+    // Adds the entries of a whole list saved in the own format. A missing file adds nothing; a
+    // damaged one adds nothing either and logs why (a half-read list would pass for the whole).
+    bool LoadWholeList(const std::string& path);
     std::string Serialize() const;  // the own archive of the displayed list
     // Appends the entries of an own archive (marked as read); entries before an archive error stay.
     bool Deserialize(std::string_view archive, std::string* error = nullptr);
@@ -62,6 +70,8 @@ public:
     int DisplayedCount() const;
     CPlayListItem ItemAt(int index) const;  // a copy; an empty item out of range
     int CurrentIndex() const;
+    // Whether the row shows the entry with the current marker; cheap enough for every painted cell.
+    bool IsCurrentRow(int row) const { return m_currentMain >= 0 && MainIndex(row) == m_currentMain; }
     void SetCurrentMarker(int index, bool on);
     int MainIndex(int index) const;  // -1 out of range
     // What a playing stream reports of itself: a non-empty title and a duration > 0 (microseconds)
@@ -94,6 +104,13 @@ public:
     bool SortByColumn(int column, bool ascending);
     // The rows become one block in their order; false when nothing moves.
     bool MoveRowsTo(std::vector<int> rows, int target);
+    // The order the displayed rows are known to be in: the last sort's column (-1 for none) and
+    // direction, until entries are added or moved.
+    struct SortOrder {
+        int column = -1;
+        bool ascending = true;
+    };
+    SortOrder DisplayedSortOrder() const { return m_filterActive ? m_filterSort : m_mainSort; }
     // Type-ahead: the first row from `start` on (then from 0) whose title begins with `typed`, ignoring case.
     int FindTitlePrefix(const std::string& typed, int start) const;
 
@@ -122,12 +139,16 @@ private:
     void AfterBatch(int displayedBefore);
     void RebuildFilter();
     void InvalidateShuffle() { m_shuffleBag.clear(); }
+    void FindCurrentEntry();  // after entries changed places
     std::vector<playlistParser_::PlaylistEntry> Entries(bool displayedOnly) const;
 
     IPlaylistHost* m_host;
     PlaylistSettings m_settings;
 
     std::vector<CPlayListItem> m_items;  // main list, play order
+    int m_currentMain = -1;              // main-list index of the entry with the current marker
+    SortOrder m_mainSort;                // order of m_items
+    SortOrder m_filterSort;              // order of m_filterRows
     std::vector<int> m_filterRows;       // main-list indexes of the filtered rows
     bool m_filterActive = false;
     std::string m_filterText;

@@ -13,8 +13,9 @@ void CPlayList::PlayItemAt(int index)
         std::lock_guard lock(m_mutex);
         if (m_items[main].Location().empty()) return;
         // At most one entry carries the marker, also when the old one is hidden by a filter.
-        for (CPlayListItem& item : m_items) item.SetCurrent(false);
+        if (m_currentMain >= 0) m_items[m_currentMain].SetCurrent(false);
         m_items[main].SetCurrent(true);
+        m_currentMain = main;
         location = m_items[main].Location();
     }
     if (m_host) {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "playlist/formats/text_codec.h"
+#include "playlist/case_fold.h"
 #include "playlist/natural_order.h"
 #include "playlist/play_list.h"
 
@@ -99,6 +99,7 @@ bool CPlayList::SortByColumn(int column, bool ascending)
                 const int c = key(m_items[a], m_items[b]);
                 return ascending ? c < 0 : c > 0;
             });
+            m_filterSort = {column, ascending};
         } else {
             // Sorting positions and moving each entry once is far cheaper than swapping entries.
             std::vector<int> order(m_items.size());
@@ -111,8 +112,10 @@ bool CPlayList::SortByColumn(int column, bool ascending)
             sorted.reserve(m_items.size());
             for (int i : order) sorted.push_back(std::move(m_items[i]));
             m_items = std::move(sorted);
+            m_mainSort = {column, ascending};
         }
     }
+    FindCurrentEntry();
     InvalidateShuffle();
     if (scanning) StartMetadataScan();
     return true;
@@ -128,11 +131,15 @@ bool CPlayList::MoveRowsTo(std::vector<int> rows, int target)
     StopMetadataScan();
     {
         std::lock_guard lock(m_mutex);
-        if (m_filterActive)
+        if (m_filterActive) {
             MoveToTarget(m_filterRows, rows, target);
-        else
+            m_filterSort = {};
+        } else {
             MoveToTarget(m_items, rows, target);
+            m_mainSort = {};
+        }
     }
+    FindCurrentEntry();
     InvalidateShuffle();
     StartMetadataScan();
     return true;
@@ -143,12 +150,14 @@ int CPlayList::FindTitlePrefix(const std::string& typed, int start) const
     const int count = DisplayedCount();
     if (count == 0) return -1;
     start = std::clamp(start, 0, count - 1);
-    const std::string prefix = playlistParser_::ToLowerAscii(typed);
+    const std::string prefix = FoldCase(typed);
     std::lock_guard lock(m_mutex);
     for (int k = 0; k < count; ++k) {
         const int row = (start + k) % count;
         const std::string& title = m_items[m_filterActive ? m_filterRows[row] : row].Title();
-        if (playlistParser_::StartsWithNoCase(title, prefix)) return row;
+        // Only the start is folded: each letter of the title gives at least one byte of the folded
+        // prefix and takes at most four.
+        if (FoldCase(std::string_view(title).substr(0, 4 * prefix.size())).starts_with(prefix)) return row;
     }
     return -1;
 }

@@ -43,6 +43,7 @@ CDataListCtrl::CDataListCtrl(CPlayList* list, QWidget* parent)
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CDataListCtrl::OnHeaderClicked);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &CDataListCtrl::OnSectionMoved);
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { PlaySelectionMark(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CDataListCtrl::ShowSortMark);
     horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu* menu = BuildHeaderMenu(this);
@@ -132,13 +133,9 @@ void CDataListCtrl::SetSearchText(const QString& text)
 
 void CDataListCtrl::OnHeaderClicked(int column)
 {
-    if (column == CPlayList::kColumnNumber) {
-        horizontalHeader()->setSortIndicatorShown(m_sortColumn != CPlayList::kColumnNumber);
+    if (column != CPlayList::kColumnNumber && SortByColumn(column, column == m_sortColumn ? !m_ascending : true))
         return;
-    }
-    m_ascending = column == m_sortColumn ? !m_ascending : true;
-    m_sortColumn = column;
-    SortByColumn(column, m_ascending);
+    ShowSortMark();  // the header moves its arrow on any click: back to what is true
 }
 
 bool CDataListCtrl::SortByColumn(int column, bool ascending)
@@ -147,12 +144,26 @@ bool CDataListCtrl::SortByColumn(int column, bool ascending)
     const bool sorted = m_list->SortByColumn(column, ascending);
     QApplication::restoreOverrideCursor();
     if (!sorted) return false;
-    m_sortColumn = column;
-    m_ascending = ascending;
-    m_model->Refresh();
-    horizontalHeader()->setSortIndicatorShown(true);
-    horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_model->Refresh();  // shows the sort mark
     return true;
+}
+
+// The header's arrow stays only while the rows are in its order: adding or moving entries ends it,
+// and the next click on that column sorts ascending again.
+void CDataListCtrl::ShowSortMark()
+{
+    const CPlayList::SortOrder order = m_list->DisplayedSortOrder();
+    QHeaderView* header = horizontalHeader();
+    if (order.column < 0) {
+        header->setSortIndicatorShown(false);
+        m_sortColumn = CPlayList::kColumnNumber;
+        m_ascending = true;
+        return;
+    }
+    m_sortColumn = order.column;
+    m_ascending = order.ascending;
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(order.column, order.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 std::vector<int> CDataListCtrl::SelectedRows() const
@@ -255,12 +266,28 @@ void CDataListCtrl::CopyLocationToClipboard() const
 
 void CDataListCtrl::keyboardSearch(const QString& search)
 {
-    const int start = currentIndex().isValid() ? currentIndex().row() : 0;
-    const int row = m_list->FindTitlePrefix(search.toStdString(), start);
-    if (row >= 0) {
-        SelectRows(row, row);
-        scrollTo(m_model->index(row, 0));
+    // Qt joins the keys typed within the keyboard input interval ("b", "r" look for "br") and moves
+    // on to the next match when the same letter is typed again; the model matches titles.
+    const QModelIndex before = currentIndex();
+    QTableView::keyboardSearch(search);
+    if (currentIndex() != before && currentIndex().isValid()) scrollTo(currentIndex());  // no auto-scroll here
+}
+
+bool CDataListCtrl::event(QEvent* event)
+{
+    // Typed letters belong to type-ahead while the list has the focus, not to the player's
+    // one-letter shortcuts ("S" would stop, "R" toggle repeat). Space and keys with Ctrl or Alt
+    // stay commands.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!command && !text.isEmpty() && text.front().isPrint() && !text.front().isSpace()) {
+            event->accept();
+            return true;
+        }
     }
+    return QTableView::event(event);
 }
 
 void CDataListCtrl::keyPressEvent(QKeyEvent* event)

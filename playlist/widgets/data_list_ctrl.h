@@ -92,8 +92,11 @@ signals:
     void AddFolderRequested();
     // The location of the selection-mark row, to open (addresses) or show in the file manager.
     void MediaLocationRequested(const QString& location);
+    // Subtitle files dropped on the list: for the playing media, not entries.
+    void SubtitleFilesDropped(const QStringList& paths);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -105,6 +108,7 @@ protected:
 private:
     void InitColumns();
     void OnHeaderClicked(int column);
+    void ShowSortMark();
     void OnSectionMoved(int column, int oldVisual, int newVisual);
     int HiddenColumnCount() const;
     void SelectRows(int first, int last);

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 
+#include "playlist/natural_order.h"
 #include "playlist/play_list.h"
 #include "playlist/widgets/data_list_ctrl.h"
 #include "playlist/widgets/playlist_table_model.h"
@@ -125,16 +126,22 @@ void CDataListCtrl::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    // In the order dropped: folders recursively, playlists imported, other files added; nothing plays.
+    // One batch in the order dropped: folders recursively, playlists imported, other files added;
+    // subtitle files go to the playing media. Nothing plays.
+    std::vector<std::string> paths;
+    QStringList subtitles;
+    const std::string& subtitleFilter = m_list->Settings().subtitleSearchFilter;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (!url.isLocalFile()) continue;
         const QString path = url.toLocalFile();
-        if (QFileInfo(path).isDir())
-            m_list->AddFolder(path.toStdString(), true);
+        if (!QFileInfo(path).isDir() && ExtensionInList(path.toStdString(), subtitleFilter))
+            subtitles << path;
         else
-            m_list->AddFiles({path.toStdString()});
+            paths.push_back(path.toStdString());
     }
+    if (!paths.empty()) m_list->AddFiles(paths);
     m_model->Refresh();
+    if (!subtitles.isEmpty()) emit SubtitleFilesDropped(subtitles);
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }

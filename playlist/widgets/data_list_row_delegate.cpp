@@ -21,7 +21,7 @@ CDataListRowDelegate::CDataListRowDelegate(CDataListCtrl* ctrl) : QStyledItemDel
 
 QColor CDataListRowDelegate::RowBackground(int row, bool selected, bool enabled) const
 {
-    if (row == m_ctrl->List()->CurrentIndex()) return kCurrentBackground;
+    if (m_ctrl->List()->IsCurrentRow(row)) return kCurrentBackground;
     if (selected) return kSelectedBackground;
     if (m_ctrl->currentIndex().row() == row) return Qt::white;
     if (!enabled) return kDisabledBackground;

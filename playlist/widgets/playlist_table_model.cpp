@@ -62,6 +62,21 @@ Qt::DropActions CPlaylistTableModel::supportedDropActions() const
     return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 }
 
+QModelIndexList CPlaylistTableModel::match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                                           Qt::MatchFlags flags) const
+{
+    const bool typeAhead = role == Qt::DisplayRole && hits == 1 && flags.testFlag(Qt::MatchWrap) &&
+                           (flags & Qt::MatchTypeMask) == Qt::MatchStartsWith;
+    if (!typeAhead || !start.isValid()) return QAbstractTableModel::match(start, role, value, hits, flags);
+    QString typed = value.toString();
+    // One letter typed again and again ("bbb") steps through the titles that begin with it; the
+    // view already starts such a search on the row after the current one.
+    if (typed.size() > 1 && typed.count(typed.front()) == typed.size()) typed.truncate(1);
+    const int row = m_list->FindTitlePrefix(typed.toStdString(), start.row());
+    if (row < 0) return {};
+    return {index(row, start.column())};
+}
+
 void CPlaylistTableModel::Refresh()
 {
     beginResetModel();

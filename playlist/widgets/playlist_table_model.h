@@ -17,6 +17,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     Qt::DropActions supportedDropActions() const override;
+    // Type-ahead (the view's keyboard search) looks for titles that begin with the typed text,
+    // whichever column the current cell is in, ignoring case in every script.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits = 1,
+                          Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap)) const override;
 
     CPlayList* List() const { return m_list; }
     // The list changed shape (added, removed, sorted, filtered): the view asks again.

@@ -32,6 +32,25 @@ TEST_F(DataListCtrlTest, HeaderClicksSortInNaturalOrder)
     ClickHeader(CPlayList::kColumnDuration);
     EXPECT_EQ(Titles(), "ep1 A b Ep2 ep10 ");
     EXPECT_EQ(ctrl.model()->index(0, CPlayList::kColumnDuration).data().toString(), "00:00:01");
+    ClickHeader(CPlayList::kColumnNumber);
+    EXPECT_EQ(ctrl.horizontalHeader()->sortIndicatorSection(), CPlayList::kColumnDuration);
+}
+
+// Regression: entries added after a sort kept the header's arrow although they sat at the end.
+TEST_F(DataListCtrlTest, AddingOrMovingClearsTheSortMark)
+{
+    QHeaderView* header = ctrl.horizontalHeader();
+    ClickHeader(CPlayList::kColumnTitle);
+    ASSERT_TRUE(header->isSortIndicatorShown());
+    list.AddItem(CPlayListItem::ForLocation("/m/0 first.mkv"));
+    ctrl.RefreshCount();
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    ClickHeader(CPlayList::kColumnTitle);  // ascending again, not the flip of the old order
+    EXPECT_EQ(Titles(), "0 first.mkv A b ep1 Ep2 ep10 ");
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    Select({0});
+    ctrl.MoveSelectedDown();
+    EXPECT_FALSE(header->isSortIndicatorShown());
 }
 
 TEST_F(DataListCtrlTest, FilteringAndClearingRestoresTheOrder)
@@ -46,17 +65,31 @@ TEST_F(DataListCtrlTest, FilteringAndClearingRestoresTheOrder)
     EXPECT_EQ(Titles(), original);
 }
 
-TEST_F(DataListCtrlTest, TypeAheadSelects)
+// Regression: only the last typed letter was looked for ("br" went to the first title with "r").
+TEST_F(DataListCtrlTest, TypeAheadJoinsTheTypedLetters)
 {
+    list.ClearAll();
+    for (const char* title : {"Alpha", "Beta", "rho", "Bravo", "Écho", "Beth"}) {
+        CPlayListItem item = CPlayListItem::ForLocation(std::string("/m/") + title);
+        item.SetTitle(title);
+        list.AddItem(item);
+    }
+    ctrl.RefreshCount();
     ctrl.setFocus();
     Select({0});
-    ctrl.keyboardSearch("ep1");
-    EXPECT_EQ(ctrl.SelectedRows(), std::vector<int>{0});
-    Select({1});
-    ctrl.keyboardSearch("ep1");
-    EXPECT_EQ(ctrl.SelectedRows(), std::vector<int>{4});
-    ctrl.keyboardSearch("a");
+    QTest::keyClicks(&ctrl, "br");
     EXPECT_EQ(ctrl.SelectedRows(), std::vector<int>{3});
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);  // a new word
+    QTest::keyClicks(&ctrl, "b");
+    EXPECT_EQ(ctrl.SelectedRows(), std::vector<int>{5});  // the next match after the current row
+    QTest::keyClicks(&ctrl, "b");                         // the same letter again: the one after
+    EXPECT_EQ(ctrl.SelectedRows(), std::vector<int>{1});
+    QTest::keyClicks(&ctrl, "b");
+    EXPECT_EQ(ctrl.SelectedRows(), std::vector<int>{3});
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    ctrl.keyboardSearch(QStringLiteral("éc"));
+    EXPECT_EQ(ctrl.SelectedRows(), std::vector<int>{4});
+    EXPECT_EQ(ctrl.currentIndex().row(), 4);
 }
 
 TEST_F(DataListCtrlTest, MovingAndDeleting)
@@ -111,15 +144,20 @@ TEST_F(DataListCtrlTest, EnterAndDoubleClickPlay)
     EXPECT_EQ(list.CurrentIndex(), 1);
 }
 
-TEST_F(DataListCtrlTest, DroppedFilesAreAdded)
+TEST_F(DataListCtrlTest, DroppedFilesAreAddedInOneBatchAndSubtitlesGoToTheMedia)
 {
     const std::string dir = pelmora_test::MakeTempDir();
     std::ofstream(dir + "/new.mp3") << "x";
+    std::ofstream(dir + "/new.srt") << "x";
     fs::create_directories(dir + "/folder/sub");
     std::ofstream(dir + "/folder/sub/deep.ogg") << "x";
     std::ofstream(dir + "/folder/a.srt") << "x";
+    QStringList subtitles;
+    QObject::connect(&ctrl, &CDataListCtrl::SubtitleFilesDropped, [&](const QStringList& p) { subtitles += p; });
+    host.Reset();
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir + "/new.mp3")),
+                  QUrl::fromLocalFile(QString::fromStdString(dir + "/new.srt")),
                   QUrl::fromLocalFile(QString::fromStdString(dir + "/folder"))});
     const QPoint at = ctrl.viewport()->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -132,6 +170,8 @@ TEST_F(DataListCtrlTest, DroppedFilesAreAdded)
     EXPECT_EQ(ctrl.model()->index(5, 1).data().toString(), "new.mp3");
     EXPECT_EQ(ctrl.model()->index(6, 1).data().toString(), "deep.ogg");
     EXPECT_TRUE(host.opened.empty());  // dropping on the list plays nothing
+    EXPECT_EQ(host.countChanges, 1);
+    EXPECT_EQ(subtitles, QStringList{QString::fromStdString(dir + "/new.srt")});
     fs::remove_all(dir);
 }
 

@@ -19,7 +19,11 @@ public:
     }
     void RunAfterPlaybackAction() override { ++afterPlayback; }
     void PostCloseRequest() override { ++closeRequests; }
-    void DisplayedCountChanged(int count) override { lastCount = count; }
+    void DisplayedCountChanged(int count) override
+    {
+        lastCount = count;
+        ++countChanges;
+    }
     void FilterCleared() override { ++filterCleared; }
     void MetadataUpdated(int) override
     {
@@ -33,7 +37,7 @@ public:
     {
         opened.clear();
         openedRows.clear();
-        afterPlayback = closeRequests = filterCleared = 0;
+        afterPlayback = closeRequests = filterCleared = countChanges = 0;
         lastCount = -1;
     }
 
@@ -42,6 +46,7 @@ public:
     int afterPlayback = 0;
     int closeRequests = 0;
     int lastCount = -1;
+    int countChanges = 0;  // one per adding batch
     int filterCleared = 0;
     std::atomic<int> metadataUpdates{0};
     std::mutex threadsMutex;  // guards workerThreads

@@ -1,8 +1,15 @@
 // The playlist model: adding, the search filter's row mapping, the own archive and navigation.
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <cstdarg>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -127,6 +134,137 @@ TEST(PlayListTest, FilteredRowsMapToTheMainList)
     fs::remove_all(dir);
 }
 
+// Regression: with a filter active the frame played row "count before adding" of the filtered view;
+// dropped items were added one batch (and one scan restart) per item.
+TEST(PlayListTest, DroppedItemsAreOneBatchAndTheFirstNewRowIsKnownUnderAFilter)
+{
+    const std::string dir = pelmora_test::MakeTempDir();
+    Touch(dir + "/x.mkv");
+    Touch(dir + "/y.mkv");
+    Touch(dir + "/folder/f2.mp3");
+    Touch(dir + "/folder/f1.mp3");
+    std::ofstream(dir + "/list.m3u") << "#EXTM3U\nz.ogg\n";
+    FakePlaylistHost host;
+    CPlayList list(&host);
+    for (int i = 0; i < 6; ++i) list.AddItem(Item("/m/" + std::to_string(i) + ".mp3", "Old " + std::to_string(i)));
+    list.SetFilter("old 5");
+    ASSERT_EQ(list.DisplayedCount(), 1);
+    host.Reset();
+
+    const int added = list.AddFiles({dir + "/x.mkv", dir + "/folder", dir + "/list.m3u", dir + "/y.mkv"});
+    EXPECT_EQ(added, 5);
+    EXPECT_EQ(host.filterCleared, 1);
+    EXPECT_EQ(host.countChanges, 2);  // the whole list shown, then the one batch
+    EXPECT_TRUE(list.IsScanRunning());
+    ASSERT_EQ(list.FirstAddedRow(added), 6);
+    list.PlayItemAt(list.FirstAddedRow(added));
+    EXPECT_EQ(host.opened.back(), dir + "/x.mkv");
+    const char* expected[] = {"x.mkv", "f1.mp3", "f2.mp3", "z.ogg", "y.mkv"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(list.ItemAt(6 + i).Title(), expected[i]);
+    EXPECT_EQ(list.FirstAddedRow(0), -1);
+    list.StopMetadataScan();
+    fs::remove_all(dir);
+}
+
+// Regression: folders were added in the file system's order (f3, f2, f1 on Linux), sub folders mixed in.
+TEST(PlayListTest, FoldersAddTheirFilesInNaturalOrderThenTheirSubFolders)
+{
+    const std::string dir = pelmora_test::MakeTempDir();
+    for (const char* name :
+         {"f10.mkv", "f2.mkv", "F1.mkv", "b/f3.mkv", "A/f20.mkv", "A/f9.mkv", "a2/x.mkv", "b/deeper/y.mkv", "f11.srt"})
+        Touch(dir + "/" + name);
+    CPlayList list;
+    EXPECT_EQ(list.AddFolder(dir, true), 8);
+    std::string order;
+    for (int i = 0; i < list.DisplayedCount(); ++i) order += list.ItemAt(i).Location().substr(dir.size() + 1) + " ";
+    EXPECT_EQ(order, "F1.mkv f2.mkv f10.mkv A/f9.mkv A/f20.mkv a2/x.mkv b/f3.mkv b/deeper/y.mkv ");
+    list.StopMetadataScan();
+    fs::remove_all(dir);
+}
+
+// Regression: the filter and type-ahead ignored the case of ASCII letters only.
+TEST(PlayListTest, FilterAndTypeAheadIgnoreCaseInEveryScript)
+{
+    CPlayList list;
+    const char* titles[] = {"Éclair", "ЖУК и Муха", "ΟΔΥΣΣΕΑΣ", "Straße", "plain"};
+    for (int i = 0; i < 5; ++i) list.AddItem(Item("/m/" + std::to_string(i) + ".mp3", titles[i]));
+    struct Case {
+        const char* text;
+        int row;  // the one row the filter keeps, and the row type-ahead finds from row 0
+        bool prefix;
+    };
+    const Case cases[] = {
+        {"éCL", 0, true},      {"жук", 1, true},   {"МУХА", 1, false},
+        {"οδυσσεας", 2, true}, {"ας", 2, false},  // final sigma
+        {"STRAẞE", 3, true},   {"PLAIN", 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        list.SetFilter(c.text);
+        ASSERT_EQ(list.DisplayedCount(), c.row < 0 ? 0 : 1);
+        if (c.row >= 0) {
+            EXPECT_EQ(list.MainIndex(0), c.row);
+        }
+        list.SetFilter("");
+        EXPECT_EQ(list.FindTitlePrefix(c.text, 0), c.prefix ? c.row : -1);
+    }
+}
+
+TEST(PlayListTest, TheSortOrderHoldsUntilEntriesAreAddedOrMoved)
+{
+    CPlayList list;
+    Fill(list, 4);
+    EXPECT_EQ(list.DisplayedSortOrder().column, -1);
+    ASSERT_TRUE(list.SortByColumn(CPlayList::kColumnTitle, false));
+    EXPECT_EQ(list.DisplayedSortOrder().column, CPlayList::kColumnTitle);
+    EXPECT_FALSE(list.DisplayedSortOrder().ascending);
+    list.SetFilter("1");  // a subset keeps the order
+    EXPECT_EQ(list.DisplayedSortOrder().column, CPlayList::kColumnTitle);
+    list.SetFilter("");
+    list.RemoveRows({0});
+    EXPECT_EQ(list.DisplayedSortOrder().column, CPlayList::kColumnTitle);
+    list.AddItem(Item("/m/late.mp3"));
+    EXPECT_EQ(list.DisplayedSortOrder().column, -1);
+    ASSERT_TRUE(list.SortByColumn(CPlayList::kColumnDuration, true));
+    ASSERT_TRUE(list.MoveRowsTo({0}, 2));
+    EXPECT_EQ(list.DisplayedSortOrder().column, -1);
+    list.StopMetadataScan();
+}
+
+// The current entry is remembered, not searched for: it follows its entry through sorting,
+// moving, deleting and filtering.
+TEST(PlayListTest, TheCurrentEntryFollowsItsEntry)
+{
+    CPlayList list;
+    const char* titles[] = {"d", "b", "a", "c"};
+    for (int i = 0; i < 4; ++i) list.AddItem(Item("/m/" + std::to_string(i) + ".mp3", titles[i]));
+    list.PlayItemAt(1);  // "b"
+    auto current = [&] {
+        const int row = list.CurrentIndex();
+        for (int r = 0; r < list.DisplayedCount(); ++r) EXPECT_EQ(list.IsCurrentRow(r), r == row) << r;
+        return row < 0 ? std::string("none") : list.ItemAt(row).Title();
+    };
+    EXPECT_EQ(current(), "b");
+    list.SortByColumn(CPlayList::kColumnTitle, true);
+    EXPECT_EQ(list.CurrentIndex(), 1);
+    EXPECT_EQ(current(), "b");
+    list.MoveRowsTo({1}, 3);
+    EXPECT_EQ(list.CurrentIndex(), 3);
+    list.RemoveRows({0});
+    EXPECT_EQ(list.CurrentIndex(), 2);
+    EXPECT_EQ(current(), "b");
+    list.SetFilter("b");
+    EXPECT_EQ(list.CurrentIndex(), 0);
+    list.SetFilter("c");
+    EXPECT_EQ(current(), "none");
+    list.SetFilter("");
+    list.SetCurrentMarker(0, true);  // moves the marker: one entry at most
+    EXPECT_EQ(current(), list.ItemAt(0).Title());
+    list.RemoveRows({0});
+    EXPECT_EQ(current(), "none");
+    list.StopMetadataScan();
+}
+
 TEST(PlayListTest, OwnArchiveRoundTripAndExclusionOnLoad)
 {
     CPlayList list;
@@ -157,6 +295,52 @@ TEST(PlayListTest, OwnArchiveRoundTripAndExclusionOnLoad)
     CPlayList other;
     EXPECT_FALSE(other.Deserialize(archive.substr(0, 10)));
     EXPECT_EQ(other.MainCount(), 0);
+}
+
+namespace {
+
+std::string g_logged;  // lines of av_log at error level
+
+void RecordErrors(void*, int level, const char* format, va_list args)
+{
+    if (level > AV_LOG_ERROR) return;
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    g_logged += line;
+}
+
+}  // namespace
+
+TEST(PlayListTest, TheWholeListIsSavedAndLoadedAndADamagedFileLoadsNothing)
+{
+    const std::string dir = pelmora_test::MakeTempDir();
+    CPlayList list;
+    Fill(list, 3);
+    list.SetFilter("1");
+    ASSERT_TRUE(list.SaveWholeList(dir + "/Playlist.plml"));
+
+    CPlayList loaded;
+    EXPECT_FALSE(loaded.LoadWholeList(dir + "/missing.plml"));
+    ASSERT_TRUE(loaded.LoadWholeList(dir + "/Playlist.plml"));
+    ASSERT_EQ(loaded.MainCount(), 3);
+    EXPECT_EQ(loaded.ItemAt(2).Location(), "/m/2.mp3");
+    EXPECT_TRUE(loaded.ItemAt(2).IsMetadataRead());
+
+    // Cut short: the entries before the damage would pass for the whole list.
+    std::ifstream in(dir + "/Playlist.plml", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& damaged : {whole.substr(0, whole.size() - 5), std::string("garbage")}) {
+        std::ofstream(dir + "/damaged.plml", std::ios::binary | std::ios::trunc) << damaged;
+        g_logged.clear();
+        av_log_set_callback(RecordErrors);
+        CPlayList other;
+        EXPECT_FALSE(other.LoadWholeList(dir + "/damaged.plml"));
+        av_log_set_callback(av_log_default_callback);
+        EXPECT_EQ(other.MainCount(), 0);
+        EXPECT_NE(g_logged.find("damaged.plml"), std::string::npos) << g_logged;
+    }
+    loaded.StopMetadataScan();
+    fs::remove_all(dir);
 }
 
 enum class Action { Next, Previous, Ended };
