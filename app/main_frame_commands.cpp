@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <QDir>
 #include <QLabel>
 #include <QFileDialog>
 #include <QMenu>
@@ -214,11 +215,15 @@ void CMainFrameCommands::ShowVolume(int volume)
 void CMainFrameCommands::ShowButtons()
 {
     m_frame.ControlBar().ShowSettingsState();
+    ShowRecordingState();
 }
 
+// Created when missing, so the first recording has somewhere to go.
 QString CMainFrameCommands::VideosFolder() const
 {
-    return KnownFolders::VideosFolder();
+    const QString folder = KnownFolders::VideosFolder();
+    if (!folder.isEmpty()) QDir().mkpath(folder);
+    return folder;
 }
 
 // The save dialog of both lists; empty when cancelled.
@@ -267,6 +272,13 @@ void CMainFrameCommands::FrameCommand(int id)
             break;
         case kPlaylist:
             m_frame.TogglePlaylistPane();
+            break;
+        case kSnapshotFrame:
+        case kSnapshotWallpaper:
+            SnapshotOfPicture(id == kSnapshotWallpaper);
+            break;
+        case kSnapshotWindow:
+            SnapshotOfWindow();
             break;
         case kClearRecentList: {
             CMRUFileAndURLList& recent = m_app.RecentFileList();

@@ -62,7 +62,16 @@ public:
     QString VideosFolder() const override;
     void FrameCommand(int id) override;
 
+    // The record button and a recording that ended by itself (main_frame_recording.cpp).
+    void ShowRecordingState();
+
 private:
+    // Snapshots (main_frame_recording.cpp): the next file name, the picture, the window.
+    QString NextSnapshotPath();
+    void SnapshotOfPicture(bool asWallpaper);
+    void SnapshotOfWindow();
+    void ShowSaved(const QString& path);
+
     QString AskForPlaylistFile();
 
     CMainFrame& m_frame;
@@ -72,4 +81,5 @@ private:
     std::unique_ptr<CCommandHandlers> m_handlers;
     std::unique_ptr<CCommandUpdate> m_update;
     std::unique_ptr<CMainMenu> m_menu;
+    bool m_recordingShown = false;
 };
