@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QFileDialog>
 
 #include "app/app_settings.h"
@@ -261,7 +262,10 @@ void CCommandHandlers::Record()
     if (!engine->CanRecord()) return;
     const QString folder = m_target.VideosFolder();
     if (folder.isEmpty()) return;
-    if (engine->StartRecording(folder.toStdString())) m_target.ShowButtons();
+    if (engine->StartRecording(folder.toStdString()))
+        m_target.ShowButtons();
+    else
+        m_target.ShowOSD(QCoreApplication::translate("Pelmora", "Could not record into %1").arg(folder));
 }
 
 void CCommandHandlers::SetSpeed(float speed)

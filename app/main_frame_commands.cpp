@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QFileDialog>
@@ -240,11 +241,15 @@ void CMainFrameCommands::StopThumbnails()
 void CMainFrameCommands::ShowButtons()
 {
     m_frame.ControlBar().ShowSettingsState();
+    ShowRecordingState();
 }
 
+// Created when missing, so the first recording has somewhere to go.
 QString CMainFrameCommands::VideosFolder() const
 {
-    return KnownFolders::VideosFolder();
+    const QString folder = KnownFolders::VideosFolder();
+    if (!folder.isEmpty()) QDir().mkpath(folder);
+    return folder;
 }
 
 // The save dialog of both lists; empty when cancelled.
@@ -293,6 +298,13 @@ void CMainFrameCommands::FrameCommand(int id)
             break;
         case kPlaylist:
             m_frame.TogglePlaylistPane();
+            break;
+        case kSnapshotFrame:
+        case kSnapshotWallpaper:
+            SnapshotOfPicture(id == kSnapshotWallpaper);
+            break;
+        case kSnapshotWindow:
+            SnapshotOfWindow();
             break;
         case kClearRecentList: {
             CMRUFileAndURLList& recent = m_app.RecentFileList();

@@ -63,7 +63,16 @@ public:
     QString VideosFolder() const override;
     void FrameCommand(int id) override;
 
+    // The record button and a recording that ended by itself (main_frame_recording.cpp).
+    void ShowRecordingState();
+
 private:
+    // Snapshots (main_frame_recording.cpp): the next file name, the picture, the window.
+    QString NextSnapshotPath();
+    void SnapshotOfPicture(bool asWallpaper);
+    void SnapshotOfWindow();
+    void ShowSaved(const QString& path);
+
     QString AskForPlaylistFile();
 
     IMainWindow& m_frame;
@@ -74,4 +83,5 @@ private:
     std::unique_ptr<CCommandUpdate> m_update;
     std::unique_ptr<CMainMenu> m_menu;
     std::unique_ptr<ThumbnailWindow> m_thumbnails;  // the seek bar's preview of the open media
+    bool m_recordingShown = false;
 };

@@ -192,6 +192,7 @@ void CMainFrame::ResetAfterClose()
     seek.SetDuration(CSliderCtrlEx::kNoDuration);
     m_commands->StopThumbnails();
     m_controlBar->SetPlaying(false);
+    m_controlBar->SetRecording(false, false);
     m_controlBar->update();
     m_view->SetMediaOpen(false);
     m_view->update();

@@ -178,6 +178,7 @@ void CMainFrame::OnRefreshTick()
     CSliderCtrlEx& seek = m_controlBar->SeekBar();
     if (const int value = SeekBarPosition(p, duration); value >= 0 && !seek.isSliderDown()) seek.setValue(value);
     m_controlBar->SetPlaying(!(engine.State() & MediaPlayer::kStatePausedByUser));
+    m_commands->ShowRecordingState();
 }
 
 void CMainFrame::OnPlaybackStarted()

@@ -69,6 +69,7 @@ CObjectHolder::CObjectHolder(CAppSettings& settings, QObject* frame, QWidget* pa
     m_volume->setValue(settings.nVolume);
     SetVolumeLabel(settings.nVolume);
     ShowSettingsState();
+    SetRecording(false, false);
 }
 
 QAbstractButton* CObjectHolder::AddButton(int id, int command, QStyle::StandardPixmap picture, const QString& tooltip,
@@ -153,4 +154,11 @@ void CObjectHolder::ShowSettingsState()
     static_cast<QAbstractButton*>(Control(kMute))->setChecked(m_settings.VolumeMute != 0);
     static_cast<QAbstractButton*>(Control(kRepeat))->setChecked(m_settings.Repeat != 0);
     static_cast<QAbstractButton*>(Control(kShuffle))->setChecked(m_settings.Shuffle != 0);
+}
+
+void CObjectHolder::SetRecording(bool mediaOpen, bool recording)
+{
+    auto* button = static_cast<QAbstractButton*>(Control(kRecord));
+    if (button->isEnabled() != mediaOpen) button->setEnabled(mediaOpen);
+    if (button->isChecked() != recording) button->setChecked(recording);
 }

@@ -52,6 +52,8 @@ public:
     void SetPlaying(bool playing);
     // Mute, repeat and shuffle buttons from the settings.
     void ShowSettingsState();
+    // The record button: usable while media is open, pressed while a recording runs.
+    void SetRecording(bool mediaOpen, bool recording);
 
 signals:
     // A button was pressed: the command number the frame carries out.

@@ -224,20 +224,22 @@ int CPelmoraCommandEngine::RequestRedraw()
     return m_engine->RequestRedraw();
 }
 
-// The engine has no recorder yet: the record command stays disabled.
 bool CPelmoraCommandEngine::CanRecord() const
 {
-    return false;
+    return true;
 }
 
 bool CPelmoraCommandEngine::IsRecording() const
 {
-    return false;
+    return m_engine->IsRecording();
 }
 
-bool CPelmoraCommandEngine::StartRecording(const std::string&)
+bool CPelmoraCommandEngine::StartRecording(const std::string& folder)
 {
-    return false;
+    return m_engine->StartRecording(folder);
 }
 
-void CPelmoraCommandEngine::StopRecording() {}
+void CPelmoraCommandEngine::StopRecording()
+{
+    m_engine->StopRecording();
+}

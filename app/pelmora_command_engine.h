@@ -7,7 +7,7 @@ class Pelmora;
 }
 
 // The commands' view of a playback engine. Operations the engine does not offer yet
-// (external subtitle files, recording, the loop switch while playing, the pending seek target)
+// (external subtitle files, the loop switch while playing, the pending seek target)
 // answer as "not done".
 class CPelmoraCommandEngine : public ICommandEngine {
 public:

@@ -144,6 +144,7 @@ void Pelmora::Close()
     m_video_reached.notify_all();
 
     JoinThread(m_read_thread);
+    m_recorder.Stop();            // the trailer, once no packet can come any more
     JoinThread(m_search_thread);  // before the tracks it looks at go
     auto raise_rebuild_requests = [this] {
         {

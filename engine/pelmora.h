@@ -21,6 +21,7 @@
 #include "engine/input_kind.h"
 #include "engine/message_queue.h"
 #include "engine/pelmora_options.h"
+#include "engine/recorder.h"
 #include "engine/stream_list.h"
 #include "engine/sub_decoder.h"
 #include "engine/subtitle_search.h"
@@ -197,6 +198,17 @@ public:
     bool ApplySubtitleSearch();
     // ===== end of subtitles block =====
 
+    // ===== Recording and snapshots (engine/recording.cpp, engine/snapshot_picture.cpp) =====
+    // Stops a recording that runs, then records the streams being played into a new file in `folder`.
+    bool StartRecording(const std::string& folder);
+    void StopRecording();
+    bool IsRecording() const { return m_recorder.Recording(); }
+    const Recorder& RecorderState() const { return m_recorder; }
+    // A copy of the picture on screen with the subtitles shown on it burned in (owned by the
+    // caller); null without a picture.
+    AVFrame* GetPictureWithSubtitles();
+    // ===== end of recording block =====
+
 protected:
     // The search for subtitle files next to the media, on its own thread: records what it finds
     // and posts 106. Returns 0 done, 1 aborted, -1 failed.
@@ -307,6 +319,7 @@ private:
     MessageQueue m_messages;
     TrackList m_tracks;
     VideoSiteResolver m_resolver;
+    Recorder m_recorder;  // records packets of m_main_input
     PelmoraOptions m_options;
     PlaybackStats m_stats;
 

@@ -192,9 +192,12 @@ int Pelmora::ReadOnePacket(AVPacket* packet)
     AVStream* video = m_video_stream;
     if (index == m_audio_stream_index) {
         note_queued(kTrackAudio);
+        // Before the queue, which takes the packet's data away.
+        if (m_recorder.Recording()) m_recorder.WritePacket(packet);
         m_audio_decoder.Packets().Put(packet);
     } else if (index == m_video_stream_index && !(video->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
         note_queued(kTrackVideo);
+        if (m_recorder.Recording()) m_recorder.WritePacket(packet);
         m_video_decoder.Packets().Put(packet);
     } else if (index == m_subtitle_stream_index && !m_external_subtitle) {
         note_queued(kTrackSubtitle);

@@ -110,6 +110,7 @@ void Pelmora::CarryOutSeek()
         if (m_audio_stream) m_audio_decoder.FlushForSeek();
         if (m_subtitle_stream) m_subtitle_decoder.FlushForSeek();
         if (m_video_stream) m_video_decoder.FlushForSeek();
+        m_recorder.Discontinuity();
         double target =
             m_main_input.SeekByBytes() == 1 ? NAN : static_cast<double>(m_main_input.SeekPosition()) / 1000000.0;
         m_external_clock.Set(target, 0);

@@ -215,6 +215,8 @@ void AssContext::SetFrameSize(int windowWidth, int windowHeight, int pictureWidt
     if (windowWidth && windowHeight && pictureWidth > 0 && pictureHeight > 0 &&
         (windowWidth != pictureWidth || windowHeight != pictureHeight)) {
         ass_set_pixel_aspect(renderer, (double(windowWidth) / windowHeight) / (double(pictureWidth) / pictureHeight));
+    } else {
+        ass_set_pixel_aspect(renderer, 1.0);  // a frame of the picture's own size has square pixels
     }
 }
 

@@ -288,9 +288,9 @@ TEST_F(FrameCommands, MenuItemsSwitchTracksAndChangeThePicture)
     Action(kFlipFirst).trigger();
     EXPECT_TRUE(WidthBecomes(normal, 1.0)) << PictureWidth() << " of " << normal;
 
-    // The engine has no recorder: the command stays but is disabled.
+    // Recording is offered while media is open.
     Menu().RefreshAll();
-    EXPECT_FALSE(Action(kRecord).isEnabled());
+    EXPECT_TRUE(Action(kRecord).isEnabled());
     EXPECT_TRUE(Action(kStop).isEnabled());
 
     // After-playback choice, shuffle key and repeat button reach the settings and the playlist.

@@ -1,0 +1,322 @@
+// Recording of the played streams into a file: container by codec, stream map, time stamps.
+#include "engine/recorder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/demuxer.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+#include <libavutil/mathematics.h>
+}
+
+namespace MediaPlayer {
+
+namespace {
+
+struct ContainerRow {
+    const char* muxer;
+    const char* extension;
+    int level_limit;
+    std::vector<AVCodecID> codecs;
+};
+
+// Tried in this order. MP2 has its own row: the "mp3" muxer takes nothing but MP3.
+const std::vector<ContainerRow>& Rows()
+{
+    static const std::vector<ContainerRow> rows = {
+        {"mp2", "mp2", 1, {AV_CODEC_ID_MP2}},
+        {"mp3", "mp3", 1, {AV_CODEC_ID_MP2, AV_CODEC_ID_MP3}},
+        {"adts", "aac", 1, {AV_CODEC_ID_AAC}},
+        {"ac3", "ac3", 1, {AV_CODEC_ID_AC3}},
+        {"eac3", "eac3", 1, {AV_CODEC_ID_EAC3}},
+        {"dts", "dts", 1, {AV_CODEC_ID_DTS}},
+        {"wav",
+         "wav",
+         1,
+         {AV_CODEC_ID_PCM_U8, AV_CODEC_ID_PCM_S16LE, AV_CODEC_ID_PCM_S24LE, AV_CODEC_ID_PCM_S32LE,
+          AV_CODEC_ID_PCM_F32LE}},
+        {"mov", "mov", 16, {AV_CODEC_ID_H263}},
+        {"ogg",
+         "ogg",
+         2147483647,
+         {AV_CODEC_ID_VORBIS, AV_CODEC_ID_SPEEX, AV_CODEC_ID_FLAC, AV_CODEC_ID_THEORA, AV_CODEC_ID_DIRAC,
+          AV_CODEC_ID_OPUS}},
+        {"asf",
+         "asf",
+         127,
+         {AV_CODEC_ID_WMAV1, AV_CODEC_ID_WMAV2, AV_CODEC_ID_WMAPRO, AV_CODEC_ID_WMALOSSLESS, AV_CODEC_ID_WMAVOICE,
+          AV_CODEC_ID_WMV1, AV_CODEC_ID_WMV2, AV_CODEC_ID_WMV3, AV_CODEC_ID_VC1, AV_CODEC_ID_MSMPEG4V3}},
+        {"mp4",
+         "mp4",
+         2147483647,
+         {AV_CODEC_ID_MP4ALS, AV_CODEC_ID_AC3, AV_CODEC_ID_EAC3, AV_CODEC_ID_DTS, AV_CODEC_ID_H264, AV_CODEC_ID_MPEG4,
+          AV_CODEC_ID_HEVC, AV_CODEC_ID_AV1}},
+        {"mpeg",
+         "mpg",
+         16,
+         {AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MP2, AV_CODEC_ID_PCM_DVD, AV_CODEC_ID_AC3,
+          AV_CODEC_ID_DTS}},
+        {"avi",
+         "avi",
+         100,
+         {AV_CODEC_ID_MJPEG, AV_CODEC_ID_AC3, AV_CODEC_ID_MP2, AV_CODEC_ID_WMAV1, AV_CODEC_ID_WMAV2, AV_CODEC_ID_WMAPRO,
+          AV_CODEC_ID_WMALOSSLESS, AV_CODEC_ID_PCM_U8, AV_CODEC_ID_PCM_S16LE, AV_CODEC_ID_PCM_S24LE,
+          AV_CODEC_ID_MPEG4}},
+        {"mpegts",
+         "ts",
+         8000,
+         {AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_CODEC_ID_MP2,
+          AV_CODEC_ID_PCM_DVD, AV_CODEC_ID_AC3, AV_CODEC_ID_DTS, AV_CODEC_ID_MP4ALS, AV_CODEC_ID_DVB_SUBTITLE,
+          AV_CODEC_ID_DVB_TELETEXT}},
+        {"webm", "webm", 32, {AV_CODEC_ID_VP8, AV_CODEC_ID_VP9, AV_CODEC_ID_VORBIS, AV_CODEC_ID_OPUS}},
+        {"matroska",
+         "mkv",
+         32,
+         {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_CODEC_ID_VP8, AV_CODEC_ID_VP9, AV_CODEC_ID_MPEG4, AV_CODEC_ID_AC3,
+          AV_CODEC_ID_MP4ALS, AV_CODEC_ID_OPUS, AV_CODEC_ID_VORBIS, AV_CODEC_ID_THEORA, AV_CODEC_ID_FLAC,
+          AV_CODEC_ID_WAVPACK, AV_CODEC_ID_AV1}},
+    };
+    return rows;
+}
+
+bool IsAudioOrVideo(const AVStream* stream)
+{
+    const AVMediaType type = stream->codecpar->codec_type;
+    return type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO;
+}
+
+// Long titles of live streams would exceed the file-name limit; cut on a character boundary.
+constexpr size_t kMaxTitleBytes = 180;
+
+// Failures of the output itself, as opposed to a packet the muxer refuses.
+bool OutputFailed(const AVFormatContext* output, int ret)
+{
+    if (output->pb && output->pb->error < 0) return true;
+    return ret < 0 && output->pb &&
+           (ret == AVERROR(EIO) || ret == AVERROR(ENOSPC) || ret == AVERROR(EDQUOT) || ret == AVERROR(EFBIG) ||
+            ret == AVERROR(EPIPE) || ret == AVERROR(EROFS));
+}
+
+}  // namespace
+
+Recorder::~Recorder()
+{
+    Stop();
+}
+
+RecordingContainer Recorder::ChooseContainer(const AVFormatContext* input)
+{
+    if (!input) return {};
+    const int v = av_find_best_stream(const_cast<AVFormatContext*>(input), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const bool moving_video = v >= 0 && !(input->streams[v]->disposition & AV_DISPOSITION_ATTACHED_PIC);
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream* stream = input->streams[i];
+        if (!IsAudioOrVideo(stream)) continue;
+        // An audio stream decides only when the input has no moving picture.
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && moving_video) continue;
+        for (const ContainerRow& row : Rows()) {
+            if (stream->codecpar->level > row.level_limit) continue;
+            for (AVCodecID id : row.codecs) {
+                if (id == stream->codecpar->codec_id) return {row.muxer, row.extension};
+            }
+        }
+    }
+    return {};
+}
+
+std::string Recorder::FileName(const std::string& title, const std::tm& local_time, const char* extension)
+{
+    std::string name = "plm_";
+    if (!title.empty()) {
+        std::string clean = title.substr(0, kMaxTitleBytes);
+        if (title.size() > kMaxTitleBytes) {
+            while (!clean.empty() && (static_cast<unsigned char>(title[clean.size()]) & 0xC0) == 0x80) clean.pop_back();
+        }
+        for (char& c : clean) {
+            if (std::strchr("<>:\"/\\|?*", c) && c != '\0') c = '_';
+        }
+        name += clean + "_";
+    } else {
+        name += "recorded_media_";
+    }
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H-%M-%S", &local_time);
+    return name + stamp + "." + extension;
+}
+
+bool Recorder::AddStreams(const std::vector<int>& fed_streams)
+{
+    AVFormatContext* input = m_input->Context();
+    m_stream_map.clear();
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream* in = input->streams[i];
+        if (!IsAudioOrVideo(in)) continue;
+        // Streams that are not played would stay empty, and may not suit the container.
+        bool fed = false;
+        for (int index : fed_streams) fed = fed || index == static_cast<int>(i);
+        if (!fed) continue;
+        AVStream* out = m_muxer.NewStream();
+        if (!out) return false;
+        if (avcodec_parameters_copy(out->codecpar, in->codecpar) < 0) {
+            av_log(nullptr, AV_LOG_ERROR, "failed to copy context from input to output stream codec context!\n");
+            return false;
+        }
+        out->codecpar->codec_tag = 0;
+        m_stream_map[static_cast<int>(i)] = out->index;
+    }
+    m_last_dts.assign(m_stream_map.size(), AV_NOPTS_VALUE);
+    return !m_stream_map.empty();
+}
+
+// Creates the file without replacing anything: a taken name gets " (1)", " (2)", ... before
+// the extension. Then the header; a container that refuses it gives way to Matroska.
+bool Recorder::OpenFile(const std::string& folder, const std::string& name, const char* extension)
+{
+    const std::string stem = folder + "/" + name.substr(0, name.size() - std::strlen(extension) - 1);
+    for (int n = 0; n < 1000; ++n) {
+        std::string path = stem + (n ? " (" + std::to_string(n) + ")" : "") + "." + extension;
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) {
+            av_log(nullptr, AV_LOG_ERROR, "could not open '%s'! %s\n", path.c_str(), std::strerror(errno));
+            return false;
+        }
+        ::close(fd);
+        m_path = path;
+        if (m_muxer.Open(path)) return true;
+        ::unlink(path.c_str());
+        return false;
+    }
+    return false;
+}
+
+bool Recorder::Start(Demuxer* input, const std::string& folder, const std::vector<int>& fed_streams)
+{
+    if (folder.empty() || !input || !input->Opened() || !input->Context()) return false;
+    const RecordingContainer container = ChooseContainer(input->Context());
+    if (!container.muxer) {
+        av_log(nullptr, AV_LOG_ERROR, "Could not find any suitable muxer for recorder!\n");
+        return false;
+    }
+    std::lock_guard lock(m_lock);
+    m_muxer.Close();
+    m_input = input;
+    m_failure = 0;
+    m_offset_us = AV_NOPTS_VALUE;
+    m_end_us = 0;
+    m_path.clear();
+
+    const AVDictionaryEntry* title = av_dict_get(input->Context()->metadata, "title", nullptr, 0);
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string title_text = title && title->value ? title->value : "";
+
+    RecordingContainer chosen = container;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_muxer.CreateOutput(chosen.muxer) || !AddStreams(fed_streams)) break;
+        if (OpenFile(folder, FileName(title_text, local, chosen.extension), chosen.extension)) return true;
+        m_muxer.Close();
+        // Only a refused header is worth a second container; a file that cannot be made is not.
+        if (m_path.empty() || std::strcmp(chosen.muxer, "matroska") == 0) break;
+        chosen = {"matroska", "mkv"};
+        m_path.clear();
+    }
+    m_muxer.Close();
+    m_input = nullptr;
+    m_stream_map.clear();
+    return false;
+}
+
+void Recorder::Stop()
+{
+    std::lock_guard lock(m_lock);
+    m_muxer.Close();
+    m_input = nullptr;
+}
+
+void Recorder::Discontinuity()
+{
+    std::lock_guard lock(m_lock);
+    m_offset_us = AV_NOPTS_VALUE;
+}
+
+std::string Recorder::Path() const
+{
+    std::lock_guard lock(m_lock);
+    return m_path;
+}
+
+int Recorder::Failure() const
+{
+    std::lock_guard lock(m_lock);
+    return m_failure;
+}
+
+int Recorder::WritePacket(const AVPacket* packet)
+{
+    if (!Recording()) return -1;
+    std::lock_guard lock(m_lock);
+    if (!m_input || !m_muxer.HeaderWritten()) return -1;
+    auto mapped = m_stream_map.find(packet->stream_index);
+    if (mapped == m_stream_map.end()) return -1;
+    const AVStream* in = m_input->Context()->streams[packet->stream_index];
+    AVFormatContext* output = m_muxer.Output();
+    const AVStream* out = output->streams[mapped->second];
+
+    AVPacket* copy = av_packet_alloc();
+    if (!copy) return AVERROR(ENOMEM);
+    int ret = av_packet_ref(copy, packet);
+    if (ret < 0) {
+        av_packet_free(&copy);
+        return ret;
+    }
+    // One offset for all streams puts the first packet at 0; after a jump the time goes on from
+    // the end of what was written, so it never runs backwards.
+    const int64_t first = copy->dts != AV_NOPTS_VALUE ? copy->dts : copy->pts;
+    if (m_offset_us == AV_NOPTS_VALUE && first != AV_NOPTS_VALUE)
+        m_offset_us = av_rescale_q(first, in->time_base, AV_TIME_BASE_Q) - m_end_us;
+    const int64_t shift = m_offset_us == AV_NOPTS_VALUE ? 0 : av_rescale_q(m_offset_us, AV_TIME_BASE_Q, in->time_base);
+    const auto rounding = static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX);
+    if (copy->pts != AV_NOPTS_VALUE)
+        copy->pts = av_rescale_q_rnd(copy->pts - shift, in->time_base, out->time_base, rounding);
+    if (copy->dts != AV_NOPTS_VALUE)
+        copy->dts = av_rescale_q_rnd(copy->dts - shift, in->time_base, out->time_base, rounding);
+    copy->duration = av_rescale_q(copy->duration, in->time_base, out->time_base);
+    copy->pos = -1;
+    copy->stream_index = mapped->second;
+
+    int64_t& last = m_last_dts[mapped->second];
+    if (copy->dts != AV_NOPTS_VALUE && last != AV_NOPTS_VALUE && copy->dts <= last) {
+        // A packet from just before a jump: the file's time must keep rising.
+        av_packet_free(&copy);
+        return 0;
+    }
+    if (copy->dts != AV_NOPTS_VALUE) {
+        last = copy->dts;
+        const int64_t end =
+            av_rescale_q(copy->dts + std::max<int64_t>(copy->duration, 0), out->time_base, AV_TIME_BASE_Q);
+        m_end_us = std::max(m_end_us, end);
+    }
+    ret = m_muxer.WritePacket(copy);
+    av_packet_free(&copy);
+    // The muxers rarely report a failed write themselves; the file's own error tells.
+    if (OutputFailed(output, ret)) {
+        if (ret >= 0) ret = output->pb->error;
+        char text[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(ret, text, sizeof text);
+        av_log(nullptr, AV_LOG_ERROR, "Recording stopped, the file cannot be written: %s\n", text);
+        m_failure = ret;
+        m_muxer.Close();
+        m_input = nullptr;
+    }
+    return ret;
+}
+
+}  // namespace MediaPlayer

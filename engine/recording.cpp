@@ -1,0 +1,25 @@
+// The engine's recording commands; the read thread feeds the recorder (read_thread.cpp).
+#include "engine/pelmora.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace MediaPlayer {
+
+bool Pelmora::StartRecording(const std::string& folder)
+{
+    m_recorder.Stop();
+    if (!(m_state & kStatePlaying) || (m_state & kStateClosing)) return false;
+    std::vector<int> fed;
+    if (m_audio_stream_index >= 0) fed.push_back(m_audio_stream_index);
+    if (m_video_stream_index >= 0 && !HasAttachedPicture()) fed.push_back(m_video_stream_index);
+    return m_recorder.Start(&m_main_input, folder, fed);
+}
+
+void Pelmora::StopRecording()
+{
+    m_recorder.Stop();
+}
+
+}  // namespace MediaPlayer

@@ -1,0 +1,205 @@
+#include "media/snapshot.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
+}
+
+namespace MediaPlayer {
+
+namespace {
+
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+
+std::string Extension(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return path.substr(dot);
+}
+
+// Moves `from` to `wanted`, or to `wanted` with " (n)" before the extension when that is taken.
+// The name used, or "" on failure.
+std::string RenameWithoutReplacing(const std::string& from, const std::string& wanted)
+{
+    const std::string extension = Extension(wanted);
+    const std::string stem = wanted.substr(0, wanted.size() - extension.size());
+    for (int n = 0; n < 10000; ++n) {
+        const std::string to = n ? stem + " (" + std::to_string(n) + ")" + extension : wanted;
+        // link fails on a taken name where rename would replace it.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return to;
+        }
+        if (errno == EEXIST) continue;
+        if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP) {
+            // File systems without hard links: check, then rename.
+            if (::access(to.c_str(), F_OK) == 0) continue;
+            if (::rename(from.c_str(), to.c_str()) == 0) return to;
+        }
+        av_log(nullptr, AV_LOG_ERROR, "could not save '%s': %s\n", to.c_str(), std::strerror(errno));
+        return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+void Snapshot::CodecContextFree::operator()(AVCodecContext* context) const
+{
+    avcodec_free_context(&context);
+}
+
+void Snapshot::FrameFree::operator()(AVFrame* frame) const
+{
+    av_frame_free(&frame);
+}
+
+Snapshot::Snapshot(std::string path, AVFrame* picture) : m_picture(picture), m_path(std::move(path)) {}
+
+Snapshot::~Snapshot() = default;
+
+const char* Snapshot::EncoderFor(const std::string& path)
+{
+    const std::string extension = Extension(path);
+    if (!strcasecmp(extension.c_str(), ".png")) return "png";
+    if (!strcasecmp(extension.c_str(), ".jpeg")) return "mjpeg";
+    if (!strcasecmp(extension.c_str(), ".tiff")) return "tiff";
+    return "bmp";
+}
+
+int Snapshot::Save()
+{
+    if (!m_picture || Extension(m_path).empty()) return -1;
+    // A hidden temporary name beside the final one, with the same extension.
+    const size_t slash = m_path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : m_path.substr(0, slash);
+    const std::string extension = Extension(m_path);
+    std::string temp = folder + "/.plm-snapshot-XXXXXX" + extension;
+    int fd = ::mkstemps(temp.data(), static_cast<int>(extension.size()));
+    if (fd < 0) {
+        const int error = errno;
+        av_log(nullptr, AV_LOG_ERROR, "could not open '%s'!\n", m_path.c_str());
+        return AVERROR(error);
+    }
+    ::close(fd);
+    int ret = Encode(temp);
+    m_muxer.Close();  // the trailer, and the file complete before it gets its name
+    if (ret >= 0) {
+        m_saved_path = RenameWithoutReplacing(temp, m_path);
+        if (m_saved_path.empty()) ret = AVERROR(EIO);
+    }
+    if (ret < 0) ::unlink(temp.c_str());
+    return ret < 0 ? ret : 0;
+}
+
+int Snapshot::Encode(const std::string& file)
+{
+    const char* encoder_name = EncoderFor(m_path);
+    std::unique_ptr<AVFrame, FrameFree> work(av_frame_alloc());
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    if (!work || !packet) return AVERROR(ENOMEM);
+
+    // The image muxer by name: chosen by extension, ".png" would go to the animated-PNG muxer.
+    if (!m_muxer.CreateOutput("image2", file.c_str())) return AVERROR(ENOMEM);
+    AVStream* stream = m_muxer.NewStream();
+    if (!stream) return AVERROR(ENOMEM);
+    const AVCodec* codec = avcodec_find_encoder_by_name(encoder_name);
+    if (!codec) {
+        av_log(nullptr, AV_LOG_ERROR, "Codec '%s' not found\n", encoder_name);
+        return AVERROR(EINVAL);
+    }
+    if (!codec->pix_fmts || codec->pix_fmts[0] == AV_PIX_FMT_NONE) {
+        av_log(nullptr, AV_LOG_ERROR, "pixel format not found\n");
+        return AVERROR(EINVAL);
+    }
+    m_encoder.reset(avcodec_alloc_context3(codec));
+    if (!m_encoder) {
+        av_log(nullptr, AV_LOG_FATAL, "Failed to allocate the encoder context\n");
+        return AVERROR(ENOMEM);
+    }
+    const AVPixelFormat format = codec->pix_fmts[0];
+    work->format = format;
+    work->width = m_picture->width;
+    work->height = m_picture->height;
+    int ret = av_frame_get_buffer(work.get(), 32);
+    if (ret < 0) {
+        av_log(nullptr, AV_LOG_ERROR, "failed to allocate picture: %s\n", m_path.c_str());
+        return ret;
+    }
+    if (!m_scaler.Prepare(m_picture->width, m_picture->height, static_cast<AVPixelFormat>(m_picture->format),
+                          work->width, work->height, format, 0) ||
+        m_scaler.Scale(m_picture->data, m_picture->linesize, 0, m_picture->height, work->data, work->linesize) <= 0) {
+        av_log(nullptr, AV_LOG_ERROR, "Scaling of the picture is failed!\n");
+        return AVERROR(EINVAL);
+    }
+    if ((ret = av_frame_make_writable(work.get())) < 0) {
+        av_log(nullptr, AV_LOG_ERROR, "Picture data is not writable!\n");
+        return ret;
+    }
+
+    AVCodecContext* context = m_encoder.get();
+    context->codec_id = codec->id;
+    context->codec_type = AVMEDIA_TYPE_VIDEO;
+    context->pix_fmt = format;
+    context->width = work->width;
+    context->height = work->height;
+    context->time_base = AVRational{1, 25};
+    context->framerate = AVRational{25, 1};
+    context->thread_count = 1;
+    context->flags2 = 0;
+    if (m_muxer.Output()->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if ((ret = avcodec_open2(context, codec, nullptr)) < 0) {
+        char text[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(ret, text, sizeof text);
+        av_log(nullptr, AV_LOG_ERROR, "Could not open codec: %s ,ret:%d\n", text, ret);
+        return ret;
+    }
+    if ((ret = avcodec_parameters_from_context(stream->codecpar, context)) < 0) {
+        av_log(nullptr, AV_LOG_ERROR, "Failed to copy encoder parameters to output stream\n");
+        return ret;
+    }
+    stream->time_base = context->time_base;
+
+    // Exactly this file name: the image muxer would read "%d" in it as a sequence number.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "update", "1", 0);
+    const bool opened = m_muxer.Open(file, &options);
+    av_dict_free(&options);
+    if (!opened) return AVERROR(EIO);
+
+    work->pts = 0;
+    if ((ret = avcodec_send_frame(context, work.get())) < 0) {
+        av_log(nullptr, AV_LOG_ERROR, "Error during encoding\n");
+        return ret;
+    }
+    for (;;) {
+        ret = avcodec_receive_packet(context, packet.get());
+        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF) return 0;
+        if (ret < 0) {
+            av_log(nullptr, AV_LOG_ERROR, "Error during encoding\n");
+            return ret;
+        }
+        packet->stream_index = stream->index;
+        av_packet_rescale_ts(packet.get(), context->time_base, stream->time_base);
+        ret = m_muxer.WritePacket(packet.get());
+        av_packet_unref(packet.get());
+        if (ret < 0) return ret;
+    }
+}
+
+}  // namespace MediaPlayer

@@ -1,0 +1,281 @@
+// Recording and snapshots from the main window: Ctrl+R into the Videos folder, the record button,
+// Ctrl+H and Ctrl+G images, numbered names and the wallpaper command. Runs for real only on an
+// X display (tests/e2e/recording.sh starts it under Xvfb).
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "app/app_settings.h"
+#include "app/command_ids.h"
+#include "app/main_frame.h"
+#include "app/main_frame_commands.h"
+#include "app/main_menu.h"
+#include "app/object_holder.h"
+#include "app/osd_window.h"
+#include "app/pelmora_app.h"
+#include "app/pelmora_view.h"
+#include "app/power_actions.h"
+#include "engine/pelmora.h"
+#include "platform/isolated_home.h"
+#include "platform/known_folders.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace CommandId;
+namespace fs = std::filesystem;
+
+int g_argc = 1;
+char g_name[] = "recording_test";
+char* g_argv[] = {g_name, nullptr};
+
+class TestApp : public CPelmoraApp {
+protected:
+    void ShowMessage(const QString&) override {}
+};
+
+class NoPower : public IPowerActions {
+public:
+    bool InhibitIdle(const QString&) override { return true; }
+    bool UninhibitIdle() override { return true; }
+    bool MonitorOff() override { return true; }
+    bool Suspend() override { return true; }
+    bool Hibernate() override { return true; }
+    bool PowerOff() override { return true; }
+    bool LogOff() override { return true; }
+    bool Lock() override { return true; }
+};
+
+struct Probe {
+    bool ok = false;
+    double seconds = 0;
+    std::vector<AVCodecID> codecs;
+    std::string videoExtradata;
+};
+
+Probe ProbeFile(const std::string& path)
+{
+    Probe probe;
+    AVFormatContext* c = nullptr;
+    if (avformat_open_input(&c, path.c_str(), nullptr, nullptr) < 0) return probe;
+    if (avformat_find_stream_info(c, nullptr) >= 0) {
+        probe.ok = true;
+        probe.seconds = c->duration / 1e6;
+        for (unsigned i = 0; i < c->nb_streams; ++i) {
+            const AVCodecParameters* par = c->streams[i]->codecpar;
+            probe.codecs.push_back(par->codec_id);
+            if (par->codec_type == AVMEDIA_TYPE_VIDEO)
+                probe.videoExtradata.assign(reinterpret_cast<const char*>(par->extradata), par->extradata_size);
+        }
+    }
+    avformat_close_input(&c);
+    return probe;
+}
+
+std::vector<std::string> FilesIn(const QString& folder)
+{
+    std::vector<std::string> files;
+    if (!fs::is_directory(folder.toStdString())) return files;
+    for (const auto& e : fs::directory_iterator(folder.toStdString())) files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class Recording : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_qt = std::make_unique<QApplication>(g_argc, g_argv);
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+        m_app = std::make_unique<TestApp>();
+        ASSERT_TRUE(m_app->InitInstance({"pelmora"}));
+        frame = m_app->MainFrame();
+        frame->SetPowerActions(&m_power);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        Settings().Repeat = 1;
+    }
+    void TearDown() override
+    {
+        if (m_app) m_app->ExitInstance();
+        m_app.reset();
+        m_qt.reset();
+    }
+
+    CAppSettings& Settings() { return *m_app->Settings(); }
+    QAction& Action(int id) { return *frame->Commands().Menu().Action(id); }
+    QAbstractButton& RecordButton()
+    {
+        return *qobject_cast<QAbstractButton*>(frame->ControlBar().Control(CObjectHolder::kRecord));
+    }
+    bool Playing() const
+    {
+        return frame->Engine() && (frame->Engine()->State() & MediaPlayer::kStatePlaying) && !frame->IsOpeningMedia();
+    }
+    bool Open(const std::string& fixture, double seconds)
+    {
+        frame->OpenMedia(QString::fromStdString(pelmora_test::Fixture(fixture)), -1, -1, -1, 0, -1);
+        if (!QTest::qWaitFor([&] { return Playing() && frame->Engine()->Position() >= seconds; }, 15000)) return false;
+        frame->activateWindow();
+        frame->View().setFocus();
+        frame->Commands().Menu().RefreshAll();
+        return QTest::qWaitForWindowActive(frame);
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(&frame->View(), key, modifiers);
+    }
+
+    CMainFrame* frame = nullptr;
+    pelmora_test::IsolatedHome home;
+
+private:
+    std::unique_ptr<QApplication> m_qt;
+    std::unique_ptr<TestApp> m_app;
+    NoPower m_power;
+};
+
+TEST_F(Recording, CtrlRRecordsFourSecondsIntoTheVideosFolder)
+{
+    EXPECT_FALSE(RecordButton().isEnabled());
+    ASSERT_TRUE(Open("rec/clip.mp4", 0.3));
+    EXPECT_TRUE(Action(kRecord).isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RecordButton().isEnabled(); }, 2000));
+    EXPECT_FALSE(RecordButton().isChecked());
+
+    Key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(frame->Engine()->IsRecording());
+    EXPECT_TRUE(RecordButton().isChecked());
+    QTest::qWait(4000);
+    Key(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_FALSE(frame->Engine()->IsRecording());
+    EXPECT_FALSE(RecordButton().isChecked());
+    EXPECT_TRUE(Playing());
+
+    const auto files = FilesIn(KnownFolders::VideosFolder());
+    ASSERT_EQ(files.size(), 1u) << KnownFolders::VideosFolder().toStdString();
+    EXPECT_TRUE(std::regex_search(files[0], std::regex(R"(/plm_Clip_\d{4}(-\d\d){5}\.mp4$)"))) << files[0];
+    const Probe recorded = ProbeFile(files[0]);
+    const Probe source = ProbeFile(pelmora_test::Fixture("rec/clip.mp4"));
+    ASSERT_TRUE(recorded.ok);
+    EXPECT_EQ(recorded.codecs, source.codecs);
+    EXPECT_EQ(recorded.videoExtradata, source.videoExtradata);  // copied, not encoded again
+    EXPECT_GE(recorded.seconds, 3.0);
+    EXPECT_LE(recorded.seconds, 5.0);
+
+    QProcess play;
+    play.start(QStringLiteral(PELMORA_BINARY_DIR "/tools/pelmora-play"),
+               {QStringLiteral("--no-display"), QString::fromStdString(files[0])});
+    ASSERT_TRUE(play.waitForFinished(30000));
+    EXPECT_EQ(play.exitCode(), 0) << play.readAllStandardError().toStdString();
+}
+
+TEST_F(Recording, ClosingTheMediaEndsTheRecordingWithAPlayableFile)
+{
+    ASSERT_TRUE(Open("rec/clip.mp4", 0.3));
+    Action(kRecord).trigger();
+    ASSERT_TRUE(frame->Engine()->IsRecording());
+    QTest::qWait(1500);
+    frame->CloseMedia(false);
+    EXPECT_FALSE(RecordButton().isEnabled());
+    EXPECT_FALSE(RecordButton().isChecked());
+    const auto files = FilesIn(KnownFolders::VideosFolder());
+    ASSERT_EQ(files.size(), 1u);
+    const Probe recorded = ProbeFile(files[0]);
+    ASSERT_TRUE(recorded.ok);
+    EXPECT_GT(recorded.seconds, 0.8);
+}
+
+// 100 % colour bars, left to right.
+const QColor kBars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue, Qt::black};
+
+bool Near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+           std::abs(a.blue() - b.blue()) < 40;
+}
+
+TEST_F(Recording, SnapshotsOfThePictureAndTheWindowAndTheWallpaper)
+{
+    const QString folder = QString::fromStdString(home.Root()) + QStringLiteral("/Pictures/shots");
+    Settings().SnapShotFilePath = folder;
+    Settings().SnapShotSequentialNumber = 1;
+    Settings().SnapShotFileExtension = 0;
+    ASSERT_TRUE(Open("bars.mp4", 0.5));
+    Key(Qt::Key_Space);
+    QTest::qWait(300);
+
+    Key(Qt::Key_H, Qt::ControlModifier);
+    const QString first = folder + QStringLiteral("/plm_snap-00001.png");
+    ASSERT_TRUE(QFile::exists(first));
+    EXPECT_EQ(frame->View().OSD().Text(), QStringLiteral("Snapshot saved successfully: ") + first);
+    const QImage image(first);
+    ASSERT_EQ(image.size(), QSize(320, 240));
+    for (int bar = 0; bar < 8; ++bar) {
+        const QColor seen = image.pixelColor(20 + 40 * bar, 120);
+        EXPECT_TRUE(Near(seen, kBars[bar])) << "bar " << bar << ": " << seen.name().toStdString();
+    }
+    Key(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/plm_snap-00002.png")));
+
+    const struct {
+        int setting;
+        const char* name;
+        AVCodecID codec;
+    } formats[] = {{1, "plm_snap-00003.bmp", AV_CODEC_ID_BMP},
+                   {2, "plm_snap-00004.jpeg", AV_CODEC_ID_MJPEG},
+                   {3, "plm_snap-00005.tiff", AV_CODEC_ID_TIFF}};
+    for (const auto& f : formats) {
+        Settings().SnapShotFileExtension = f.setting;
+        Key(Qt::Key_H, Qt::ControlModifier);
+        const Probe probe = ProbeFile((folder + QLatin1Char('/') + QLatin1String(f.name)).toStdString());
+        ASSERT_TRUE(probe.ok) << f.name;
+        EXPECT_EQ(probe.codecs, std::vector<AVCodecID>{f.codec});
+    }
+
+    // The window, from the screen: the picture SDL draws is in it.
+    Settings().SnapShotFileExtension = 0;
+    Key(Qt::Key_G, Qt::ControlModifier);
+    const QImage window(folder + QStringLiteral("/plm_snap-00006.png"));
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(window.size(), frame->frameGeometry().size());
+    const QPoint view = frame->View().mapTo(frame, QPoint(frame->View().width() / 2, frame->View().height() / 2)) +
+                        (frame->geometry().topLeft() - frame->frameGeometry().topLeft());
+    EXPECT_GT(qGray(window.pixel(view)), 0);  // not the black of an empty view
+
+    // The wallpaper, through a stand-in gsettings.
+    const std::string tools = home.Root() + "/bin";
+    fs::create_directories(tools);
+    std::ofstream(tools + "/gsettings") << "#!/bin/sh\necho \"$@\" >> '" << tools << "/calls'\n";
+    fs::permissions(tools + "/gsettings", fs::perms::owner_all);
+    const std::string path = getenv("PATH");
+    setenv("PATH", (tools + ":" + path).c_str(), 1);
+    setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+    Action(kSnapshotWallpaper).trigger();
+    setenv("PATH", path.c_str(), 1);
+    unsetenv("XDG_CURRENT_DESKTOP");
+    const QString wallpaper = folder + QStringLiteral("/plm_snap-00007.png");
+    ASSERT_TRUE(QFile::exists(wallpaper));
+    std::ifstream in(tools + "/calls");
+    std::stringstream calls;
+    calls << in.rdbuf();
+    EXPECT_NE(calls.str().find("set org.gnome.desktop.background picture-uri file://" + wallpaper.toStdString()),
+              std::string::npos)
+        << calls.str();
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// Snapshot images: encoder by extension, the pixels, exact file names, nothing ever overwritten,
+// nothing left behind by a failed save; and the subtitle blending rule.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+}
+
+#include "media/snapshot.h"
+#include "media/subtitle_burn.h"
+#include "support/test_support.h"
+
+using namespace MediaPlayer;
+namespace fs = std::filesystem;
+
+namespace {
+
+// 64x32 YUV 4:2:0: left half white, right half black.
+AVFrame* HalfWhite()
+{
+    AVFrame* f = av_frame_alloc();
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = 64;
+    f->height = 32;
+    av_frame_get_buffer(f, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) f->data[0][y * f->linesize[0] + x] = x < 32 ? 235 : 16;
+    for (int p = 1; p <= 2; ++p)
+        for (int y = 0; y < 16; ++y) memset(f->data[p] + y * f->linesize[p], 128, 32);
+    return f;
+}
+
+struct Decoded {
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    int width = 0;
+    std::vector<uint8_t> gray;  // first row, as gray levels
+};
+
+// The image file read back with FFmpeg: its codec and its first row in gray.
+Decoded Decode(const std::string& path)
+{
+    Decoded d;
+    AVFormatContext* in = nullptr;
+    if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return d;
+    avformat_find_stream_info(in, nullptr);
+    const AVCodecParameters* par = in->streams[0]->codecpar;
+    d.codec = par->codec_id;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(ctx, par);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    if (avcodec_open2(ctx, codec, nullptr) >= 0 && av_read_frame(in, packet) >= 0 &&
+        avcodec_send_packet(ctx, packet) >= 0 && avcodec_receive_frame(ctx, frame) >= 0) {
+        d.width = frame->width;
+        AVFrame* gray = av_frame_alloc();
+        gray->format = AV_PIX_FMT_GRAY8;
+        gray->width = frame->width;
+        gray->height = frame->height;
+        av_frame_get_buffer(gray, 32);
+        SwsConvertCtx scaler;
+        scaler.Prepare(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+                       frame->height, AV_PIX_FMT_GRAY8, 0);
+        scaler.Scale(frame->data, frame->linesize, 0, frame->height, gray->data, gray->linesize);
+        d.gray.assign(gray->data[0], gray->data[0] + frame->width);
+        av_frame_free(&gray);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
+    avformat_close_input(&in);
+    return d;
+}
+
+class SnapshotSave : public ::testing::Test {
+protected:
+    void SetUp() override { folder = pelmora_test::MakeTempDir(); }
+    void TearDown() override
+    {
+        fs::permissions(folder, fs::perms::owner_all);
+        fs::remove_all(folder);
+    }
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string folder;
+};
+
+TEST_F(SnapshotSave, EachExtensionGivesItsImageWithThePicture)
+{
+    const struct {
+        const char* name;
+        AVCodecID codec;
+    } cases[] = {{"a.png", AV_CODEC_ID_PNG},
+                 {"b.bmp", AV_CODEC_ID_BMP},
+                 {"c.JPEG", AV_CODEC_ID_MJPEG},
+                 {"d.tiff", AV_CODEC_ID_TIFF},
+                 {"e.jpg", AV_CODEC_ID_BMP}};  // not a name the player makes: BMP data
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Snapshot snapshot(folder + "/" + c.name, HalfWhite());
+        ASSERT_EQ(snapshot.Save(), 0);
+        EXPECT_EQ(snapshot.SavedPath(), folder + "/" + c.name);
+        const Decoded d = Decode(snapshot.SavedPath());
+        EXPECT_EQ(d.codec, c.codec);
+        ASSERT_EQ(d.width, 64);
+        EXPECT_GT(d.gray[4], 230);
+        EXPECT_LT(d.gray[60], 25);
+    }
+    EXPECT_EQ(Files().size(), 5u);  // no temporary file stays
+}
+
+TEST_F(SnapshotSave, NeverOverwritesAndKeepsPercentSignsInTheName)
+{
+    const std::string path = folder + "/shot%d-%%.png";
+    Snapshot first(path, HalfWhite());
+    ASSERT_EQ(first.Save(), 0);
+    Snapshot second(path, HalfWhite());
+    ASSERT_EQ(second.Save(), 0);
+    EXPECT_EQ(first.SavedPath(), path);
+    EXPECT_EQ(second.SavedPath(), folder + "/shot%d-%% (1).png");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"shot%d-%% (1).png", "shot%d-%%.png"}));
+}
+
+TEST_F(SnapshotSave, FailuresLeaveNoFile)
+{
+    EXPECT_EQ(Snapshot(folder + "/none.png", nullptr).Save(), -1);
+    EXPECT_EQ(Snapshot(folder + "/noextension", HalfWhite()).Save(), -1);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    if (access(folder.c_str(), W_OK) != 0) {
+        EXPECT_LT(Snapshot(folder + "/x.png", HalfWhite()).Save(), 0);
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST(SubtitleBlend, AlphaMixesLumaAndAveragedAlphaMixesChroma)
+{
+    AVFrame* picture = HalfWhite();
+    // A 4x2 image at (2, 2): luma 200 everywhere; alpha 255, 0, 255, 255 / 255, 0, 0, 255.
+    uint8_t y[8] = {200, 200, 200, 200, 200, 200, 200, 200}, u[2] = {0, 0}, v[2] = {255, 255};
+    uint8_t a[8] = {255, 0, 255, 255, 255, 0, 0, 255};
+    const uint8_t* const image[4] = {y, u, v, a};
+    const int linesize[4] = {4, 2, 2, 4};
+    BlendYuva420p(picture, image, linesize, 4, 2, 2, 2);
+    const uint8_t* row = picture->data[0] + 2 * picture->linesize[0];
+    EXPECT_EQ(row[2], 200);
+    EXPECT_EQ(row[3], 235);  // transparent
+    // Chroma (1, 1): alpha (255 + 0 + 255 + 0) / 4 = 127 → (128 * 128 + 127 * 0) / 255 = 64.
+    EXPECT_EQ(picture->data[1][picture->linesize[1] + 1], 64);
+    // Chroma (2, 1): alpha (255 + 255 + 0 + 255) / 4 = 191 → (64 * 128 + 191 * 255) / 255 = 223.
+    EXPECT_EQ(picture->data[2][picture->linesize[2] + 2], 223);
+    // Clamped into the picture: an image hanging over the right edge is moved inside.
+    BlendYuva420p(picture, image, linesize, 4, 2, 62, 0);
+    EXPECT_EQ(picture->data[0][60], 200);
+    av_frame_free(&picture);
+}
+
+}  // namespace
