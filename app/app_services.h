@@ -5,6 +5,7 @@
 class CMediaLibrary;
 class CMRUFileAndURLList;
 class CProfileStore;
+class UpdateChecker;
 
 // What the main window and its commands need of the application object; the window never sees
 // the application class itself.
@@ -17,4 +18,6 @@ public:
     virtual CMRUFileAndURLList& RecentFileList() = 0;
     virtual CProfileStore* Profile() const = 0;
     virtual int LanguageId() const = 0;
+    virtual QString DataFolder() const = 0;
+    virtual UpdateChecker& Updater() = 0;
 };

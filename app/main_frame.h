@@ -104,18 +104,18 @@ public:
     void SyncPlaylistSettings() override;
 
     // Open dialogs and information windows (main_frame_open.cpp). `play` starts the first new entry.
-    void OpenMultipleFiles(bool play);
-    void OpenFolder(bool play);
-    void OpenNetworkStream();
-    void OpenClipboardStream();
+    void OpenMultipleFiles(bool play) override;
+    void OpenFolder(bool play) override;
+    void OpenNetworkStream() override;
+    void OpenClipboardStream() override;
     // A URL from the network dialog or the clipboard: a video-site playlist, a playlist entry or
     // an open of its own (URLAddtoPlaylist).
     void OpenUrl(const QString& address);
-    void OpenCaptureDevice();
-    void ShowLogWindow();
+    void OpenCaptureDevice() override;
+    void ShowLogWindow() override;
     LoggingDialog& LogWindow();  // made on first use, kept until the frame goes
-    void ShowMediaInformation();
-    void ShowAbout();
+    void ShowMediaInformation() override;
+    void ShowAbout() override;
 
     // Power and session: the services whose signals pause and resume playback, and where the
     // idle inhibition and the after-playback actions go (both default to the desktop's).

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMainWindow>
 #include <QPixmap>
 #include <QScreen>
 
@@ -13,10 +14,10 @@ extern "C" {
 }
 
 #include "app/app_settings.h"
-#include "app/main_frame.h"
+#include "app/main_window.h"
 #include "app/main_frame_commands.h"
 #include "app/object_holder.h"
-#include "app/pelmora_app.h"
+#include "app/app_services.h"
 #include "app/snapshot_name.h"
 #include "engine/pelmora.h"
 #include "media/snapshot.h"
@@ -105,10 +106,10 @@ void CMainFrameCommands::SnapshotOfPicture(bool asWallpaper)
 
 void CMainFrameCommands::SnapshotOfWindow()
 {
-    QScreen* screen = m_frame.screen() ? m_frame.screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = m_frame.Window().screen() ? m_frame.Window().screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     // From the screen: the picture SDL draws is not in Qt's own rendering of the window.
-    const QRect area = m_frame.frameGeometry();
+    const QRect area = m_frame.Window().frameGeometry();
     const QImage shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
     if (shot.isNull()) return;
     AVFrame* frame = FrameOf(shot);

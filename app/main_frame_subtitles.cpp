@@ -13,7 +13,7 @@ extern "C" {
 #include "app/main_frame.h"
 #include "app/online_subtitles.h"
 #include "app/osd_window.h"
-#include "app/pelmora_app.h"
+#include "app/app_services.h"
 #include "app/pelmora_view.h"
 #include "engine/pelmora.h"
 #include "subtitles/subtitle_manager.h"

@@ -31,4 +31,13 @@ public:
     virtual void SetVolume(int volume) = 0;
     virtual void ShowStreamInfo() = 0;
     virtual void SyncPlaylistSettings() = 0;
+    // The open dialogs and information windows.
+    virtual void OpenMultipleFiles(bool play) = 0;
+    virtual void OpenFolder(bool play) = 0;
+    virtual void OpenNetworkStream() = 0;
+    virtual void OpenClipboardStream() = 0;
+    virtual void OpenCaptureDevice() = 0;
+    virtual void ShowMediaInformation() = 0;
+    virtual void ShowAbout() = 0;
+    virtual void ShowLogWindow() = 0;
 };

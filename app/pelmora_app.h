@@ -41,8 +41,8 @@ public:
     CMediaLibrary& Database() override { return m_database; }
     CMRUFileAndURLList& RecentFileList() override { return m_recentFiles; }
     CProfileStore* Profile() const override { return m_profile.get(); }
-    UpdateChecker& Updater() { return m_updater; }
-    QString DataFolder() const { return m_dataFolder; }
+    UpdateChecker& Updater() override { return m_updater; }
+    QString DataFolder() const override { return m_dataFolder; }
     int LanguageId() const override { return m_languageId; }
     // True when this start handed its command line to the running instance.
     bool Forwarded() const { return m_forwarded; }

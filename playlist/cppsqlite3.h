@@ -38,6 +38,8 @@ public:
     CppSQLite3Query(sqlite3* db, sqlite3_stmt* borrowed, bool atEnd);           // a statement's query
     CppSQLite3Query(CppSQLite3Query&&) noexcept = default;
     CppSQLite3Query& operator=(CppSQLite3Query&&) noexcept = default;
+    CppSQLite3Query(const CppSQLite3Query&) = delete;
+    CppSQLite3Query& operator=(const CppSQLite3Query&) = delete;
     ~CppSQLite3Query() = default;
 
     int NumFields() const { return m_columns; }
@@ -66,6 +68,9 @@ public:
     CppSQLite3Statement(sqlite3* db, CppSQLite3StatementHandle statement);
     CppSQLite3Statement(CppSQLite3Statement&&) noexcept = default;
     CppSQLite3Statement& operator=(CppSQLite3Statement&&) noexcept = default;
+    CppSQLite3Statement(const CppSQLite3Statement&) = delete;
+    CppSQLite3Statement& operator=(const CppSQLite3Statement&) = delete;
+    ~CppSQLite3Statement() = default;
 
     void Bind(int param, int value);
     void Bind(int param, double value);
