@@ -78,7 +78,9 @@ ThumbnailWindow::~ThumbnailWindow()
 bool ThumbnailWindow::Start(const std::string& path, int videoStream, bool hardware)
 {
     if (m_worker.joinable() || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
-    if (!m_sdlWindow.CreateFrom(reinterpret_cast<const void*>(m_picture->winId()))) return false;
+    const WId id = m_picture->winId();
+    // SDL takes the X window id in a pointer.
+    if (!m_sdlWindow.CreateFrom(reinterpret_cast<const void*>(id))) return false;  // NOLINT(performance-no-int-to-ptr)
     const qreal ratio = m_picture->devicePixelRatioF();
     SDL_SetWindowSize(m_sdlWindow.Get(), static_cast<int>(kPictureWidth * ratio),
                       static_cast<int>(kPictureHeight * ratio));
@@ -120,7 +122,7 @@ void ThumbnailWindow::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
-void ThumbnailWindow::Run(std::string path, int videoStream, bool hardware)
+void ThumbnailWindow::Run(const std::string& path, int videoStream, bool hardware)
 {
     m_maker->hardware = hardware;
     if (!m_maker->Open(path, videoStream)) {

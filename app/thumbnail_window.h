@@ -32,6 +32,7 @@ public:
     static constexpr int kPictureMessage = 6024;
 
     explicit ThumbnailWindow(QWidget* seekBar);
+    Q_DISABLE_COPY_MOVE(ThumbnailWindow)
     ~ThumbnailWindow() override;
 
     // The SDL window and renderer on the picture area, then the maker opens `path` on the worker
@@ -52,7 +53,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void Run(std::string path, int videoStream, bool hardware);
+    void Run(const std::string& path, int videoStream, bool hardware);
     void Stop();
     void Present(const struct AVFrame* frame);
 

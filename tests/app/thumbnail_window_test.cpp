@@ -115,3 +115,18 @@ TEST_F(ThumbnailPreview, HoveringTheSeekBarShowsThePictureOfTheHoveredTime)
 }
 
 }  // namespace
+
+// Guards against freeing the maker under a running request: closing waits for the worker.
+TEST_F(ThumbnailPreview, ClosingWhileAPictureIsMadeStopsTheWorkerFirst)
+{
+    CSliderCtrlEx& seek = frame->ControlBar().SeekBar();
+    for (int round = 0; round < 5; ++round) {
+        auto popup = std::make_unique<ThumbnailWindow>(&seek);
+        ASSERT_TRUE(popup->Start(pelmora_test::Fixture("hd1080.mp4"), 0, false));
+        popup->ShowAt(1500000, 300, 500);
+        QTest::qWait(round * 20);
+        popup->ShowAt(500000, 320, 500);
+        popup.reset();
+    }
+    QTest::qWait(100);  // a picture posted before the close must not reach a dead window
+}
