@@ -247,7 +247,7 @@ void CMainFrameCommands::ShowButtons()
 // Created when missing, so the first recording has somewhere to go.
 QString CMainFrameCommands::VideosFolder() const
 {
-    const QString folder = KnownFolders::VideosFolder();
+    QString folder = KnownFolders::VideosFolder();
     if (!folder.isEmpty()) QDir().mkpath(folder);
     return folder;
 }

@@ -184,7 +184,9 @@ bool Recorder::OpenFile(const std::string& folder, const std::string& name, cons
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) {
-            av_log(nullptr, AV_LOG_ERROR, "could not open '%s'! %s\n", path.c_str(), std::strerror(errno));
+            char text[AV_ERROR_MAX_STRING_SIZE] = {};
+            av_strerror(AVERROR(errno), text, sizeof text);
+            av_log(nullptr, AV_LOG_ERROR, "could not open '%s'! %s\n", path.c_str(), text);
             return false;
         }
         ::close(fd);

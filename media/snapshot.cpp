@@ -12,6 +12,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
 }
@@ -39,7 +40,9 @@ std::string RenameWithoutReplacing(const std::string& from, const std::string& w
     const std::string extension = Extension(wanted);
     const std::string stem = wanted.substr(0, wanted.size() - extension.size());
     for (int n = 0; n < 10000; ++n) {
-        const std::string to = n ? stem + " (" + std::to_string(n) + ")" + extension : wanted;
+        std::string to = stem;
+        if (n) to.append(" (").append(std::to_string(n)).append(")");
+        to += extension;
         // link fails on a taken name where rename would replace it.
         if (::link(from.c_str(), to.c_str()) == 0) {
             ::unlink(from.c_str());
@@ -51,7 +54,9 @@ std::string RenameWithoutReplacing(const std::string& from, const std::string& w
             if (::access(to.c_str(), F_OK) == 0) continue;
             if (::rename(from.c_str(), to.c_str()) == 0) return to;
         }
-        av_log(nullptr, AV_LOG_ERROR, "could not save '%s': %s\n", to.c_str(), std::strerror(errno));
+        char text[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(AVERROR(errno), text, sizeof text);
+        av_log(nullptr, AV_LOG_ERROR, "could not save '%s': %s\n", to.c_str(), text);
         return {};
     }
     return {};

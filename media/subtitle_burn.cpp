@@ -20,6 +20,9 @@ namespace {
 struct YuvaImage {
     uint8_t* data[4] = {};
     int linesize[4] = {};
+    YuvaImage() = default;
+    YuvaImage(const YuvaImage&) = delete;
+    YuvaImage& operator=(const YuvaImage&) = delete;
     ~YuvaImage() { av_freep(&data[0]); }
     int Allocate(int width, int height)
     {

@@ -200,6 +200,59 @@ TEST_F(Recording, ClosingTheMediaEndsTheRecordingWithAPlayableFile)
     EXPECT_GT(recorded.seconds, 0.8);
 }
 
+// Position of an embedded subtitle stream in the engine's track list.
+int SubtitlePosition(MediaPlayer::Pelmora& engine, int streamIndex)
+{
+    const auto entries = engine.Tracks().Snapshot();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].media_type == 3 && entries[i].stream_index == streamIndex && entries[i].file_path.empty())
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+TEST_F(Recording, SnapshotCarriesTheSubtitleOnScreenAtItsPlace)
+{
+    const QString folder = QString::fromStdString(home.Root()) + QStringLiteral("/shots");
+    Settings().SnapShotFilePath = folder;
+    Settings().SnapShotSequentialNumber = 1;
+    Settings().SnapShotFileExtension = 0;
+    const struct {
+        int stream;
+        QRect on;   // where the cue is (SubRip: white text at the bottom; DVD: a green box)
+        QRect off;  // the flat dark picture
+    } cases[] = {{2, QRect(0, 180, 320, 60), QRect(0, 0, 320, 150)},
+                 {4, QRect(60, 110, 200, 20), QRect(0, 0, 320, 90)}};
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stream);
+        ASSERT_TRUE(Open("subtracks.mkv", 0.2));
+        MediaPlayer::Pelmora& engine = *frame->Engine();
+        const int position = SubtitlePosition(engine, c.stream);
+        ASSERT_GE(position, 0);
+        if (engine.CurrentTrack(3) != position) engine.SwitchTrack(3, position);
+        // Two seconds after the switch: the new track's cues have reached the screen.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.Position() >= 2.3; }, 10000));
+        Key(Qt::Key_Space);
+        QTest::qWait(300);
+        Key(Qt::Key_H, Qt::ControlModifier);
+        const QImage image(folder + QStringLiteral("/plm_snap-%1.png").arg(++number, 5, 10, QLatin1Char('0')));
+        ASSERT_EQ(image.size(), QSize(320, 240));
+        int bright = 0, stray = 0;
+        for (int y = 0; y < 240; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                const QColor p = image.pixelColor(x, y);
+                const bool lit = c.stream == 2 ? qGray(p.rgb()) > 200 : (p.green() > 150 && p.red() < 90);
+                if (lit && c.on.contains(x, y)) ++bright;
+                if (qGray(p.rgb()) > 60 && c.off.contains(x, y)) ++stray;
+            }
+        }
+        EXPECT_GT(bright, c.stream == 2 ? 50 : 3000);
+        EXPECT_EQ(stray, 0);
+        frame->CloseMedia(false);
+    }
+}
+
 // 100 % colour bars, left to right.
 const QColor kBars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue, Qt::black};
 

@@ -138,16 +138,18 @@ TEST_P(ContainerTable, RecordsThePlayedStreamsIntoTheChosenContainer)
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ContainerTable,
-    ::testing::Values(ContainerCase{"Mp3", "audio.mp3", "mp3", {AV_CODEC_ID_MP3}},
-                      ContainerCase{"Aac", "audio.aac", "aac", {AV_CODEC_ID_AAC}},
-                      ContainerCase{"Mp2OwnMuxer", "audio.mp2", "mp2", {AV_CODEC_ID_MP2}},
-                      ContainerCase{"FlacPngCoverGoesToOgg", "png_cover.flac", "ogg", {AV_CODEC_ID_FLAC}},
-                      ContainerCase{"FlacJpegCover", "jpeg_cover.flac", "ogg", {AV_CODEC_ID_FLAC}},
-                      ContainerCase{"Vp9Opus", "vp9_opus.webm", "webm", {AV_CODEC_ID_VP9, AV_CODEC_ID_OPUS}},
-                      ContainerCase{"Mpeg2Ts", "mpeg2.ts", "mpg", {AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MP2}},
-                      ContainerCase{
-                          "UnplayedFlacTrackLeftOut", "two_audio.mkv", "mp4", {AV_CODEC_ID_H264, AV_CODEC_ID_AAC}},
-                      ContainerCase{"NoRow", "no_row.mkv", nullptr, {}}),
+    ::testing::Values(
+        ContainerCase{"Mp3", "audio.mp3", "mp3", {AV_CODEC_ID_MP3}},
+        ContainerCase{"Aac", "audio.aac", "aac", {AV_CODEC_ID_AAC}},
+        ContainerCase{"Mp2OwnMuxer", "audio.mp2", "mp2", {AV_CODEC_ID_MP2}},
+        ContainerCase{"FlacPngCoverGoesToOgg", "png_cover.flac", "ogg", {AV_CODEC_ID_FLAC}},
+        ContainerCase{"FlacJpegCover", "jpeg_cover.flac", "ogg", {AV_CODEC_ID_FLAC}},
+        ContainerCase{"Vp9Opus", "vp9_opus.webm", "webm", {AV_CODEC_ID_VP9, AV_CODEC_ID_OPUS}},
+        ContainerCase{"Mpeg2Ts", "mpeg2.ts", "mpg", {AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_MP2}},
+        ContainerCase{
+            "RefusedHeaderFallsBackToMatroska", "mpeg2_aac.ts", "mkv", {AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_AAC}},
+        ContainerCase{"UnplayedFlacTrackLeftOut", "two_audio.mkv", "mp4", {AV_CODEC_ID_H264, AV_CODEC_ID_AAC}},
+        ContainerCase{"NoRow", "no_row.mkv", nullptr, {}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RecorderFileName, TitleCharactersReplacedOrUntitled)

@@ -112,8 +112,10 @@ TEST_F(EngineRecording, HttpStreamAndASecondStartClosesTheFirstFile)
     const Probe two = ProbeFile(second);
     ASSERT_TRUE(two.ok) << second;
     EXPECT_GT(two.seconds, 1.0);
-    // Every packet read after the first start went into one of the two files.
-    EXPECT_NEAR(one.seconds + two.seconds, 8.0, 1.0);
+    // Every packet read after the first start went into one of the two files, and none twice
+    // (what was read ahead before the first start is not in them).
+    EXPECT_GT(one.seconds + two.seconds, 5.0);
+    EXPECT_LT(one.seconds + two.seconds, 8.5);
     EXPECT_EQ(FilesIn(folder).size(), 2u);
 }
 
