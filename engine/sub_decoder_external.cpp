@@ -65,10 +65,13 @@ int Pelmora::OpenExternalSubtitle(const std::string& path, int position, int str
                 m_tracks.AddTracks(format, path, m_options.track_word);
                 position = PositionOfStream(m_tracks, listed, stream_index);
             }
-            // The detected name, or the user's charset when detection is off.
+            // The detected name, or the user's charset when detection is off; text converted from
+            // UTF-16 or UTF-32 is UTF-8 whatever the user chose.
             std::optional<std::string> charset = file.Charset();
             if (charset)
                 m_options.subtitle_charset = *charset;
+            else if (file.ConvertedInMemory())
+                charset = std::string();
             else if (!m_options.subtitle_charset.empty())
                 charset = m_options.subtitle_charset;
             format->streams[stream_index]->discard = AVDISCARD_DEFAULT;

@@ -2,6 +2,7 @@
 // subtitle track, the search for files next to the media, bitmap subtitle files.
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,28 @@ TEST_F(SubDecoderTest, ExternalFileBecomesTheTrackAndAFailedOneBringsItBack)
     h.engine->SetSubtitleStyle(big);  // the file is read again with the new style
     EXPECT_EQ(h.engine->CurrentTrack(kTrackSubtitle), listed);
     EXPECT_GT(DrawnPixels(*h.engine, 1000), before);
+}
+
+// Regression: with detection off, the user's charset was applied to text already converted from
+// UTF-16 or UTF-32 to UTF-8, and every non-ASCII line came out garbled.
+TEST_F(SubDecoderTest, ConvertedFileIgnoresTheUsersCharset)
+{
+    EngineHarness h(sdl.window);
+    PelmoraOptions options;
+    options.detect_subtitle_charset = false;
+    options.subtitle_charset = "WINDOWS-1251";
+    ASSERT_TRUE(h.Start(Fixture("small.mp4"), options));
+    ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    // UTF-32BE with its mark; "Ж" read as WINDOWS-1251 after conversion would come out as "Р–".
+    std::string bytes;
+    for (char32_t c : std::u32string(U"\uFEFF1\n00:00:00,500 --> 00:00:02,000\nЖ\n\n")) {
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((c >> shift) & 0xFF);
+    }
+    std::ofstream(dir + "/ru.srt", std::ios::binary) << bytes;
+    ASSERT_EQ(h.engine->OpenExternalSubtitle(dir + "/ru.srt", -1, -1), 0);
+    const auto events = h.engine->SubtitleDecoder().Ass().Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].text, "Ж");
 }
 
 // Regression (search thread): the search only records; the list grows and the chosen file opens
