@@ -58,7 +58,7 @@ std::vector<VideoSiteEntry> ParseFlatPlaylist(const QByteArray& json)
     if (!document.isObject()) return entries;
     const QJsonObject playlist = document.object();
     const QString playlistUploader = playlist.value(QStringLiteral("uploader")).toString();
-    for (const QJsonValue& value : playlist.value(QStringLiteral("entries")).toArray()) {
+    for (const auto& value : playlist.value(QStringLiteral("entries")).toArray()) {
         const QJsonObject video = value.toObject();
         const QString id = video.value(QStringLiteral("id")).toString();
         if (!IsVideoId(id)) continue;

@@ -98,6 +98,7 @@ void CCaptureDeviceDialog::Build()
 void CCaptureDeviceDialog::Fill(QComboBox& box, const std::vector<CaptureDevice>& devices)
 {
     std::vector<std::pair<QString, QString>> entries;  // shown text, device name
+    entries.reserve(devices.size() + 1);
     for (const CaptureDevice& device : devices) entries.emplace_back(device.description, device.name);
     const auto byText = [](const auto& a, const auto& b) { return a.first.localeAwareCompare(b.first) < 0; };
     std::stable_sort(entries.begin(), entries.end(), byText);

@@ -14,6 +14,8 @@ class CLogListModel;
 // Lines arrive only while the window is shown.
 class LoggingDialog : public QDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LoggingDialog)
+
 public:
     enum Control { kLogList = 1067, kLevelBox = 1057, kSave = 1015, kClean = 1145 };
 

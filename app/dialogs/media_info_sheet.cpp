@@ -47,9 +47,18 @@ std::int64_t BitRateOf(const AVStream* stream)
     return tag ? QByteArray(tag->value).toLongLong() : 0;
 }
 
+QTreeWidgetItem* Root(QTreeWidget* tree, const QString& text)
+{
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    tree->addTopLevelItem(item);  // the tree owns it
+    return item;
+}
+
 QTreeWidgetItem* Child(QTreeWidgetItem* parent, const QString& text)
 {
-    return new QTreeWidgetItem(parent, QStringList{text});
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    parent->addChild(item);  // the parent owns it
+    return item;
 }
 
 }  // namespace
@@ -126,7 +135,7 @@ CMediaInfoSheet::CMediaInfoSheet(const MediaInfo& info, QWidget* parent) : CProp
     m_streams->setUpdatesEnabled(false);
     for (size_t i = 0; i < info.tracks.size(); ++i) {
         const MediaInfoTrack& track = info.tracks[i];
-        auto* root = new QTreeWidgetItem(m_streams, QStringList{Str(203) + QStringLiteral(" %1").arg(i)});
+        QTreeWidgetItem* root = Root(m_streams, Str(203) + QStringLiteral(" %1").arg(i));
         Child(root, Str(204) + QStringLiteral(": ") + track.name);
         if (!track.codec.isEmpty()) Child(root, Str(206) + QStringLiteral(": ") + track.codec);
         if (const QString type = TypeName(track.mediaType); !type.isEmpty())
@@ -148,7 +157,7 @@ CMediaInfoSheet::CMediaInfoSheet(const MediaInfo& info, QWidget* parent) : CProp
     m_metadata = new CTreeCtrlEx(this);
     m_metadata->setObjectName(QStringLiteral("CMediaInfoMetadataPage"));
     for (const MediaInfoMetadata& group : info.metadata) {
-        auto* root = new QTreeWidgetItem(m_metadata, QStringList{group.group});
+        QTreeWidgetItem* root = Root(m_metadata, group.group);
         for (const auto& [key, value] : group.entries) {
             QTreeWidgetItem* keyItem = Child(root, key);
             Child(keyItem, value);

@@ -15,6 +15,8 @@ class QPushButton;
 // the playlist. The list is read when the dialog is made and written when it goes.
 class CNetworkDialog : public QDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CNetworkDialog)
+
 public:
     enum Control { kTopBar = 1063, kUrlBox = 1062, kAddToPlaylist = 1022, kClearList = 1111 };
 
