@@ -97,7 +97,7 @@ int SubtitleManager::RunningTasks() const
     return static_cast<int>(m_tasks.size());
 }
 
-void SubtitleManager::Launch(std::shared_ptr<SubtitleTask> task)
+void SubtitleManager::Launch(const std::shared_ptr<SubtitleTask>& task)
 {
     {
         std::lock_guard lock(m_lock);
@@ -139,6 +139,7 @@ void SubtitleManager::StartSearch(bool automatic, const SubtitleSearchRequest& r
     }
     auto task = std::make_shared<SubtitleTask>(*this, automatic ? kTaskSearch | kTaskDownload : kTaskSearch, automatic);
     task->request = request;
+    task->providers = m_registry.Providers();
     task->preferHearingImpaired = m_settings.GetInt(kPreferHearingImpairedSubs, 0);
     const std::vector<std::string> languages = PreferredLanguages2(m_settings);
     const int n = static_cast<int>(languages.size());
@@ -146,7 +147,7 @@ void SubtitleManager::StartSearch(bool automatic, const SubtitleSearchRequest& r
         task->ranks.emplace(languages[i], static_cast<unsigned char>(n - i));
         if (automatic) task->done.emplace_back(languages[i], false);
     }
-    Launch(std::move(task));
+    Launch(task);
 }
 
 void SubtitleManager::StartDownload(const SubtitleInfo& result)
@@ -159,7 +160,7 @@ void SubtitleManager::StartDownload(const SubtitleInfo& result)
     }
     auto task = std::make_shared<SubtitleTask>(*this, kTaskDownload, false);
     task->item = result;
-    Launch(std::move(task));
+    Launch(task);
 }
 
 void SubtitleManager::StartUpload()
@@ -173,5 +174,6 @@ void SubtitleManager::StartUpload()
     if (!request.mediaPath.empty()) Identify(request, request.mediaPath);
     auto task = std::make_shared<SubtitleTask>(*this, kTaskUpload, false);
     task->item = std::move(request);
-    Launch(std::move(task));
+    task->providers = m_registry.Providers();
+    Launch(task);
 }

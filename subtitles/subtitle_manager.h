@@ -75,6 +75,8 @@ public:
     SubtitleManager(SubtitleSettings& settings, SubtitleWorkflowHost& host);
     // Aborts every task, detaches the host and waits for the workers to end.
     ~SubtitleManager();
+    SubtitleManager(const SubtitleManager&) = delete;
+    SubtitleManager& operator=(const SubtitleManager&) = delete;
 
     SubtitleProviderRegistry& Registry() { return m_registry; }
     SubtitleSettings& Settings() { return m_settings; }
@@ -94,7 +96,7 @@ public:
 
 private:
     friend class SubtitleTask;
-    void Launch(std::shared_ptr<SubtitleTask> task);
+    void Launch(const std::shared_ptr<SubtitleTask>& task);
     void Finished(const SubtitleTask* task);
     void ThreadStarted();
     void ThreadEnded();

@@ -48,7 +48,6 @@ void SubtitleTask::MarkDone(const std::string& language)
 
 void SubtitleTask::CreateThreads(std::vector<std::shared_ptr<SubtitleThread>>& threads)
 {
-    const SubtitleProviderList& providers = m_manager.Registry().Providers();
     if (m_flags & kTaskSearch) {
         SubtitleInfo media;
         Identify(media, request.mediaPath);

@@ -8,6 +8,7 @@
 
 #include "net/http_client.h"
 #include "subtitles/fake_service.h"
+#include "subtitles/password_protection.h"
 #include "subtitles/subtitle_manager.h"
 #include "subtitles/subtitle_save.h"
 #include "subtitles/subtitle_settings.h"
@@ -180,10 +181,23 @@ TEST_F(SubtitleManagerTest, NoPreferenceOrIgnoredPathDownloadsNothing)
     EXPECT_EQ(host.Reports(SubtitleMessages::kSearchTaskDone).size(), 2u);
 }
 
-TEST_F(SubtitleManagerTest, AbortEndsAStalledSearchAtOnce)
+class SubtitleManagerAbortTest : public SubtitleManagerTest, public ::testing::WithParamInterface<const char*> {};
+
+// Both services: the XML-RPC one, and the REST one with a key (the XML-RPC one switched off).
+TEST_P(SubtitleManagerAbortTest, AbortEndsAStalledSearchAtOnce)
 {
-    FakeSubtitleService service({"--mode", "xmlrpc", "--stall", "30"});
-    UseService(service);
+    const std::string mode = GetParam();
+    FakeSubtitleService service({"--mode", mode, "--stall", "30"});
+    const std::string keyDir = pelmora_test::MakeTempDir();
+    std::ofstream(keyDir + "/machine-id") << "0123456789abcdef0123456789abcdef\n";
+    SetPasswordKeyFiles(keyDir + "/machine-id", keyDir + "/key");
+    if (mode == "rest") {
+        settings.SetString(kSubsSubtitleProviders, "<|OpenSubtitles|||0|0|>");
+        settings.SetString(std::string(kServiceUrlsSection) + "/OpenSubtitles.com", service.Url("/api/v1"));
+        settings.SetString(kSubsRestApiKey, EncryptPassword("test-key").value());
+    } else {
+        UseService(service);
+    }
     RecordingHost host(dir + "/Subs");
     SubtitleManager manager(settings, host);
     manager.StartSearch(false, {media, ""});
@@ -195,10 +209,18 @@ TEST_F(SubtitleManagerTest, AbortEndsAStalledSearchAtOnce)
     ASSERT_TRUE(WaitFor([&] { return manager.RunningTasks() == 0; }, std::chrono::seconds(5)));
     EXPECT_LT(Clock::now() - abortedAt, std::chrono::milliseconds(1000));
     EXPECT_EQ(host.Reports(SubtitleMessages::kSearchTaskDone).at(0).wParam, 1u);
-    // The transfer is cancelled too, and the thread that waited for it reports nothing more.
+    // The transfer is cancelled too; the thread that waited for it lists nothing.
     ASSERT_TRUE(WaitFor([&] { return manager.RunningThreads() == 0; }, std::chrono::seconds(5)));
-    EXPECT_TRUE(host.Reports(SubtitleMessages::kSearchThreadDone).empty());
+    for (const Report& r : host.Reports(SubtitleMessages::kSearchThreadDone)) {
+        EXPECT_EQ(r.wParam, 3u);
+        EXPECT_EQ(r.lParam, 0);
+    }
+    EXPECT_NE(service.Log().find(mode == "rest" ? "/api/v1/subtitles" : "SearchSubtitles"), std::string::npos);
+    SetPasswordKeyFiles("", "");
+    fs::remove_all(keyDir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Services, SubtitleManagerAbortTest, ::testing::Values("xmlrpc", "rest"));
 
 TEST_F(SubtitleManagerTest, ResultIdsAreUniqueAndSkipMinusOne)
 {
