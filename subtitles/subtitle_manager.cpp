@@ -132,8 +132,7 @@ void SubtitleManager::StartSearch(bool automatic, const SubtitleSearchRequest& r
         NetLog(kNetLogWarning, "subtitle search: no internet connection");
         if (!automatic) {
             SubtitleInfo none;
-            m_host.Send(SubtitleWorkflowHost::kSearchWindow, SubtitleMessages::kDownloadFailed, 0,
-                        reinterpret_cast<std::intptr_t>(&none));
+            m_host.Send(SubtitleWorkflowHost::kSearchWindow, SubtitleMessages::kDownloadFailed, 0, 0, &none);
         }
         return;
     }
@@ -154,8 +153,8 @@ void SubtitleManager::StartDownload(const SubtitleInfo& result)
 {
     if (!IsInternetConnected()) {
         // The row must not stay "Downloading" for good.
-        m_host.Send(SubtitleWorkflowHost::kSearchWindow, SubtitleMessages::kDownloadFailed, 0,
-                    reinterpret_cast<std::intptr_t>(&result));
+        SubtitleInfo failed = result;
+        m_host.Send(SubtitleWorkflowHost::kSearchWindow, SubtitleMessages::kDownloadFailed, 0, 0, &failed);
         return;
     }
     auto task = std::make_shared<SubtitleTask>(*this, kTaskDownload, false);
@@ -167,8 +166,8 @@ void SubtitleManager::StartUpload()
 {
     if (!IsInternetConnected()) return;
     SubtitleInfo request;
-    const std::intptr_t filled = m_host.Send(SubtitleWorkflowHost::kMainFrame, SubtitleMessages::kUploadRequest, 0,
-                                             reinterpret_cast<std::intptr_t>(&request));
+    const std::intptr_t filled =
+        m_host.Send(SubtitleWorkflowHost::kMainFrame, SubtitleMessages::kUploadRequest, 0, 0, &request);
     if (!filled || request.data.empty()) return;
     // The frame gives the media's path and the subtitle: what the services ask of the media is read here.
     if (!request.mediaPath.empty()) Identify(request, request.mediaPath);

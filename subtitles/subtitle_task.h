@@ -85,12 +85,13 @@ public:
 private:
     void CheckAbort() const;
     // Checks the abort flag, then reports.
-    std::intptr_t Send(SubtitleWorkflowHost::Target target, int message, std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t Send(SubtitleWorkflowHost::Target target, int message, std::uintptr_t wParam, std::intptr_t lParam,
+                       void* object);
     void SearchStep();
     void AutomaticDownload();
     void DownloadStep(SubtitleInfo& result);
     void UploadStep();
-    void ReportDownloadFailed(const SubtitleInfo& result);
+    void ReportDownloadFailed(SubtitleInfo& result);
 
     SubtitleTask& m_task;
     SubtitleInfo m_info;

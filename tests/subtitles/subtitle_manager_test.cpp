@@ -31,12 +31,12 @@ class RecordingHost : public SubtitleWorkflowHost {
 public:
     explicit RecordingHost(std::string folder) : m_folder(std::move(folder)) {}
 
-    std::intptr_t Send(Target, int message, std::uintptr_t wParam, std::intptr_t lParam) override
+    std::intptr_t Send(Target, int message, std::uintptr_t wParam, std::intptr_t lParam, void* object) override
     {
         std::lock_guard lock(m_lock);
         Report report{message, wParam, lParam, {}};
         if (message == SubtitleMessages::kSaveSubtitle) {
-            const auto* record = reinterpret_cast<const SubtitleDownload*>(lParam);
+            const auto* record = static_cast<const SubtitleDownload*>(object);
             report.language = record->result->languageCode;
             std::string error;
             const std::string path = SaveSubtitleFile(m_folder, record->fileName, record->data, error);
@@ -44,10 +44,11 @@ public:
             m_reports.push_back(report);
             return path.empty() ? 0 : 1;
         }
-        if (message == SubtitleMessages::kDownloadFailed && lParam)
-            report.language = reinterpret_cast<const SubtitleInfo*>(lParam)->languageCode;
+        if (message == SubtitleMessages::kDownloadFailed && object)
+            report.language = static_cast<const SubtitleInfo*>(object)->languageCode;
+        // For a thread's end, the number of its results.
         if (message == SubtitleMessages::kSearchThreadDone)
-            report.lParam = static_cast<std::intptr_t>(reinterpret_cast<std::vector<SubtitleInfo>*>(lParam)->size());
+            report.lParam = static_cast<std::intptr_t>(static_cast<std::vector<SubtitleInfo>*>(object)->size());
         m_reports.push_back(report);
         return 0;
     }
