@@ -96,11 +96,10 @@ bool CMainFrame::OnWindowMessage(int message, QEvent* event)
             OnRedraw();
             return true;
         case WindowMessages::kSubtitleDownloaded:
-            if (const auto* record = reinterpret_cast<const SubtitleDownload*>(m->LParam()))
-                m->SetResult(OnSubtitleDownloaded(*record));
+            if (const auto* record = m->Payload<SubtitleDownload>()) m->SetResult(OnSubtitleDownloaded(*record));
             return true;
         case WindowMessages::kUploadRequest:
-            if (auto* request = reinterpret_cast<SubtitleInfo*>(m->LParam())) m->SetResult(OnUploadRequest(*request));
+            if (auto* request = m->Payload<SubtitleInfo>()) m->SetResult(OnUploadRequest(*request));
             return true;
         case WindowMessages::kSubtitleReport:
             if (const SubtitleReport* report = m->Payload<SubtitleReport>()) OnSubtitleReport(*report);

@@ -109,7 +109,8 @@ std::intptr_t CMainFrame::OnUploadRequest(SubtitleInfo& request)
 // Until the online subtitle windows exist, their reports go to the log and the OSD.
 void CMainFrame::OnSubtitleReport(const SubtitleReport& report)
 {
-    const auto* info = reinterpret_cast<const SubtitleInfo*>(report.lParam);
+    // The object is a result or a request for most reports; the cases below read it as that.
+    const auto* info = static_cast<const SubtitleInfo*>(report.object);
     switch (report.message) {
         case Msg::kSearchStarting:
             m_view->OSD().Show(tr("Searching subtitles online..."));
@@ -120,7 +121,7 @@ void CMainFrame::OnSubtitleReport(const SubtitleReport& report)
                     QStringLiteral("online subtitles: asking %1").arg(QString::fromStdString(info->provider->Name())));
             break;
         case Msg::kSearchThreadDone: {
-            const auto* results = reinterpret_cast<const std::vector<SubtitleInfo>*>(report.lParam);
+            const auto* results = static_cast<const std::vector<SubtitleInfo>*>(report.object);
             const qsizetype count = results ? static_cast<qsizetype>(results->size()) : 0;
             Log(report.wParam == kSubtitleDone ? AV_LOG_INFO : AV_LOG_WARNING,
                 QStringLiteral("online subtitles: search %1, %2 found")

@@ -48,13 +48,15 @@ void CAppSubtitleSettings::Sync(const CAppSettings& s, const CProfileStore* prof
     }
 }
 
-std::intptr_t CSubtitleWorkflowHost::Send(Target target, int message, std::uintptr_t wParam, std::intptr_t lParam)
+std::intptr_t CSubtitleWorkflowHost::Send(Target target, int message, std::uintptr_t wParam, std::intptr_t lParam,
+                                          void* object)
 {
     int windowMessage = message;
-    std::shared_ptr<void> payload;
+    // The sender waits until the message is handled, so its object outlives it.
+    std::shared_ptr<void> payload(object, [](void*) {});
     if (target != kMainFrame) {
         windowMessage = WindowMessages::kSubtitleReport;
-        payload = std::make_shared<SubtitleReport>(SubtitleReport{target, message, wParam, lParam});
+        payload = std::make_shared<SubtitleReport>(SubtitleReport{target, message, wParam, lParam, object});
     }
     std::shared_ptr<CWindowMessage::Reply> reply;
     {

@@ -18,6 +18,7 @@ struct SubtitleReport {
     int message;
     std::uintptr_t wParam;
     std::intptr_t lParam;
+    void* object;  // what the report is about (a result, a result list, a provider), or null
 };
 
 // The subtitle services' view of the settings: a copy the workers may read while the user
@@ -29,12 +30,13 @@ public:
 };
 
 // Delivers the workers' reports to the main frame as sent window messages: 0x8002 and 0x8003 as
-// they are, reports for the subtitle windows as kSubtitleReport, notices as kSubtitleNotice.
+// they are (their object as the message's payload, which the message does not own), reports for
+// the subtitle windows as kSubtitleReport, notices as kSubtitleNotice.
 class CSubtitleWorkflowHost : public SubtitleWorkflowHost {
 public:
     explicit CSubtitleWorkflowHost(QObject* frame) : m_frame(frame) {}
 
-    std::intptr_t Send(Target target, int message, std::uintptr_t wParam, std::intptr_t lParam) override;
+    std::intptr_t Send(Target target, int message, std::uintptr_t wParam, std::intptr_t lParam, void* object) override;
     void Detach() override;
     void Notice(const std::string& text) override;
 

@@ -297,7 +297,7 @@ std::string OpenSubtitles::FindImdbId(const SubtitleInfo& info, const RpcValue& 
     status = 0;
     // 1. The answer to the upload try.
     if (tryData.GetType() == RpcValue::TypeArray && tryData.Size() > 0) {
-        const std::string id = StringMember(tryData[0], "IDMovieImdb");
+        std::string id = StringMember(tryData[0], "IDMovieImdb");
         if (!id.empty()) return id;
     }
     // 2. The media's ".nfo" file.
@@ -325,7 +325,7 @@ std::string OpenSubtitles::FindImdbId(const SubtitleInfo& info, const RpcValue& 
     if (const RpcValue* data = reply.Find("data")) {
         if (const RpcValue* entry = data->Find(info.hash)) {
             if (MovieNameMatches(StringMember(*entry, "MovieName"), info.title)) {
-                const std::string id = StringMember(*entry, "MovieImdbID");
+                std::string id = StringMember(*entry, "MovieImdbID");
                 if (!id.empty()) return id;
             }
         }
@@ -337,7 +337,7 @@ std::string OpenSubtitles::FindImdbId(const SubtitleInfo& info, const RpcValue& 
         if (entries && entries->GetType() == RpcValue::TypeArray) {
             for (const RpcValue& entry : entries->AsArray()) {
                 if (!MovieNameMatches(StringMember(entry, "MovieName"), info.title)) continue;
-                const std::string id = StringMember(entry, "MovieImdbID");
+                std::string id = StringMember(entry, "MovieImdbID");
                 if (!id.empty()) return id;
             }
         }
@@ -353,7 +353,7 @@ std::string OpenSubtitles::FindImdbId(const SubtitleInfo& info, const RpcValue& 
         std::smatch m;
         if (!std::regex_search(title, m, kTitleYear) || !EqualNoCase(m[1].str(), wanted)) continue;
         if (info.year > 0 && LeadingInt(m[2].str()) != info.year) continue;
-        const std::string id = StringMember(entry, "id");
+        std::string id = StringMember(entry, "id");
         if (!id.empty()) return id;
     }
     return {};

@@ -96,7 +96,7 @@ std::string MessageOf(const std::string& body, long status)
 {
     const json answer = json::parse(body, nullptr, false);
     for (const char* name : {"message", "error"}) {
-        const std::string text = Text(answer, name);
+        std::string text = Text(answer, name);
         if (!text.empty()) return text;
     }
     if (answer.is_object() && answer.contains("errors") && answer["errors"].is_array() && !answer["errors"].empty() &&
@@ -125,6 +125,7 @@ std::string RestSearchQuery(const SubtitleInfo& media, const std::vector<std::st
 {
     std::map<std::string, std::string> params;  // sorted by name
     std::vector<std::string> codes;
+    codes.reserve(languages.size());
     for (const std::string& code : languages) codes.push_back(Lower(code));
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
@@ -150,7 +151,7 @@ std::string OpenSubtitlesRest::ServiceBase() const
 
 std::string OpenSubtitlesRest::RequestBase() const
 {
-    const std::string configured = ServiceBase();
+    std::string configured = ServiceBase();
     std::string host;
     {
         std::lock_guard lock(SessionLock());

@@ -97,7 +97,7 @@ int SubtitleManager::RunningTasks() const
     return static_cast<int>(m_tasks.size());
 }
 
-void SubtitleManager::Launch(std::shared_ptr<SubtitleTask> task)
+void SubtitleManager::Launch(const std::shared_ptr<SubtitleTask>& task)
 {
     {
         std::lock_guard lock(m_lock);
@@ -132,13 +132,13 @@ void SubtitleManager::StartSearch(bool automatic, const SubtitleSearchRequest& r
         NetLog(kNetLogWarning, "subtitle search: no internet connection");
         if (!automatic) {
             SubtitleInfo none;
-            m_host.Send(SubtitleWorkflowHost::kSearchWindow, SubtitleMessages::kDownloadFailed, 0,
-                        reinterpret_cast<std::intptr_t>(&none));
+            m_host.Send(SubtitleWorkflowHost::kSearchWindow, SubtitleMessages::kDownloadFailed, 0, 0, &none);
         }
         return;
     }
     auto task = std::make_shared<SubtitleTask>(*this, automatic ? kTaskSearch | kTaskDownload : kTaskSearch, automatic);
     task->request = request;
+    task->providers = m_registry.Providers();
     task->preferHearingImpaired = m_settings.GetInt(kPreferHearingImpairedSubs, 0);
     const std::vector<std::string> languages = PreferredLanguages2(m_settings);
     const int n = static_cast<int>(languages.size());
@@ -146,32 +146,33 @@ void SubtitleManager::StartSearch(bool automatic, const SubtitleSearchRequest& r
         task->ranks.emplace(languages[i], static_cast<unsigned char>(n - i));
         if (automatic) task->done.emplace_back(languages[i], false);
     }
-    Launch(std::move(task));
+    Launch(task);
 }
 
 void SubtitleManager::StartDownload(const SubtitleInfo& result)
 {
     if (!IsInternetConnected()) {
         // The row must not stay "Downloading" for good.
-        m_host.Send(SubtitleWorkflowHost::kSearchWindow, SubtitleMessages::kDownloadFailed, 0,
-                    reinterpret_cast<std::intptr_t>(&result));
+        SubtitleInfo failed = result;
+        m_host.Send(SubtitleWorkflowHost::kSearchWindow, SubtitleMessages::kDownloadFailed, 0, 0, &failed);
         return;
     }
     auto task = std::make_shared<SubtitleTask>(*this, kTaskDownload, false);
     task->item = result;
-    Launch(std::move(task));
+    Launch(task);
 }
 
 void SubtitleManager::StartUpload()
 {
     if (!IsInternetConnected()) return;
     SubtitleInfo request;
-    const std::intptr_t filled = m_host.Send(SubtitleWorkflowHost::kMainFrame, SubtitleMessages::kUploadRequest, 0,
-                                             reinterpret_cast<std::intptr_t>(&request));
+    const std::intptr_t filled =
+        m_host.Send(SubtitleWorkflowHost::kMainFrame, SubtitleMessages::kUploadRequest, 0, 0, &request);
     if (!filled || request.data.empty()) return;
     // The frame gives the media's path and the subtitle: what the services ask of the media is read here.
     if (!request.mediaPath.empty()) Identify(request, request.mediaPath);
     auto task = std::make_shared<SubtitleTask>(*this, kTaskUpload, false);
     task->item = std::move(request);
-    Launch(std::move(task));
+    task->providers = m_registry.Providers();
+    Launch(task);
 }

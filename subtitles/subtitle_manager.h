@@ -40,7 +40,7 @@ constexpr int kUploadRequest = 0x8003;  // lParam: a SubtitleInfo to fill; answe
 // Task flags, also the masks of AbortTasks.
 enum SubtitleTaskFlags { kTaskSearch = 1, kTaskDownload = 2, kTaskUpload = 4 };
 
-// The lParam of kSaveSubtitle.
+// The object of kSaveSubtitle.
 struct SubtitleDownload {
     const SubtitleInfo* result = nullptr;
     std::string mediaPath;  // the media a search was for ("" for a chosen download)
@@ -54,7 +54,10 @@ class SubtitleWorkflowHost {
 public:
     enum Target { kSearchWindow, kUploadWindow, kMainFrame };
     virtual ~SubtitleWorkflowHost() = default;
-    virtual std::intptr_t Send(Target target, int message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
+    // `object` is what the message's lParam points to in the windows' terms (a result, a result list,
+    // a provider, a SubtitleDownload, an upload request); lParam then is 0.
+    virtual std::intptr_t Send(Target target, int message, std::uintptr_t wParam, std::intptr_t lParam,
+                               void* object = nullptr) = 0;
     // Called on the user interface thread when the manager goes: every Send in progress returns,
     // and later ones return 0 at once without reaching the window.
     virtual void Detach() = 0;
@@ -75,6 +78,8 @@ public:
     SubtitleManager(SubtitleSettings& settings, SubtitleWorkflowHost& host);
     // Aborts every task, detaches the host and waits for the workers to end.
     ~SubtitleManager();
+    SubtitleManager(const SubtitleManager&) = delete;
+    SubtitleManager& operator=(const SubtitleManager&) = delete;
 
     SubtitleProviderRegistry& Registry() { return m_registry; }
     SubtitleSettings& Settings() { return m_settings; }
@@ -94,7 +99,7 @@ public:
 
 private:
     friend class SubtitleTask;
-    void Launch(std::shared_ptr<SubtitleTask> task);
+    void Launch(const std::shared_ptr<SubtitleTask>& task);
     void Finished(const SubtitleTask* task);
     void ThreadStarted();
     void ThreadEnded();

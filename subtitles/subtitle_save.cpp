@@ -4,12 +4,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+std::string ErrnoText()
+{
+    return std::error_code(errno, std::generic_category()).message();
+}
 
 // Names tried before giving up: "x.srt", "x (2).srt" ... "x (999).srt".
 constexpr int kMaxNameTries = 999;
@@ -69,7 +75,7 @@ std::string SaveSubtitleFile(const std::string& folder, const std::string& name,
     }
     char* resolved = realpath(folder.c_str(), nullptr);
     if (!resolved) {
-        error = std::string("target folder: ") + std::strerror(errno);
+        error = std::string("target folder: ") + ErrnoText();
         return {};
     }
     const std::string dir(resolved);
@@ -78,7 +84,7 @@ std::string SaveSubtitleFile(const std::string& folder, const std::string& name,
     std::string temp = dir + "/.plmXXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
-        error = std::string("cannot write in the folder: ") + std::strerror(errno);
+        error = std::string("cannot write in the folder: ") + ErrnoText();
         return {};
     }
     fchmod(fd, 0644);
@@ -90,11 +96,11 @@ std::string SaveSubtitleFile(const std::string& folder, const std::string& name,
     }
     for (int n = 1; n <= kMaxNameTries; ++n) {
         // The name has no separator, so the target is a direct child of the resolved folder.
-        const std::string target = dir + "/" + Numbered(safe, n);
+        std::string target = dir + "/" + Numbered(safe, n);
         if (RenameNoReplace(temp, target) == 0) return target;
         if (errno != EEXIST) break;
     }
-    error = std::string("cannot name the file: ") + std::strerror(errno);
+    error = std::string("cannot name the file: ") + ErrnoText();
     unlink(temp.c_str());
     return {};
 }

@@ -18,12 +18,6 @@ namespace Msg = SubtitleMessages;
 // Pause between the starts of a search's threads, so the services are not asked all at once.
 constexpr auto kSearchStartPause = std::chrono::milliseconds(250);
 
-template <typename T>
-std::intptr_t Param(T* p)
-{
-    return reinterpret_cast<std::intptr_t>(p);
-}
-
 }  // namespace
 
 SubtitleTask::SubtitleTask(SubtitleManager& manager, int flags, bool automatic)
@@ -48,7 +42,6 @@ void SubtitleTask::MarkDone(const std::string& language)
 
 void SubtitleTask::CreateThreads(std::vector<std::shared_ptr<SubtitleThread>>& threads)
 {
-    const SubtitleProviderList& providers = m_manager.Registry().Providers();
     if (m_flags & kTaskSearch) {
         SubtitleInfo media;
         Identify(media, request.mediaPath);
@@ -141,15 +134,16 @@ void SubtitleThread::CheckAbort() const
     if (m_task.Aborted()) throw SubtitleAbort{};
 }
 
-std::intptr_t SubtitleThread::Send(Target target, int message, std::uintptr_t wParam, std::intptr_t lParam)
+std::intptr_t SubtitleThread::Send(Target target, int message, std::uintptr_t wParam, std::intptr_t lParam,
+                                   void* object)
 {
     CheckAbort();
-    return m_task.Host().Send(target, message, wParam, lParam);
+    return m_task.Host().Send(target, message, wParam, lParam, object);
 }
 
-void SubtitleThread::ReportDownloadFailed(const SubtitleInfo& result)
+void SubtitleThread::ReportDownloadFailed(SubtitleInfo& result)
 {
-    m_task.Host().Send(Target::kSearchWindow, Msg::kDownloadFailed, 0, Param(&result));
+    m_task.Host().Send(Target::kSearchWindow, Msg::kDownloadFailed, 0, 0, &result);
 }
 
 void SubtitleThread::Run()
@@ -164,11 +158,11 @@ void SubtitleThread::Run()
         if (!loggedIn) {
             NetLog(kNetLogError, (provider ? provider->Name() : std::string("subtitles")) + ": login failed");
             if (flags & kTaskSearch)
-                m_task.Host().Send(Target::kSearchWindow, Msg::kSearchThreadDone, kSubtitleFailed, Param(&m_results));
+                m_task.Host().Send(Target::kSearchWindow, Msg::kSearchThreadDone, kSubtitleFailed, 0, &m_results);
             else if (flags & kTaskDownload)
                 ReportDownloadFailed(m_info);
             else if (flags & kTaskUpload)
-                m_task.Host().Send(Target::kUploadWindow, Msg::kUploadResult, kSubtitleFailed, Param(provider.get()));
+                m_task.Host().Send(Target::kUploadWindow, Msg::kUploadResult, kSubtitleFailed, 0, provider.get());
         } else if (flags & kTaskSearch) {
             SearchStep();
         } else if (flags & kTaskDownload) {
@@ -190,11 +184,11 @@ void SubtitleThread::Run()
             return;
         }
         if (flags & kTaskSearch)
-            m_task.Host().Send(Target::kSearchWindow, Msg::kSearchThreadDone, kSubtitleAborted, Param(&m_results));
+            m_task.Host().Send(Target::kSearchWindow, Msg::kSearchThreadDone, kSubtitleAborted, 0, &m_results);
         else if (flags & kTaskDownload)
             ReportDownloadFailed(m_info);
         else if (flags & kTaskUpload)
-            m_task.Host().Send(Target::kUploadWindow, Msg::kUploadResult, kSubtitleAborted, Param(provider.get()));
+            m_task.Host().Send(Target::kUploadWindow, Msg::kUploadResult, kSubtitleAborted, 0, provider.get());
     }
     SetWorkerAbortFlag(nullptr);
 }
@@ -215,14 +209,14 @@ void SubtitleThread::SearchStep()
     if (!provider.HasWantedLanguage()) return;
     CheckAbort();
     provider.ComputeHash(m_info);
-    Send(Target::kSearchWindow, Msg::kSearchThreadStarts, 0, Param(&m_info));
+    Send(Target::kSearchWindow, Msg::kSearchThreadStarts, 0, 0, &m_info);
     CheckAbort();
     const int status = provider.Search(m_info, [this](SubtitleInfo& result) { AddResult(result); });
     std::stable_sort(m_results.begin(), m_results.end(), [](const SubtitleInfo& a, const SubtitleInfo& b) {
         return static_cast<uint32_t>(a.score) > static_cast<uint32_t>(b.score);
     });
     if (status == kSubtitleAborted) CheckAbort();
-    Send(Target::kSearchWindow, Msg::kSearchThreadDone, static_cast<std::uintptr_t>(status), Param(&m_results));
+    Send(Target::kSearchWindow, Msg::kSearchThreadDone, static_cast<std::uintptr_t>(status), 0, &m_results);
     if (!m_results.empty() && (m_task.Flags() & kTaskDownload) && !m_task.done.empty()) AutomaticDownload();
 }
 
@@ -243,7 +237,7 @@ void SubtitleThread::AutomaticDownload()
 
 void SubtitleThread::DownloadStep(SubtitleInfo& result)
 {
-    Send(Target::kSearchWindow, Msg::kDownloadStarts, 0, Param(&result));
+    Send(Target::kSearchWindow, Msg::kDownloadStarts, 0, 0, &result);
     CheckAbort();
     const int status = result.provider ? result.provider->Download(result) : kSubtitleFailed;
     CheckAbort();
@@ -260,10 +254,10 @@ void SubtitleThread::DownloadStep(SubtitleInfo& result)
         return;
     }
     result.data.clear();
-    Send(Target::kSearchWindow, Msg::kDownloadDone, 0, Param(&result));
+    Send(Target::kSearchWindow, Msg::kDownloadDone, 0, 0, &result);
     for (UnpackedFile& file : files) {
         SubtitleDownload record{&result, m_task.request.mediaPath, std::move(file.name), std::move(file.data)};
-        const std::intptr_t answer = Send(Target::kMainFrame, Msg::kSaveSubtitle, 0, Param(&record));
+        const std::intptr_t answer = Send(Target::kMainFrame, Msg::kSaveSubtitle, 0, 0, &record);
         if (answer == 1 && !m_task.done.empty()) m_task.MarkDone(result.languageCode);
     }
 }
@@ -271,9 +265,9 @@ void SubtitleThread::DownloadStep(SubtitleInfo& result)
 void SubtitleThread::UploadStep()
 {
     SubtitleProvider& provider = *m_info.provider;
-    Send(Target::kUploadWindow, Msg::kUploadStarts, 0, Param(&provider));
+    Send(Target::kUploadWindow, Msg::kUploadStarts, 0, 0, &provider);
     CheckAbort();
     provider.ComputeHash(m_info);
     const int result = provider.Upload(m_info);
-    Send(Target::kUploadWindow, Msg::kUploadResult, static_cast<std::uintptr_t>(result), Param(&provider));
+    Send(Target::kUploadWindow, Msg::kUploadResult, static_cast<std::uintptr_t>(result), 0, &provider);
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "subtitles/provider_registry.h"
 #include "subtitles/subtitle_info.h"
 #include "subtitles/subtitle_manager.h"
 
@@ -22,6 +23,8 @@ class SubtitleTask : public std::enable_shared_from_this<SubtitleTask> {
 public:
     SubtitleTask(SubtitleManager& manager, int flags, bool automatic);
     ~SubtitleTask();
+    SubtitleTask(const SubtitleTask&) = delete;
+    SubtitleTask& operator=(const SubtitleTask&) = delete;
 
     int Flags() const { return m_flags; }
     bool Automatic() const { return m_automatic; }
@@ -38,7 +41,8 @@ public:
     void Run();
 
     // Set up on the user interface thread before the task starts.
-    SubtitleInfo item;  // the result to download, or the upload request
+    SubtitleInfo item;               // the result to download, or the upload request
+    SubtitleProviderList providers;  // the manager's list when the task was made
     SubtitleSearchRequest request;
     int preferHearingImpaired = 0;
     // Language ranks (two-letter code → n for the first of n preferred languages ... 1 for the last).
@@ -81,12 +85,13 @@ public:
 private:
     void CheckAbort() const;
     // Checks the abort flag, then reports.
-    std::intptr_t Send(SubtitleWorkflowHost::Target target, int message, std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t Send(SubtitleWorkflowHost::Target target, int message, std::uintptr_t wParam, std::intptr_t lParam,
+                       void* object);
     void SearchStep();
     void AutomaticDownload();
     void DownloadStep(SubtitleInfo& result);
     void UploadStep();
-    void ReportDownloadFailed(const SubtitleInfo& result);
+    void ReportDownloadFailed(SubtitleInfo& result);
 
     SubtitleTask& m_task;
     SubtitleInfo m_info;

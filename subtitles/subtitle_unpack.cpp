@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include <archive.h>
@@ -58,8 +59,9 @@ class TempArchiveFile {
 public:
     explicit TempArchiveFile(const std::string& data)
     {
-        const char* dir = std::getenv("TMPDIR");
-        std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/plmXXXXXX";
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+        std::string pattern = (ec ? std::string("/tmp") : dir.string()) + "/plmXXXXXX";
         const int fd = mkstemp(pattern.data());
         if (fd < 0) return;
         m_path = pattern;

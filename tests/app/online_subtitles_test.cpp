@@ -36,7 +36,7 @@ TEST(SubtitleWorkflowHost, DetachAnswersWaitingWorkersAndLaterSendsReturnAtOnce)
     CSubtitleWorkflowHost host(&receiver);
 
     std::atomic<std::intptr_t> answer{-1};
-    std::thread worker([&] { answer = host.Send(SubtitleWorkflowHost::kMainFrame, 0x8002, 0, 0); });
+    std::thread worker([&] { answer = host.Send(SubtitleWorkflowHost::kMainFrame, 0x8002, 0, 0, nullptr); });
     // Delivered while the window still handles messages.
     while (answer.load() == -1) QCoreApplication::processEvents();
     worker.join();
@@ -46,12 +46,12 @@ TEST(SubtitleWorkflowHost, DetachAnswersWaitingWorkersAndLaterSendsReturnAtOnce)
     std::atomic<bool> posted{false};
     std::thread waiting([&] {
         posted = true;
-        answer = host.Send(SubtitleWorkflowHost::kSearchWindow, 4028, 1, 0);
+        answer = host.Send(SubtitleWorkflowHost::kSearchWindow, 4028, 1, 0, nullptr);
     });
     while (!posted.load()) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the report is queued, unhandled
     host.Detach();
     waiting.join();
     EXPECT_EQ(answer.load(), 0);
-    EXPECT_EQ(host.Send(SubtitleWorkflowHost::kMainFrame, 0x8002, 0, 0), 0);
+    EXPECT_EQ(host.Send(SubtitleWorkflowHost::kMainFrame, 0x8002, 0, 0, nullptr), 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -49,6 +50,7 @@ public:
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
         }
+        std::filesystem::remove_all(std::filesystem::path(m_log).parent_path());
     }
     FakeSubtitleService(const FakeSubtitleService&) = delete;
     FakeSubtitleService& operator=(const FakeSubtitleService&) = delete;

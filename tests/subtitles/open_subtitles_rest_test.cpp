@@ -26,7 +26,9 @@ protected:
     {
         SetPasswordKeyFiles("", "");
         std::filesystem::remove_all(m_keyDir);
+        for (const std::string& dir : m_mediaDirs) std::filesystem::remove_all(dir);
     }
+    std::vector<std::string> m_mediaDirs;
     std::string m_keyDir;
     std::shared_ptr<OpenSubtitlesRest> Provider(const FakeSubtitleService& service, const std::string& key)
     {
@@ -39,7 +41,8 @@ protected:
     }
     SubtitleInfo Media()
     {
-        const std::string path = pelmora_test::MakeTempDir() + "/Movie.2020.720p.mkv";
+        m_mediaDirs.push_back(pelmora_test::MakeTempDir());
+        const std::string path = m_mediaDirs.back() + "/Movie.2020.720p.mkv";
         std::ofstream(path, std::ios::binary) << std::string(150000, 'm');
         SubtitleInfo media;
         Identify(media, path);

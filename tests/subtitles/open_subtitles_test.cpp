@@ -41,7 +41,9 @@ protected:
         SetNetLogSink(nullptr);
         SetPasswordKeyFiles("", "");
         std::filesystem::remove_all(m_keyDir);
+        for (const std::string& dir : m_mediaDirs) std::filesystem::remove_all(dir);
     }
+    std::vector<std::string> m_mediaDirs;
     std::string m_keyDir;
     static std::string Log()
     {
@@ -61,6 +63,7 @@ protected:
     SubtitleInfo Media()
     {
         const std::string dir = pelmora_test::MakeTempDir();
+        m_mediaDirs.push_back(dir);
         const std::string path = dir + "/Movie.2020.720p.mkv";
         std::ofstream(path, std::ios::binary) << std::string(200000, 'x');
         SubtitleInfo media;

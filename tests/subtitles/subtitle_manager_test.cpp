@@ -8,6 +8,7 @@
 
 #include "net/http_client.h"
 #include "subtitles/fake_service.h"
+#include "subtitles/password_protection.h"
 #include "subtitles/subtitle_manager.h"
 #include "subtitles/subtitle_save.h"
 #include "subtitles/subtitle_settings.h"
@@ -30,12 +31,12 @@ class RecordingHost : public SubtitleWorkflowHost {
 public:
     explicit RecordingHost(std::string folder) : m_folder(std::move(folder)) {}
 
-    std::intptr_t Send(Target, int message, std::uintptr_t wParam, std::intptr_t lParam) override
+    std::intptr_t Send(Target, int message, std::uintptr_t wParam, std::intptr_t lParam, void* object) override
     {
         std::lock_guard lock(m_lock);
         Report report{message, wParam, lParam, {}};
         if (message == SubtitleMessages::kSaveSubtitle) {
-            const auto* record = reinterpret_cast<const SubtitleDownload*>(lParam);
+            const auto* record = static_cast<const SubtitleDownload*>(object);
             report.language = record->result->languageCode;
             std::string error;
             const std::string path = SaveSubtitleFile(m_folder, record->fileName, record->data, error);
@@ -43,10 +44,11 @@ public:
             m_reports.push_back(report);
             return path.empty() ? 0 : 1;
         }
-        if (message == SubtitleMessages::kDownloadFailed && lParam)
-            report.language = reinterpret_cast<const SubtitleInfo*>(lParam)->languageCode;
+        if (message == SubtitleMessages::kDownloadFailed && object)
+            report.language = static_cast<const SubtitleInfo*>(object)->languageCode;
+        // For a thread's end, the number of its results.
         if (message == SubtitleMessages::kSearchThreadDone)
-            report.lParam = static_cast<std::intptr_t>(reinterpret_cast<std::vector<SubtitleInfo>*>(lParam)->size());
+            report.lParam = static_cast<std::intptr_t>(static_cast<std::vector<SubtitleInfo>*>(object)->size());
         m_reports.push_back(report);
         return 0;
     }
@@ -180,10 +182,23 @@ TEST_F(SubtitleManagerTest, NoPreferenceOrIgnoredPathDownloadsNothing)
     EXPECT_EQ(host.Reports(SubtitleMessages::kSearchTaskDone).size(), 2u);
 }
 
-TEST_F(SubtitleManagerTest, AbortEndsAStalledSearchAtOnce)
+class SubtitleManagerAbortTest : public SubtitleManagerTest, public ::testing::WithParamInterface<const char*> {};
+
+// Both services: the XML-RPC one, and the REST one with a key (the XML-RPC one switched off).
+TEST_P(SubtitleManagerAbortTest, AbortEndsAStalledSearchAtOnce)
 {
-    FakeSubtitleService service({"--mode", "xmlrpc", "--stall", "30"});
-    UseService(service);
+    const std::string mode = GetParam();
+    FakeSubtitleService service({"--mode", mode, "--stall", "30"});
+    const std::string keyDir = pelmora_test::MakeTempDir();
+    std::ofstream(keyDir + "/machine-id") << "0123456789abcdef0123456789abcdef\n";
+    SetPasswordKeyFiles(keyDir + "/machine-id", keyDir + "/key");
+    if (mode == "rest") {
+        settings.SetString(kSubsSubtitleProviders, "<|OpenSubtitles|||0|0|>");
+        settings.SetString(std::string(kServiceUrlsSection) + "/OpenSubtitles.com", service.Url("/api/v1"));
+        settings.SetString(kSubsRestApiKey, EncryptPassword("test-key").value());
+    } else {
+        UseService(service);
+    }
     RecordingHost host(dir + "/Subs");
     SubtitleManager manager(settings, host);
     manager.StartSearch(false, {media, ""});
@@ -195,10 +210,18 @@ TEST_F(SubtitleManagerTest, AbortEndsAStalledSearchAtOnce)
     ASSERT_TRUE(WaitFor([&] { return manager.RunningTasks() == 0; }, std::chrono::seconds(5)));
     EXPECT_LT(Clock::now() - abortedAt, std::chrono::milliseconds(1000));
     EXPECT_EQ(host.Reports(SubtitleMessages::kSearchTaskDone).at(0).wParam, 1u);
-    // The transfer is cancelled too, and the thread that waited for it reports nothing more.
+    // The transfer is cancelled too; the thread that waited for it lists nothing.
     ASSERT_TRUE(WaitFor([&] { return manager.RunningThreads() == 0; }, std::chrono::seconds(5)));
-    EXPECT_TRUE(host.Reports(SubtitleMessages::kSearchThreadDone).empty());
+    for (const Report& r : host.Reports(SubtitleMessages::kSearchThreadDone)) {
+        EXPECT_EQ(r.wParam, 3u);
+        EXPECT_EQ(r.lParam, 0);
+    }
+    EXPECT_NE(service.Log().find(mode == "rest" ? "/api/v1/subtitles" : "SearchSubtitles"), std::string::npos);
+    SetPasswordKeyFiles("", "");
+    fs::remove_all(keyDir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Services, SubtitleManagerAbortTest, ::testing::Values("xmlrpc", "rest"));
 
 TEST_F(SubtitleManagerTest, ResultIdsAreUniqueAndSkipMinusOne)
 {
