@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -26,6 +27,12 @@
 #include "playlist/play_list.h"
 
 Q_LOGGING_CATEGORY(lcFrame, "pelmora.frame")
+
+namespace {
+
+constexpr int kResumeCheckIntervalMs = 1000;
+
+}  // namespace
 
 bool CMainFrame::s_pausedForSuspend = false;
 bool CMainFrame::s_pausedForLock = false;
@@ -75,6 +82,9 @@ CMainFrame::CMainFrame(CPelmoraApp& app, CAppSettings& settings, QWidget* parent
     m_view->SetRedrawHandler([this] { PaintView(); });
     m_view->installEventFilter(this);
     connect(m_controlBar, &CObjectHolder::Command, this, &CMainFrame::OnCommand);
+    m_resumeTimer = new QTimer(this);
+    m_resumeTimer->setInterval(kResumeCheckIntervalMs);
+    connect(m_resumeTimer, &QTimer::timeout, this, &CMainFrame::StoreResumePosition);
 
     m_playList = std::make_unique<CPlayList>(this);
     SyncPlaylistSettings();
@@ -86,6 +96,7 @@ CMainFrame::CMainFrame(CPelmoraApp& app, CAppSettings& settings, QWidget* parent
     SetPowerActions(m_ownPowerActions.get());
 
     CreatePlaylistPane();
+    LoadSavedPlaylist();
     SetVolume(m_settings.nVolume);
     RestorePlacement();
 }
@@ -186,6 +197,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (m_fullScreen) LeaveFullScreen();
     SavePlacement();
     SavePlaylistLayout();
+    SavePlaylist();
     CloseMedia(false);
     QMainWindow::closeEvent(event);
 }
