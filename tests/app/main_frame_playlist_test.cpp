@@ -20,6 +20,7 @@
 #include "app/main_frame.h"
 #include "app/pelmora_app.h"
 #include "app/pelmora_view.h"
+#include "engine/pelmora.h"
 #include "platform/isolated_home.h"
 #include "playlist/play_list.h"
 #include "playlist/widgets/data_list_ctrl.h"
@@ -176,8 +177,10 @@ TEST_F(PlaylistPane, DroppingTwoFilesUnderAFilterPlaysTheFirstNewOne)
     const std::string dir = pelmora_test::MakeTempDir();
     std::filesystem::copy_file(pelmora_test::Fixture("small.mp4"), dir + "/first.mp4");
     std::filesystem::copy_file(pelmora_test::Fixture("long.mp4"), dir + "/second.mp4");
+    std::filesystem::copy_file(pelmora_test::Fixture("subs.srt"), dir + "/first.srt");
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir + "/first.mp4")),
+                  QUrl::fromLocalFile(QString::fromStdString(dir + "/first.srt")),
                   QUrl::fromLocalFile(QString::fromStdString(dir + "/second.mp4"))});
     QWidget& view = frame->View();
     const QPoint at = view.rect().center();
@@ -190,6 +193,16 @@ TEST_F(PlaylistPane, DroppingTwoFilesUnderAFilterPlaysTheFirstNewOne)
     EXPECT_EQ(frame->PlayList().CurrentIndex(), 3);
     EXPECT_EQ(frame->PlayListView().SearchBox()->text(), "");  // adding showed the whole list
     EXPECT_EQ(list->model()->rowCount(), 5);
+    // The subtitle file dropped with them belongs to the media that now plays.
+    const auto hasFileSubtitle = [&] {
+        const MediaPlayer::TrackList& tracks = frame->Engine()->Tracks();
+        MediaPlayer::CStreamList entry;
+        for (int i = 0; i < tracks.Size(); ++i) {
+            if (tracks.Get(i, &entry) && entry.file_path == dir + "/first.srt") return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->HasEngine() && hasFileSubtitle(); }, 5000));
     frame->CloseMedia();
     std::filesystem::remove_all(dir);
 }
