@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -28,6 +29,12 @@
 #include "subtitles/subtitle_manager.h"
 
 Q_LOGGING_CATEGORY(lcFrame, "pelmora.frame")
+
+namespace {
+
+constexpr int kResumeCheckIntervalMs = 1000;
+
+}  // namespace
 
 bool CMainFrame::s_pausedForSuspend = false;
 bool CMainFrame::s_pausedForLock = false;
@@ -77,6 +84,9 @@ CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* paren
     m_view->SetRedrawHandler([this] { PaintView(); });
     m_view->installEventFilter(this);
     connect(m_controlBar, &CObjectHolder::Command, this, &CMainFrame::OnCommand);
+    m_resumeTimer = new QTimer(this);
+    m_resumeTimer->setInterval(kResumeCheckIntervalMs);
+    connect(m_resumeTimer, &QTimer::timeout, this, &CMainFrame::StoreResumePosition);
 
     m_playList = std::make_unique<CPlayList>(this);
     SyncPlaylistSettings();
@@ -88,6 +98,7 @@ CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* paren
     SetPowerActions(m_ownPowerActions.get());
 
     CreatePlaylistPane();
+    LoadSavedPlaylist();
     SetVolume(m_settings.nVolume);
     RestorePlacement();
     CreateSubtitleManager();
@@ -191,6 +202,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (m_fullScreen) LeaveFullScreen();
     SavePlacement();
     SavePlaylistLayout();
+    SavePlaylist();
     CloseMedia(false);
     QMainWindow::closeEvent(event);
 }

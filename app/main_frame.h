@@ -13,6 +13,7 @@
 
 #include "app/command_line_actions.h"
 #include "app/main_window.h"
+#include "playlist/media_library.h"
 #include "playlist/playlist_host.h"
 
 class CAppSettings;
@@ -34,6 +35,7 @@ class IPowerActions;
 class LoggingDialog;
 class QDockWidget;
 class QLabel;
+class QTimer;
 
 namespace MediaPlayer {
 class Pelmora;
@@ -171,6 +173,8 @@ private:
     void ApplyResumeData(MediaPlayer::Pelmora& engine, int videoStream, int audioStream, int subtitleStream,
                          std::int64_t startTimeUs);
     void ResetAfterClose();
+    static CMediaLibrary::CloseState ResumeState(MediaPlayer::Pelmora& engine);
+    void StoreResumePosition();
     void InhibitIdle();
     void UninhibitIdle();
     // main_frame_messages.cpp
@@ -196,6 +200,9 @@ private:
     // main_frame_playlist.cpp
     void CreatePlaylistPane();
     void SavePlaylistLayout();  // the profile is written before the frame goes
+    QString SavedPlaylistPath() const;
+    void LoadSavedPlaylist();
+    void SavePlaylist();
     void HidePlaylistPaneForFullScreen();
     void RestorePlaylistPaneAfterFullScreen();
     void AddFilesToPlaylist();
@@ -236,7 +243,10 @@ private:
     bool m_failureAdvance = false;  // a failed media moves the playlist on without the end action
     int m_failuresInARow = 0;
     int m_shownSecond = -1;
-    QString m_logoPath;  // the custom logo m_logo was read from; empty: the built-in one
+    QTimer* m_resumeTimer = nullptr;  // stores the position while playing
+    double m_storedPosition = 0.0;    // seconds; NaN until the playing media's first check
+    QStringList m_subtitlesAtStart;   // dropped with the media being opened: loaded once it plays
+    QString m_logoPath;               // the custom logo m_logo was read from; empty: the built-in one
     QImage m_logo;
     LoggingDialog* m_logWindow = nullptr;  // a child of the frame
 

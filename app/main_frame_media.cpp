@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QTimer>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -35,6 +36,9 @@ extern "C" {
 Q_DECLARE_LOGGING_CATEGORY(lcFrame)
 
 namespace {
+
+constexpr double kMicrosecondsPerSecond = 1e6;
+constexpr double kResumeStoreStepSeconds = 30.0;
 
 // The extension lists are matched as the playlist matches them.
 bool IsSubtitleFile(const QString& path, const QString& filter)
@@ -127,7 +131,10 @@ void CMainFrame::ApplyResumeData(MediaPlayer::Pelmora& engine, int videoStream, 
             options.wanted_audio = data.audioIndex;
             options.wanted_subtitle = data.subtitleIndex;
         }
-        if (resume && data.startTime > 0) options.start_time = data.startTime;
+        if (resume && data.startTime > 0) {
+            options.start_time = data.startTime;
+            qCInfo(lcFrame, "resume at %.1f s", static_cast<double>(data.startTime) / kMicrosecondsPerSecond);
+        }
     }
     auto wanted = [](int setting, int argument, int& target) {
         const int value = setting >= 0 ? setting : argument;
@@ -146,16 +153,7 @@ void CMainFrame::CloseMedia(bool ended)
     if (!m_engine) return;
     // 2. What the engine knew, read before it goes.
     MediaPlayer::Pelmora& engine = *m_engine;
-    CMediaLibrary::CloseState state;
-    state.position = engine.Position();
-    state.videoIndex = engine.VideoStreamIndex();
-    state.audioIndex = engine.AudioStreamIndex();
-    const int subtitlePosition = engine.CurrentTrack(MediaPlayer::kTrackSubtitle);
-    MediaPlayer::CStreamList subtitle;
-    if (subtitlePosition >= 0 && engine.Tracks().Get(subtitlePosition, &subtitle) && subtitle.file_path.empty())
-        state.subtitleIndex = subtitle.stream_index;
-    const std::int64_t duration = engine.Duration();
-    state.duration = duration > 0 ? duration : CMediaLibrary::kNoDuration;
+    CMediaLibrary::CloseState state = ResumeState(engine);
     state.endedByItself = ended;
     // Only a media that played has a position and tracks worth keeping: a failed open keeps what
     // was stored before.
@@ -166,8 +164,10 @@ void CMainFrame::CloseMedia(bool ended)
            stats.first_picture_time.load());
     // 3. Online searches and downloads for this media end with it.
     if (m_subtitles) m_subtitles->AbortTasks(kTaskSearch | kTaskDownload);
+    m_resumeTimer->stop();
     m_commands->SetEngine(nullptr);
     m_engine.reset();
+    m_subtitlesAtStart.clear();
     // 4.-5.
     if (played && !captured)
         m_app.Database().Write(m_currentPath.toStdString(), m_settings.ContinuePlayback != 0,
@@ -181,6 +181,37 @@ void CMainFrame::CloseMedia(bool ended)
         SyncPlaylistSettings();
         m_playList->OnMediaEnded();
     }
+}
+
+CMediaLibrary::CloseState CMainFrame::ResumeState(MediaPlayer::Pelmora& engine)
+{
+    CMediaLibrary::CloseState state;
+    state.position = engine.Position();
+    state.videoIndex = engine.VideoStreamIndex();
+    state.audioIndex = engine.AudioStreamIndex();
+    const int subtitlePosition = engine.CurrentTrack(MediaPlayer::kTrackSubtitle);
+    MediaPlayer::CStreamList subtitle;
+    if (subtitlePosition >= 0 && engine.Tracks().Get(subtitlePosition, &subtitle) && subtitle.file_path.empty())
+        state.subtitleIndex = subtitle.stream_index;
+    const std::int64_t duration = engine.Duration();
+    state.duration = duration > 0 ? duration : CMediaLibrary::kNoDuration;
+    return state;
+}
+
+// While playing, the position also reaches the database each time it has moved 30 s from the one
+// stored last (by playing on, or at once after a seek): a killed process or a power cut then loses
+// at most that much of it. Closing stores it as before.
+void CMainFrame::StoreResumePosition()
+{
+    if (!m_engine || !m_playbackStarted || !m_settings.ContinuePlayback || !m_engine->Usable() ||
+        m_engine->IsCaptureInput())
+        return;
+    const CMediaLibrary::CloseState state = ResumeState(*m_engine);
+    if (std::isnan(state.position)) return;
+    if (std::isnan(m_storedPosition)) m_storedPosition = state.position;  // where playing began
+    if (std::abs(state.position - m_storedPosition) < kResumeStoreStepSeconds) return;
+    if (m_app.Database().Write(m_currentPath.toStdString(), true, m_settings.RememberLastSelTracks != 0, state))
+        m_storedPosition = state.position;
 }
 
 void CMainFrame::ResetAfterClose()
@@ -277,10 +308,9 @@ bool CMainFrame::OpenByExtension(const QString& path, bool play, bool allowSubti
 {
     const std::string file = path.toStdString();
     if (IsPlaylistFile(file)) {
-        const int before = m_playList->DisplayedCount();
         const int added = m_playList->ImportPlaylist(file);
         if (added < 0) return false;
-        if (play && added > 0) m_playList->PlayItemAt(before);
+        if (play && added > 0) m_playList->PlayItemAt(m_playList->FirstAddedRow(added));
         return true;
     }
     if (allowSubtitles && IsSubtitleFile(path, m_settings.SubtitleSearchFilter)) {
@@ -301,26 +331,24 @@ bool CMainFrame::AddSubtitleFile(const QString& path, int position, bool withMes
 void CMainFrame::DropFiles(const QStringList& paths)
 {
     if (paths.isEmpty()) return;
-    if (paths.size() == 1) {
-        const QString& path = paths.front();
-        if (QFileInfo(path).isDir()) {
-            const int before = m_playList->DisplayedCount();
-            if (m_playList->AddFolder(path.toStdString(), true) > 0) m_playList->PlayItemAt(before);
-        } else if (!OpenByExtension(path, true, true)) {
-            OpenMedia(path, -1, -1, -1, 0, -1);
-        }
+    if (paths.size() == 1 && !QFileInfo(paths.front()).isDir()) {
+        if (!OpenByExtension(paths.front(), true, true)) OpenMedia(paths.front(), -1, -1, -1, 0, -1);
         return;
     }
-    const int before = m_playList->DisplayedCount();
-    std::vector<std::string> files;
+    // One folder or several items: one batch, then the first new entry plays, with the subtitle
+    // files that came along.
+    std::vector<std::string> entries;
+    QStringList subtitles;
     for (const QString& path : paths) {
-        if (QFileInfo(path).isDir())
-            m_playList->AddFolder(path.toStdString(), true);
-        else if (IsSubtitleFile(path, m_settings.SubtitleSearchFilter))
-            AddSubtitleFile(path, -1, true);
+        if (!QFileInfo(path).isDir() && IsSubtitleFile(path, m_settings.SubtitleSearchFilter))
+            subtitles << path;
         else
-            files.push_back(path.toStdString());  // playlist files are imported, others added
+            entries.push_back(path.toStdString());
     }
-    if (!files.empty()) m_playList->AddFiles(files);
-    if (m_playList->DisplayedCount() > before) m_playList->PlayItemAt(before);
+    const int added = entries.empty() ? 0 : m_playList->AddFiles(entries);
+    if (added > 0) m_playList->PlayItemAt(m_playList->FirstAddedRow(added));
+    if (added > 0 && m_engine && !m_playbackStarted)
+        m_subtitlesAtStart = subtitles;  // the new media is not open yet
+    else
+        for (const QString& path : subtitles) AddSubtitleFile(path, -1, true);
 }

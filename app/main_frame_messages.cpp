@@ -2,10 +2,12 @@
 // power and session events.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QImage>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QTimer>
 
 extern "C" {
 #include <libavutil/error.h>
@@ -185,6 +187,8 @@ void CMainFrame::OnPlaybackStarted()
     MediaPlayer::Pelmora& engine = *m_engine;
     m_playbackStarted = true;
     m_failuresInARow = 0;
+    m_storedPosition = std::nan("");
+    m_resumeTimer->start();
     // 1.
     const int current = m_playList->CurrentIndex();
     if (current >= 0) m_displayName = QString::fromStdString(m_playList->ItemAt(current).Title());
@@ -215,6 +219,7 @@ void CMainFrame::OnPlaybackStarted()
     seek.SetChapters(std::move(chapters));
     // 6.
     m_view->OSD().Show(m_displayName);
+    for (const QString& path : std::exchange(m_subtitlesAtStart, {})) AddSubtitleFile(path, -1, true);
     // 9. Seek thumbnails for local media with a picture.
     if (m_settings.ThumbnailPreview && video >= 0 && engine.Kind() != MediaPlayer::InputKind::kNetwork)
         m_commands->StartThumbnails(engine.VideoStreamIndex());

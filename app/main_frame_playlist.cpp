@@ -1,21 +1,33 @@
 // The playlist pane in the main window: made with the frame, shown and hidden by "Playlist"
 // (32836), out of the way in full screen, and kept current from the playlist's reports.
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLoggingCategory>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 #include "app/app_settings.h"
 #include "app/main_frame.h"
 #include "app/app_services.h"
 #include "app/slider_ctrl_ex.h"
 #include "platform/string_table.h"
+#include "playlist/natural_order.h"
 #include "playlist/play_list.h"
 #include "playlist/widgets/data_list_ctrl.h"
 #include "playlist/widgets/persist_view_config.h"
 #include "playlist/widgets/play_list_view.h"
 #include "playlist/widgets/search_box.h"
 
+Q_DECLARE_LOGGING_CATEGORY(lcFrame)
+
 namespace {
 
 constexpr int kPaneSize = 500;
+// The whole playlist between two runs, in the own format, beside the settings and the database.
+constexpr const char* kSavedPlaylistName = "/Playlist.plml";
 
 }  // namespace
 
@@ -47,6 +59,32 @@ void CMainFrame::CreatePlaylistPane()
     connect(this, &CMainFrame::PlaylistMetadataUpdated, list, [list](int) { list->viewport()->update(); });
     connect(list, &CDataListCtrl::AddFilesRequested, this, &CMainFrame::AddFilesToPlaylist);
     connect(list, &CDataListCtrl::AddFolderRequested, this, &CMainFrame::AddFolderToPlaylist);
+    connect(list, &CDataListCtrl::SubtitleFilesDropped, this, [this](const QStringList& paths) {
+        for (const QString& path : paths) AddSubtitleFile(path, -1, true);
+    });
+}
+
+QString CMainFrame::SavedPlaylistPath() const
+{
+    const QString folder = m_app.DataFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1String(kSavedPlaylistName);
+}
+
+void CMainFrame::LoadSavedPlaylist()
+{
+    const QString path = SavedPlaylistPath();
+    if (!path.isEmpty() && m_playList->LoadWholeList(path.toStdString()))
+        qCInfo(lcFrame, "saved playlist: %d entries", m_playList->MainCount());
+}
+
+void CMainFrame::SavePlaylist()
+{
+    const QString path = SavedPlaylistPath();
+    if (path.isEmpty()) return;
+    // Atomic: a crash while writing leaves the list of the last close.
+    std::string error;
+    if (!m_playList->SaveWholeList(path.toStdString(), &error))
+        av_log(nullptr, AV_LOG_ERROR, "Could not save the playlist: %s\n", error.c_str());
 }
 
 void CMainFrame::SavePlaylistLayout()

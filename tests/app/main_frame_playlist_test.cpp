@@ -1,21 +1,32 @@
 // The playlist pane docked in the main window, on a real X server (tests/e2e/playlist_pane.sh runs
 // it under Xvfb; under the offscreen platform it skips): rows filled in by the metadata scan, Enter
-// plays through the frame, the Playlist command, full screen and a restart.
+// plays through the frame, the Playlist command, full screen, a restart, drops under a search
+// filter, type-ahead and "Add folder...".
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 #include "app/main_frame.h"
 #include "app/pelmora_app.h"
+#include "app/pelmora_view.h"
+#include "engine/pelmora.h"
 #include "platform/isolated_home.h"
 #include "playlist/play_list.h"
 #include "playlist/widgets/data_list_ctrl.h"
 #include "playlist/widgets/data_list_row_delegate.h"
 #include "playlist/widgets/play_list_view.h"
+#include "playlist/widgets/search_box.h"
 #include "support/test_support.h"
 
 namespace {
@@ -134,4 +145,105 @@ TEST_F(PlaylistPane, VisibilityAndColumnLayoutSurviveARestart)
     Start();
     EXPECT_FALSE(frame->PlayListPane().isVisible());
     EXPECT_EQ(list->columnWidth(CPlayList::kColumnTitle), 345);
+}
+
+TEST_F(PlaylistPane, TheWholePlaylistSurvivesARestartAndADamagedOneStartsEmpty)
+{
+    frame->PlayList().AddFiles({pelmora_test::Fixture("long.mp4"), pelmora_test::Fixture("small.mp4"),
+                                pelmora_test::Fixture("audio_only.wav")});
+    list->SetSearchText("small");  // the filter shows one; the whole list is saved
+    frame->close();
+    Stop();
+    Start();
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(Cell(2, CPlayList::kColumnTitle), "audio_only.wav");
+
+    frame->close();
+    Stop();
+    std::ofstream(home.Data() + "/Pelmora/Playlist.plml", std::ios::trunc) << "not a playlist";
+    Start();
+    EXPECT_EQ(list->model()->rowCount(), 0);
+}
+
+// Regression: under a search filter the frame played row "count before adding" of the filtered
+// view, so a drop played an old entry (or nothing).
+TEST_F(PlaylistPane, DroppingTwoFilesUnderAFilterPlaysTheFirstNewOne)
+{
+    frame->PlayList().AddFiles({pelmora_test::Fixture("long.mp4"), pelmora_test::Fixture("small.mp4"),
+                                pelmora_test::Fixture("audio_only.wav")});
+    frame->PlayListView().SearchBox()->setText("small");
+    ASSERT_EQ(list->model()->rowCount(), 1);
+
+    const std::string dir = pelmora_test::MakeTempDir();
+    std::filesystem::copy_file(pelmora_test::Fixture("small.mp4"), dir + "/first.mp4");
+    std::filesystem::copy_file(pelmora_test::Fixture("long.mp4"), dir + "/second.mp4");
+    std::filesystem::copy_file(pelmora_test::Fixture("subs.srt"), dir + "/first.srt");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir + "/first.mp4")),
+                  QUrl::fromLocalFile(QString::fromStdString(dir + "/first.srt")),
+                  QUrl::fromLocalFile(QString::fromStdString(dir + "/second.mp4"))});
+    QWidget& view = frame->View();
+    const QPoint at = view.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &drop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->HasEngine(); }, 5000));
+    EXPECT_EQ(frame->CurrentMedia(), QString::fromStdString(dir + "/first.mp4"));
+    EXPECT_EQ(frame->PlayList().CurrentIndex(), 3);
+    EXPECT_EQ(frame->PlayListView().SearchBox()->text(), "");  // adding showed the whole list
+    EXPECT_EQ(list->model()->rowCount(), 5);
+    // The subtitle file dropped with them belongs to the media that now plays.
+    const auto hasFileSubtitle = [&] {
+        const MediaPlayer::TrackList& tracks = frame->Engine()->Tracks();
+        MediaPlayer::CStreamList entry;
+        for (int i = 0; i < tracks.Size(); ++i) {
+            if (tracks.Get(i, &entry) && entry.file_path == dir + "/first.srt") return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->HasEngine() && hasFileSubtitle(); }, 5000));
+    frame->CloseMedia();
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(PlaylistPane, TypingInTheListJoinsTheLetters)
+{
+    for (const char* title : {"Alpha", "Beta", "Bravo", "Charlie"}) {
+        CPlayListItem item = CPlayListItem::ForLocation(std::string("/nowhere/") + title + ".mp4");
+        item.SetMetadataRead(true);
+        frame->PlayList().AddItem(item);
+    }
+    list->RefreshCount();
+    list->activateWindow();
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 2000));
+    const int repeat = frame->RepeatMode();
+    QTest::keyClicks(list, "br");
+    EXPECT_EQ(list->currentIndex().row(), 2);
+    EXPECT_EQ(frame->RepeatMode(), repeat);  // "r" is a shortcut elsewhere in the window
+    EXPECT_EQ(Cell(list->currentIndex().row(), CPlayList::kColumnTitle), "Bravo.mp4");
+}
+
+// Regression: "Add folder..." listed the files in the file system's order (f10, f2, f1 and so on).
+TEST_F(PlaylistPane, AddFolderListsTheFilesInNaturalOrder)
+{
+    const std::string dir = pelmora_test::MakeTempDir();
+    for (const char* name : {"f10.mp4", "f2.mp4", "f1.mp4"}) std::ofstream(dir + "/" + name) << "x";
+    bool chosen = false;
+    QTimer::singleShot(200, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialog->setDirectory(QString::fromStdString(dir));
+        chosen = true;
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, reached through the public base
+    });
+    emit list->AddFolderRequested();
+    ASSERT_TRUE(chosen);
+    frame->PlayList().StopMetadataScan();
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(Cell(0, CPlayList::kColumnTitle), "f1.mp4");
+    EXPECT_EQ(Cell(1, CPlayList::kColumnTitle), "f2.mp4");
+    EXPECT_EQ(Cell(2, CPlayList::kColumnTitle), "f10.mp4");
+    std::filesystem::remove_all(dir);
 }
