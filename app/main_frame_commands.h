@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/command_target.h"
+#include "app/dialogs/video_visual_effects_dlg.h"
 #include "app/pelmora_command_engine.h"
 
 class CAppSettings;
@@ -62,8 +63,13 @@ public:
     QString VideosFolder() const override;
     void FrameCommand(int id) override;
 
+    // Values of the effects dialog (they only seed it: a new media starts without effects).
+    CVideoVisualEffectsDlg::Values EffectValues() const { return m_effectValues; }
+
 private:
     QString AskForPlaylistFile();
+    void ShowEffectsDialog();
+    void ResetAppView();
 
     CMainFrame& m_frame;
     CPelmoraApp& m_app;
@@ -72,4 +78,5 @@ private:
     std::unique_ptr<CCommandHandlers> m_handlers;
     std::unique_ptr<CCommandUpdate> m_update;
     std::unique_ptr<CMainMenu> m_menu;
+    CVideoVisualEffectsDlg::Values m_effectValues;
 };

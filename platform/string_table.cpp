@@ -41,6 +41,7 @@ constexpr Entry kStrings[] = {
     {194, QT_TRANSLATE_NOOP("Pelmora", "Toggle playlist")},
     {195, QT_TRANSLATE_NOOP("Pelmora", "Open multiple files")},
     {201, QT_TRANSLATE_NOOP("Pelmora", "Genre")},
+    {202, QT_TRANSLATE_NOOP("Pelmora", "Media Information")},
     {212, QT_TRANSLATE_NOOP("Pelmora", "Video")},
     {213, QT_TRANSLATE_NOOP("Pelmora", "Audio")},
     {214, QT_TRANSLATE_NOOP("Pelmora", "Subtitle")},
