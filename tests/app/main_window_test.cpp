@@ -285,6 +285,14 @@ TEST_F(MainWindow, ChapterKeys)
     EXPECT_EQ(frame->View().OSD().Text(), "Seek to: 00:00:08") << "the end, not ten minutes later";
 }
 
+// A file that cannot be played says why in words a user understands.
+TEST_F(MainWindow, UnplayableFileSaysWhy)
+{
+    frame->OpenMedia(QString::fromStdString(pelmora_test::Fixture("noise.mp4")), -1, -1, -1, 0, -1);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !frame->HasEngine(); }, 15000));
+    EXPECT_EQ(frame->View().OSD().Text(), "Cannot play noise.mp4: Invalid data found when processing input");
+}
+
 // Filter arguments such as "atempo=1.500000" keep their decimal point whatever LC_NUMERIC the
 // user has (the e2e script runs this under de_DE.UTF-8 too): the sound goes on at 1.5x.
 TEST_F(MainWindow, SpeedChangeKeepsTheSoundInEveryLocale)
