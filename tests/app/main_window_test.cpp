@@ -264,6 +264,20 @@ TEST_F(MainWindow, CommandLineSubtitleShowsOnScreen)
     EXPECT_TRUE(QTest::qWaitFor([&] { return brightPixels() > 20; }, 5000)) << brightPixels();
 }
 
+// A later start's "/vol:" reaches the playing engine; "/m" and "/r" are the commands themselves.
+TEST_F(MainWindow, ForwardedSwitchesReachThePlayingMedia)
+{
+    Settings().VolumeMute = 0;
+    Settings().Repeat = 0;
+    ASSERT_TRUE(Open("long.mp4"));
+    EXPECT_EQ(CarryOutForwardedCommandLine({"pelmora", "/vol:32", "/m", "/r"}, *frame), 0);
+    EXPECT_EQ(frame->Engine()->Volume(), 32);
+    EXPECT_TRUE(frame->Engine()->Muted());
+    EXPECT_EQ(Bar().ShownState(CObjectHolder::kMute), 1);
+    EXPECT_EQ(Bar().ShownState(CObjectHolder::kRepeat), 1);
+    EXPECT_EQ(frame->View().OSD().Text(), "Repeat one");
+}
+
 // Next chapter on a file without chapters leaves playback alone; past the last chapter it never
 // seeks beyond the end.
 TEST_F(MainWindow, ChapterKeys)
