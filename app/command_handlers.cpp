@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "app/app_settings.h"
 #include "app/command_ids.h"
@@ -39,6 +41,16 @@ QString Formatted(int stringId, const char* conversion, const QString& value)
 }  // namespace
 
 CCommandHandlers::CCommandHandlers(ICommandTarget& target) : m_target(target) {}
+
+QString CCommandHandlers::SeekToText(long long seconds)
+{
+    return Formatted(387, "%02d:%02d:%02d", HoursMinutesSeconds(seconds));
+}
+
+QString CCommandHandlers::VolumeText(int volume)
+{
+    return Str(217) + QString::asprintf(": %.0f", volume / 128.0 * 100.0) + QLatin1Char('%');
+}
 
 int CCommandHandlers::VolumeStep(int volume, int direction)
 {
@@ -216,20 +228,72 @@ void CCommandHandlers::Execute(int id)
     }
 }
 
+namespace {
+
+constexpr const char* kMediaPatterns =
+    "*.mp4 *.m4v *.mkv *.webm *.avi *.mov *.wmv *.asf *.flv *.mpg *.mpeg *.ts *.m2ts *.mts *.vob *.3gp *.ogv "
+    "*.mp3 *.m4a *.aac *.flac *.wav *.ogg *.oga *.opus *.wma *.ac3 *.dts *.mka";
+constexpr const char* kPlaylistPatterns = "*.plml *.xspf *.m3u *.m3u8 *.pls *.asx *.wpl *.b4s";
+
+QString SubtitlePatterns(const QString& extensions)
+{
+    QStringList patterns;
+    for (const QString& extension : extensions.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString trimmed = extension.trimmed();
+        if (!trimmed.isEmpty()) patterns << QStringLiteral("*.") + trimmed;
+    }
+    return patterns.join(QLatin1Char(' '));
+}
+
+QString Filter(const QString& name, const QString& patterns)
+{
+    return patterns.isEmpty() ? QString() : QStringLiteral("%1 (%2);;").arg(name, patterns);
+}
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("Pelmora", text);
+}
+
+}  // namespace
+
+QString CCommandHandlers::OpenFileFilters(const QString& subtitleExtensions)
+{
+    return Filter(Tr("Media files"), QLatin1String(kMediaPatterns)) +
+           Filter(Tr("Playlists"), QLatin1String(kPlaylistPatterns)) +
+           Filter(Tr("Subtitles"), SubtitlePatterns(subtitleExtensions)) + Tr("All Files (*)");
+}
+
+QString CCommandHandlers::SubtitleFileFilters(const QString& subtitleExtensions)
+{
+    return Filter(Tr("Subtitles"), SubtitlePatterns(subtitleExtensions)) + Tr("All Files (*)");
+}
+
+QString CCommandHandlers::StartFolder(const QString& lastUsed, const QString& videos)
+{
+    for (const QString& folder : {lastUsed, videos}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+    }
+    return QDir::homePath();
+}
+
 QString CCommandHandlers::AskForFile()
 {
-    return QFileDialog::getOpenFileName(nullptr, QString(), QString(), QStringLiteral("All Files (*)"));
+    return QFileDialog::getOpenFileName(nullptr, QString(), StartFolder(m_lastFolder, m_target.VideosFolder()),
+                                        OpenFileFilters(m_target.Settings().SubtitleSearchFilter));
 }
 
 QStringList CCommandHandlers::AskForSubtitleFiles(const QString& initialName)
 {
-    return QFileDialog::getOpenFileNames(nullptr, QString(), initialName, QStringLiteral("All Files (*)"));
+    return QFileDialog::getOpenFileNames(nullptr, QString(), initialName,
+                                         SubtitleFileFilters(m_target.Settings().SubtitleSearchFilter));
 }
 
 void CCommandHandlers::OpenFile()
 {
     const QString path = AskForFile();
     if (path.isEmpty()) return;
+    m_lastFolder = QFileInfo(path).absolutePath();
     if (!m_target.OpenByExtension(path, true, true)) m_target.OpenMedia(path, -1);
 }
 
@@ -278,14 +342,48 @@ void CCommandHandlers::SetSpeed(float speed)
 void CCommandHandlers::ShowSeekTarget(double seconds)
 {
     if (std::isnan(seconds) || seconds < 0) return;
-    m_target.ShowOSD(Formatted(387, "%02d:%02d:%02d", HoursMinutesSeconds(static_cast<long long>(seconds))));
+    m_target.ShowOSD(SeekToText(static_cast<long long>(seconds)));
 }
 
+int CCommandHandlers::ChapterStep(const std::vector<std::int64_t>& startsUs, std::int64_t positionUs, int step)
+{
+    const int count = static_cast<int>(startsUs.size());
+    if (count <= 1) return -1;
+    int i = 0;
+    while (i < count && startsUs[i] <= positionUs) ++i;
+    i = (i < count ? i - 1 : count) + step;
+    return (i < 0 || i >= count) ? -1 : i;
+}
+
+std::int64_t CCommandHandlers::ChapterFallbackTarget(double positionSeconds, double increment, std::int64_t durationUs)
+{
+    double target = (std::isnan(positionSeconds) ? 0.0 : positionSeconds) + increment;
+    if (durationUs > 0) target = std::min(target, durationUs / 1e6);
+    return static_cast<std::int64_t>(std::max(0.0, target) * 1e6);
+}
+
+// Without chapters there is nothing to step through. Past the first or last chapter (or with a
+// single one) the step becomes a relative seek that stays inside the input: a seek beyond its end
+// would throw the playback away.
 void CCommandHandlers::SeekChapter(double increment, int step)
 {
     ICommandEngine* engine = Open();
     if (!engine) return;
-    engine->SeekChapter(increment, step);
+    const auto chapters = engine->Chapters();
+    if (chapters.empty()) return;
+    std::vector<std::int64_t> starts;
+    for (const CommandChapter& chapter : chapters) starts.push_back(chapter.startUs);
+    const double position = engine->Position();
+    const std::int64_t origin = engine->StartTime();
+    const std::int64_t positionUs = std::isnan(position) ? origin : origin + static_cast<std::int64_t>(position * 1e6);
+    if (ChapterStep(starts, positionUs, step) >= 0) {
+        engine->SeekChapter(increment, step);
+    } else {
+        const std::int64_t target = ChapterFallbackTarget(position, increment, engine->Duration());
+        engine->SeekTo(target);
+        ShowSeekTarget(target / 1e6);
+        return;
+    }
     ShowSeekTarget(engine->PendingSeekTarget());
 }
 
@@ -362,8 +460,7 @@ void CCommandHandlers::DisableTrack(int mediaType)
 void CCommandHandlers::ChangeVolume(int direction)
 {
     SetVolume(VolumeStep(m_target.Settings().nVolume, direction));
-    m_target.ShowOSD(Str(217) + QString::asprintf(": %.0f", m_target.Settings().nVolume / 128.0 * 100.0) +
-                     QLatin1Char('%'));
+    m_target.ShowOSD(VolumeText(m_target.Settings().nVolume));
 }
 
 void CCommandHandlers::SetVolume(int volume)
@@ -378,6 +475,8 @@ void CCommandHandlers::ToggleMute()
     CAppSettings& settings = m_target.Settings();
     settings.VolumeMute = !settings.VolumeMute;
     if (ICommandEngine* engine = m_target.CommandEngine()) engine->SetMute(settings.VolumeMute != 0);
+    m_target.ShowOSD(settings.VolumeMute ? QCoreApplication::translate("Pelmora", "Mute on")
+                                         : QCoreApplication::translate("Pelmora", "Mute off"));
     m_target.ShowButtons();
 }
 
@@ -470,5 +569,7 @@ void CCommandHandlers::AddSubtitleFiles()
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
         initial = (slash < 0 ? path : path.left(slash)) + QLatin1Char('/');
     }
+    if (initial == QLatin1String("*") || initial == QLatin1String("/"))
+        initial = StartFolder(m_lastFolder, m_target.VideosFolder()) + QLatin1Char('/');
     for (const QString& file : AskForSubtitleFiles(initial)) m_target.AddSubtitleFile(file, -1, true);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +26,21 @@ public:
     static int VolumeStep(int volume, int direction);
     static float SpeedUp(float speed);
     static float SpeedDown(float speed);
+    // OSD texts: string 387 with a target in seconds, string 217 with a volume (128 is 100 %).
+    static QString SeekToText(long long seconds);
+    static QString VolumeText(int volume);
+    // Where a relative chapter step goes instead of a chapter: position + increment, kept inside
+    // 0..duration (microseconds from the input's start; a negative duration is unknown).
+    static std::int64_t ChapterFallbackTarget(double positionSeconds, double increment, std::int64_t durationUs);
+    // The chapter a step from the position lands on, or -1 when it lands outside every chapter
+    // (chapter times on the input's own time line, like the position in microseconds).
+    // File dialogs: the media, playlist and subtitle types before "All Files" (subtitles from the
+    // `SubtitleSearchFilter` list), and the folder they open in: the one last used, else the
+    // Videos folder, else home (never the program's folder, which is the current directory).
+    static QString OpenFileFilters(const QString& subtitleExtensions);
+    static QString SubtitleFileFilters(const QString& subtitleExtensions);
+    static QString StartFolder(const QString& lastUsed, const QString& videos);
+    static int ChapterStep(const std::vector<std::int64_t>& startsUs, std::int64_t positionUs, int step);
 
 protected:
     // File dialogs (tests replace them).
@@ -56,6 +74,7 @@ private:
     bool VideoUsable(ICommandEngine* engine) const;
 
     ICommandTarget& m_target;
+    QString m_lastFolder;  // of the last file chosen in a file dialog
     float m_speed = 1.0f;
     float m_zoom = 1.0f;
 };

@@ -83,7 +83,7 @@ constexpr CommandInfo kCommands[] = {
     {kJumpBackward, T("Jump backward\tLeft"), Key(Qt::Key_Left)},
     {kVolumeDown, T("Decrease volume level\t&Down"), Key(Qt::Key_Down)},
     {kPlayPause, T("&Play/Pause\tSpace"), Key(Qt::Key_Space)},
-    {kMute, T("&Mute\tM"), Key(Qt::Key_M)},
+    {kMute, T("&Mute\tM"), Key(Qt::Key_M), kCheck},
     {kStop, T("&Stop\tS"), Key(Qt::Key_S)},
     {kStepFrame, T("Step to next frame\tE"), Key(Qt::Key_E)},
     {kToggleRepeat, T("Toggle repeat\tR"), Key(Qt::Key_R), CommandCheck::None, kGroupNone, false},

@@ -31,6 +31,7 @@ CommandContext CCommandUpdate::Gather() const
     context.playlistCount = m_target.PlaylistCount();
     context.speed = m_handlers.Speed();
     context.zoom = m_handlers.Zoom();
+    context.recentCount = static_cast<int>(m_target.RecentFiles().size());
     const ICommandEngine* engine = m_target.CommandEngine();
     if (!engine) return context;
     context.hasEngine = true;
@@ -107,8 +108,10 @@ CommandState CCommandUpdate::StateOf(const CommandContext& c, int id) const
             break;
         case kSnapshotFrame:
         case kSnapshotWallpaper:
-        case kEffects:
             state.enabled = video;
+            break;
+        case kEffects:
+            state.enabled = c.open && video;
             break;
         case kStepFrame:
             state.enabled = video && c.videoFrameRate > 0;
@@ -126,6 +129,25 @@ CommandState CCommandUpdate::StateOf(const CommandContext& c, int id) const
             break;
         case kExitEndOfPlaylist:
             state.checked = settings.ExitEndOfPlaylist != 0;
+            break;
+        case kMute:
+            state.checked = settings.VolumeMute != 0;
+            break;
+        case kClearRecentList:
+        case kSaveRecentList:
+            state.enabled = c.recentCount > 0;
+            break;
+        // The preference pages are not there yet: their items stay disabled rather than do nothing.
+        case kPrefGeneral:
+        case kPrefVideo:
+        case kPrefAudio:
+        case kPrefSubtitle:
+        case kPrefFont:
+        case kPrefShortcuts:
+        case kPrefAppearance:
+        case kPrefYouTube:
+        case kPrefOthers:
+            state.enabled = false;
             break;
         case kAlwaysOnTop:
             state.checked = settings.VideoAlwaysOnTop != 0;

@@ -24,6 +24,7 @@ struct CommandContext {
     double videoFrameRate = 0;
     bool externalSubtitle = false;
     bool canRecord = false;
+    int recentCount = 0;
     float speed = 1.0f;
     float zoom = 1.0f;
 };

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_settings.h"
+#include "app/engine_settings.h"
 #include "app/main_frame_commands.h"
 #include "app/object_holder.h"
 #include "app/online_subtitles.h"
@@ -27,6 +28,7 @@
 #include "platform/window_message.h"
 #include "playlist/play_list.h"
 #include "subtitles/subtitle_manager.h"
+#include "playlist/widgets/play_list_view.h"
 
 Q_LOGGING_CATEGORY(lcFrame, "pelmora.frame")
 
@@ -47,6 +49,8 @@ CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* paren
     resize(960, 600);
     setMinimumSize(640, 320);
     setAcceptDrops(true);
+    // Only while no native window exists: changing the flags later would recreate the video's.
+    if (m_settings.VideoAlwaysOnTop) setWindowFlag(Qt::WindowStaysOnTopHint);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -70,11 +74,9 @@ CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* paren
     m_view->OSD().Enable(m_settings.OSDWindow != 0);
     m_view->OSD().SetFont(m_settings.OSDWindowFont, m_settings.OSDWindowFontSize, m_settings.OSDWindowFontBold != 0);
     m_view->SetControlBarHeight(CObjectHolder::kHeight);
-    m_view->SetDoubleClickHandler([this] {
-        OnCommand(32810);
-        if (m_settings.EnablePlayPauseOnScreen && m_engine && m_engine->Usable())
-            OnCommand(32860);  // undoes the toggle of the double click's first press
-    });
+    // Both presses of a double click arrive as clicks (each toggles play/pause, so together they
+    // leave it as it was); the double click itself only toggles full screen.
+    m_view->SetDoubleClickHandler([this] { OnCommand(32810); });
     m_view->SetClickHandler([this] {
         if (m_settings.EnablePlayPauseOnScreen && m_engine && m_engine->Usable()) OnCommand(32860);
     });
@@ -87,6 +89,7 @@ CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* paren
     m_resumeTimer = new QTimer(this);
     m_resumeTimer->setInterval(kResumeCheckIntervalMs);
     connect(m_resumeTimer, &QTimer::timeout, this, &CMainFrame::StoreResumePosition);
+    connect(m_controlBar, &CObjectHolder::TotalTimeClicked, this, &CMainFrame::ToggleTimeMode);
 
     m_playList = std::make_unique<CPlayList>(this);
     SyncPlaylistSettings();
@@ -100,6 +103,7 @@ CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* paren
     CreatePlaylistPane();
     LoadSavedPlaylist();
     SetVolume(m_settings.nVolume);
+    ApplyTheme();
     RestorePlacement();
     CreateSubtitleManager();
 }
@@ -134,7 +138,23 @@ void CMainFrame::OnCommand(int command)
             m_commands->Execute(command);
             break;
     }
+    ShowControlState();
+}
+
+void CMainFrame::ApplyTheme()
+{
+    for (CSliderCtrlEx* slider : {&m_controlBar->SeekBar(), &m_controlBar->VolumeSlider()})
+        slider->SetColors(m_settings.CustomTheme_BkClr, m_settings.CustomTheme_SliderChannelClr,
+                          m_settings.CustomTheme_SliderChannelProgressClr, m_settings.CustomTheme_SliderThumbLineClr,
+                          m_settings.CustomTheme_SliderThumbFillClr);
+    m_playlistView->SetBackgroundColor(CSliderCtrlEx::FromColorRef(m_settings.CustomTheme_BkClr));
+    if (m_engine) m_engine->SetSubtitleStyle(EngineSettings::SubtitleStyleFrom(m_settings));
+}
+
+void CMainFrame::ShowControlState()
+{
     m_controlBar->ShowSettingsState();
+    m_controlBar->SetPlaying(m_engine && !(m_engine->State() & MediaPlayer::kStatePausedByUser));
 }
 
 void CMainFrame::SetPowerSession(CPowerSession* session)
@@ -229,10 +249,10 @@ bool CMainFrame::IsMuted() const
     return m_settings.VolumeMute != 0;
 }
 
+// The command line's switches are the commands themselves, with their OSD and buttons.
 void CMainFrame::ToggleMute()
 {
-    m_settings.VolumeMute = !m_settings.VolumeMute;
-    if (m_engine) m_engine->SetMute(m_settings.VolumeMute != 0);
+    OnCommand(32864);
 }
 
 int CMainFrame::RepeatMode() const
@@ -242,8 +262,7 @@ int CMainFrame::RepeatMode() const
 
 void CMainFrame::ToggleRepeat()
 {
-    m_settings.Repeat = (m_settings.Repeat + 1) % 3;
-    SyncPlaylistSettings();
+    OnCommand(32867);
 }
 
 bool CMainFrame::IsShuffle() const
@@ -253,8 +272,7 @@ bool CMainFrame::IsShuffle() const
 
 void CMainFrame::ToggleShuffle()
 {
-    m_settings.Shuffle = !m_settings.Shuffle;
-    SyncPlaylistSettings();
+    OnCommand(32868);
 }
 
 void CMainFrame::SetVolume(int volume)
@@ -262,6 +280,7 @@ void CMainFrame::SetVolume(int volume)
     m_settings.nVolume = volume;
     m_controlBar->VolumeSlider().setValue(volume);
     m_controlBar->SetVolumeLabel(volume);
+    if (m_engine) m_engine->SetVolume(volume);
 }
 
 bool CMainFrame::IsOpeningMedia() const
@@ -283,7 +302,11 @@ void CMainFrame::OpenMedia(const QString& media, int videoStream, int audioStrea
 
 void CMainFrame::AddSubtitleFile(const QString& path)
 {
-    AddSubtitleFile(path, -1, true);
+    // Before the read thread has chosen its streams a subtitle would be lost: it waits for 1032.
+    if (m_engine && !m_playbackStarted)
+        m_pendingSubtitle = path;
+    else
+        AddSubtitleFile(path, -1, true);
 }
 
 bool CMainFrame::FileExists(const QString& path) const

@@ -79,6 +79,12 @@ public:
     static QString FileNameOf(const QString& path);
     // Carries out a menu or button command.
     void OnCommand(int command) override;
+    // The control bar's buttons from the settings and the engine's play state.
+    void ShowControlState() override;
+    // The theme colours of the settings on the sliders, the playlist and the subtitles.
+    void ApplyTheme() override;
+    // The total-time label between total and remaining time (`TimeMode`).
+    void ToggleTimeMode();
 
     // The engine of the moment; null when nothing is open.
     MediaPlayer::Pelmora* Engine() const { return m_engine.get(); }
@@ -166,6 +172,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // main_frame_media.cpp
@@ -183,6 +190,7 @@ private:
     void OnRefreshTick();
     void OnPlaybackStarted();
     void OnSeekDone(int seconds);
+    void ShowPosition(double seconds);
     void OnSubtitleSearchDone();
     void OnSeekBar(int value);
     void OnVolume(int volume);
@@ -235,9 +243,11 @@ private:
     QString m_currentPath;
     QString m_currentName;
     QString m_displayName;
-    QString m_lastClosedPath;  // what "Play next file in the folder" continues from
+    QString m_lastClosedPath;   // what "Play next file in the folder" continues from
+    QString m_pendingSubtitle;  // a command line's subtitle, added once playback has started
     bool m_remainingTime = false;
     bool m_pausedByMinimise = false;
+    bool m_seekedWhilePaused = false;  // the time shown is the seek's target until playback goes on
     bool m_playbackStarted = false;
     bool m_idleInhibited = false;
     bool m_failureAdvance = false;  // a failed media moves the playlist on without the end action

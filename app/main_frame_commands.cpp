@@ -131,7 +131,10 @@ QStringList CMainFrameCommands::RecentFiles() const
 {
     QStringList entries;
     const CMRUFileAndURLList& recent = m_app.RecentFileList();
-    for (int i = 0; i < recent.Size(); ++i) entries << recent[i];
+    // Blank entries (never filled, or cleared) are no files: they get no menu item.
+    for (int i = 0; i < recent.Size(); ++i) {
+        if (!recent[i].isEmpty()) entries << recent[i];
+    }
     return entries;
 }
 
@@ -240,7 +243,7 @@ void CMainFrameCommands::StopThumbnails()
 
 void CMainFrameCommands::ShowButtons()
 {
-    m_frame.ControlBar().ShowSettingsState();
+    m_frame.ShowControlState();
     ShowRecordingState();
 }
 
@@ -305,10 +308,16 @@ void CMainFrameCommands::FrameCommand(int id)
             break;
         case kSnapshotWindow:
             SnapshotOfWindow();
+        case kEffects:
+            ShowEffectsDialog();
+            break;
+        case kDefaultAppView:
+            ResetAppView();
             break;
         case kClearRecentList: {
+            // The list keeps its size (Remove leaves a blank at the end): remove last to first.
             CMRUFileAndURLList& recent = m_app.RecentFileList();
-            while (recent.Size() > 0) recent.Remove(0);
+            for (int i = recent.Size() - 1; i >= 0; --i) recent.Remove(i);
             break;
         }
         case kOpenMultipleFiles:
@@ -338,4 +347,53 @@ void CMainFrameCommands::FrameCommand(int id)
         default:
             break;  // the dialogs and panes of later work
     }
+}
+
+void CMainFrameCommands::ShowEffectsDialog()
+{
+    MediaPlayer::Pelmora* engine = m_engine.Engine();
+    if (!engine) return;
+    CVideoVisualEffectsDlg::Values initial = m_effectValues;
+    initial.enabled = engine->Effects();
+    CVideoVisualEffectsDlg dialog(initial, &m_frame);
+    dialog.SetApplyHandler([this](const CVideoVisualEffectsDlg::Values& values) {
+        m_effectValues = values;
+        // The media may have closed while the dialog was open.
+        MediaPlayer::Pelmora* current = m_engine.Engine();
+        if (!current || (current->State() & 9) != 1) return;
+        current->SetContrast(values.contrast / 100.0);
+        current->SetBrightness(values.brightness / 100.0);
+        current->SetSaturation(values.saturation / 100.0);
+        current->SetEffects(values.enabled);  // last: it asks for the filter rebuild
+    });
+    dialog.exec();
+}
+
+// Every theme colour and both subtitle colours back to their defaults, then shown again.
+void CMainFrameCommands::ResetAppView()
+{
+    const CAppSettings defaults;
+    for (int CAppSettings::*colour : {&CAppSettings::CustomTheme_TextClr,
+                                      &CAppSettings::CustomTheme_BkClr,
+                                      &CAppSettings::CustomTheme_StatusBarBkClr,
+                                      &CAppSettings::CustomTheme_StatusBarTextClr,
+                                      &CAppSettings::CustomTheme_AutoHideBtnBkClr,
+                                      &CAppSettings::CustomTheme_AutoHideBtnTextClr,
+                                      &CAppSettings::CustomTheme_DisabledTextClr,
+                                      &CAppSettings::CustomTheme_GradientStartClr,
+                                      &CAppSettings::CustomTheme_GradientFinishClr,
+                                      &CAppSettings::CustomTheme_HightlightMenuItemClr,
+                                      &CAppSettings::CustomTheme_HightlightTextClr,
+                                      &CAppSettings::CustomTheme_SliderChannelClr,
+                                      &CAppSettings::CustomTheme_SliderChannelProgressClr,
+                                      &CAppSettings::CustomTheme_SliderThumbFillClr,
+                                      &CAppSettings::CustomTheme_SliderThumbLineClr,
+                                      &CAppSettings::CustomTheme_TooltipBkClr,
+                                      &CAppSettings::CustomTheme_TooltipTextClr,
+                                      &CAppSettings::CustomTheme_CaptionBkClr,
+                                      &CAppSettings::CustomTheme_CaptionTextClr,
+                                      &CAppSettings::FontStyle_TextColor,
+                                      &CAppSettings::FontStyle_OutlineColor})
+        m_settings.*colour = defaults.*colour;
+    m_frame.ApplyTheme();
 }

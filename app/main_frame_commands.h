@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/command_target.h"
+#include "app/dialogs/video_visual_effects_dlg.h"
 #include "app/pelmora_command_engine.h"
 
 class CAppSettings;
@@ -65,6 +66,8 @@ public:
 
     // The record button and a recording that ended by itself (main_frame_recording.cpp).
     void ShowRecordingState();
+    // Values of the effects dialog (they only seed it: a new media starts without effects).
+    CVideoVisualEffectsDlg::Values EffectValues() const { return m_effectValues; }
 
 private:
     // Snapshots (main_frame_recording.cpp): the next file name, the picture, the window.
@@ -74,6 +77,8 @@ private:
     void ShowSaved(const QString& path);
 
     QString AskForPlaylistFile();
+    void ShowEffectsDialog();
+    void ResetAppView();
 
     IMainWindow& m_frame;
     IAppServices& m_app;
@@ -84,4 +89,5 @@ private:
     std::unique_ptr<CMainMenu> m_menu;
     std::unique_ptr<ThumbnailWindow> m_thumbnails;  // the seek bar's preview of the open media
     bool m_recordingShown = false;
+    CVideoVisualEffectsDlg::Values m_effectValues;
 };

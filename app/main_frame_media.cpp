@@ -71,6 +71,7 @@ bool CMainFrame::OpenMedia(const QString& path, int videoStream, int audioStream
     const std::uintptr_t serial = ++m_engineSerial;
     m_playbackStarted = false;
     m_shownSecond = -1;
+    m_seekedWhilePaused = false;
     // 4.-7.
     ConfigureEngine(*m_engine);
     // 8.
@@ -237,6 +238,7 @@ void CMainFrame::ResetAfterClose()
     m_controlBar->SetTotal(0);
     m_pausedByMinimise = false;
     m_playbackStarted = false;
+    m_pendingSubtitle.clear();
 }
 
 void CMainFrame::InhibitIdle()

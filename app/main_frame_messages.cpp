@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include "app/app_settings.h"
+#include "app/command_handlers.h"
 #include "app/main_frame.h"
 #include "app/main_frame_commands.h"
 #include "app/object_holder.h"
@@ -142,6 +143,9 @@ void CMainFrame::OnPlaybackEnded(int how, int result)
 
 void CMainFrame::ShowFailure(const QString& path, int result)
 {
+    // -1 is the read thread's "could not open or probe the input", not EPERM ("Operation not
+    // permitted" would mislead): say what it is.
+    if (result == -1) result = AVERROR_INVALIDDATA;
     QString reason;
     if (result < 0) {
         char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -168,8 +172,18 @@ void CMainFrame::OnRefreshTick()
     }
     const double p = engine.Position();
     if (std::isnan(p) || p < 0 || (engine.State() & MediaPlayer::kStateSeekPending)) return;
+    const bool paused = engine.State() & MediaPlayer::kStatePausedByUser;
+    // A paused clock still tells the time before a seek made while paused.
+    if (!paused) m_seekedWhilePaused = false;
+    if (!m_seekedWhilePaused) ShowPosition(p);
+    m_controlBar->SetPlaying(!paused);
+}
+
+// The elapsed and remaining time and the seek bar for a position in seconds.
+void CMainFrame::ShowPosition(double p)
+{
     const int second = static_cast<int>(p);
-    const std::int64_t duration = engine.Duration();
+    const std::int64_t duration = m_engine->Duration();
     if (second != m_shownSecond) {
         m_shownSecond = second;
         m_controlBar->SetElapsed(second * kMicroseconds);
@@ -178,7 +192,6 @@ void CMainFrame::OnRefreshTick()
     }
     CSliderCtrlEx& seek = m_controlBar->SeekBar();
     if (const int value = SeekBarPosition(p, duration); value >= 0 && !seek.isSliderDown()) seek.setValue(value);
-    m_controlBar->SetPlaying(!(engine.State() & MediaPlayer::kStatePausedByUser));
     m_commands->ShowRecordingState();
 }
 
@@ -223,6 +236,8 @@ void CMainFrame::OnPlaybackStarted()
     // 9. Seek thumbnails for local media with a picture.
     if (m_settings.ThumbnailPreview && video >= 0 && engine.Kind() != MediaPlayer::InputKind::kNetwork)
         m_commands->StartThumbnails(engine.VideoStreamIndex());
+    // A subtitle of the command line, now that the streams are chosen.
+    if (!m_pendingSubtitle.isEmpty()) AddSubtitleFile(std::exchange(m_pendingSubtitle, QString()), -1, true);
     qCInfo(lcFrame, "playback started: %s", qUtf8Printable(m_currentPath));
 }
 
@@ -234,8 +249,12 @@ void CMainFrame::ShowStreamInfo()
 
 void CMainFrame::OnSeekDone(int seconds)
 {
-    const int h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
-    m_view->OSD().Show(QString::asprintf(qUtf8Printable(Str(387)), h, m, s));
+    m_view->OSD().Show(CCommandHandlers::SeekToText(seconds));
+    // A paused picture does not move the clock on: show where the seek went.
+    if (m_engine->State() & MediaPlayer::kStatePausedByUser) {
+        m_seekedWhilePaused = true;
+        ShowPosition(seconds);
+    }
 }
 
 void CMainFrame::OnSubtitleSearchDone()
@@ -261,8 +280,18 @@ void CMainFrame::OnSeekBar(int value)
 void CMainFrame::OnVolume(int volume)
 {
     SetVolume(volume);
-    if (m_engine) m_engine->SetVolume(volume);
-    m_view->OSD().Show(QStringLiteral("Volume: %1%").arg(static_cast<int>(volume / 128.0 * 100.0 + 0.5)));
+    m_view->OSD().Show(CCommandHandlers::VolumeText(volume));
+}
+
+void CMainFrame::ToggleTimeMode()
+{
+    m_remainingTime = !m_remainingTime;
+    m_settings.TimeMode = m_remainingTime ? 1 : 0;
+    const std::int64_t duration = m_engine ? m_engine->Duration() : 0;
+    if (!m_remainingTime && duration > 0)
+        m_controlBar->SetTotal(duration);
+    else
+        m_shownSecond = -1;  // the next tick writes the remaining time
 }
 
 void CMainFrame::OnRedraw()

@@ -41,7 +41,9 @@ void CMainFrame::CreatePlaylistPane()
     m_playlistView->SetBackgroundColor(CSliderCtrlEx::FromColorRef(m_settings.CustomTheme_BkClr));
     m_playlistDock->setWidget(m_playlistView);
     addDockWidget(Qt::RightDockWidgetArea, m_playlistDock);
-    resizeDocks({m_playlistDock}, {kPaneSize}, Qt::Horizontal);
+    // At the first start the video keeps most of the window; later the saved state has the
+    // width the user gave the pane.
+    resizeDocks({m_playlistDock}, {width() / 4}, Qt::Horizontal);
 
     CDataListCtrl* list = m_playlistView->ListCtrl();
     connect(this, &CMainFrame::PlaylistCountChanged, list, [list](int) { list->RefreshCount(); });

@@ -1,5 +1,6 @@
 // Window state of the main frame: full screen, minimise and restore, placement, title.
 #include <QAbstractButton>
+#include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -129,6 +130,19 @@ void CMainFrame::SavePlacement()
                                 QString::fromLatin1(saveGeometry().toBase64()));
     profile->WriteProfileString(CAppSettings::kWorkspaceSection, kStateKey,
                                 QString::fromLatin1(saveState().toBase64()));
+}
+
+// The wheel over the frame: volume or position by `MouseWheelAction`.
+void CMainFrame::wheelEvent(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta != 0) {
+        if (m_settings.MouseWheelAction == 1)
+            OnCommand(delta > 0 ? 32854 : 32859);
+        else if (m_settings.MouseWheelAction == 2)
+            OnCommand(delta > 0 ? 32856 : 32858);
+    }
+    QMainWindow::wheelEvent(event);
 }
 
 void CMainFrame::SetTitle(const QString& title)

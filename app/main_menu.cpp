@@ -14,6 +14,7 @@
 #include "app/command_table.h"
 #include "app/command_target.h"
 #include "app/command_update.h"
+#include "app/mru_file_and_url_list.h"
 #include "platform/language.h"
 #include "platform/string_table.h"
 
@@ -158,13 +159,18 @@ void CMainMenu::BuildMenuBar(QMenuBar& bar)
 
 void CMainMenu::FillMenuBar(QMenuBar& bar)
 {
-    QMenu* media = bar.addMenu(Tr(T("&Media")));
+    FillMainMenus([&bar](const QString& title) { return bar.addMenu(title); });
+}
+
+void CMainMenu::FillMainMenus(const std::function<QMenu*(const QString&)>& addTop)
+{
+    QMenu* media = addTop(Tr(T("&Media")));
     Add(*media, {kOpenFile, kOpenMultipleFiles, kOpenFolder, kOpenNetworkStream, kOpenClipboardStream,
                  kOpenCaptureDevice, 0, kSavePlaylist, 0});
     AddDynamic(*media, T("Recent files"), Dynamic::RecentFiles);
     Add(*media, {0, kExitEndOfPlaylist, 0, kExit});
 
-    QMenu* playback = bar.addMenu(Tr(T("&Playback")));
+    QMenu* playback = addTop(Tr(T("&Playback")));
     Add(*playback, {kPlayPause, kStop, kNext, kPrevious, kRecord, 0});
     AddSpeedPopup(*playback);
     AddDynamic(*playback, T("Programs"), Dynamic::Programs);
@@ -172,7 +178,7 @@ void CMainMenu::FillMenuBar(QMenuBar& bar)
     Add(*playback, {kNextChapter, kPreviousChapter, 0, kJumpForward, kJumpBackward, kStepFrame, 0});
     AddRange(*AddPopup(*playback, T("After playback")), kAfterPlaybackFirst, kAfterPlaybackLast);
 
-    QMenu* video = bar.addMenu(Tr(T("&Video")));
+    QMenu* video = addTop(Tr(T("&Video")));
     AddDynamic(*video, T("Video track"), Dynamic::VideoTracks);
     AddRange(*AddPopup(*video, T("Aspect ratio")), kAspectFirst, kAspectLast);
     AddRange(*AddPopup(*video, T("Flip video screen")), kFlipFirst, kFlipLast);
@@ -182,17 +188,17 @@ void CMainMenu::FillMenuBar(QMenuBar& bar)
     Add(*AddPopup(*video, T("Snapshot")), {kSnapshotFrame, kSnapshotWindow, kSnapshotWallpaper});
     Add(*video, {kEffects});
 
-    QMenu* audio = bar.addMenu(Tr(T("&Audio")));
+    QMenu* audio = addTop(Tr(T("&Audio")));
     AddDynamic(*audio, T("Audio track"), Dynamic::AudioTracks);
     AddDynamic(*audio, T("Audio device"), Dynamic::AudioDevices);
     Add(*AddPopup(*audio, T("Visualization")), {kVisualNone, kVisualWaves, kVisualSpectrum});
     Add(*audio, {0, kVolumeUp, kVolumeDown, kMute});
 
-    QMenu* subtitle = bar.addMenu(Tr(T("&Subtitle")));
+    QMenu* subtitle = addTop(Tr(T("&Subtitle")));
     AddDynamic(*subtitle, T("Subtitle track"), Dynamic::SubtitleTracks);
     Add(*subtitle, {kAddSubtitleFile, 0, kSubtitlesOnline, kUploadSubtitle});
 
-    QMenu* tools = bar.addMenu(Tr(T("&Tools")));
+    QMenu* tools = addTop(Tr(T("&Tools")));
     QMenu* language = tools->addMenu(CommandMenuText(*FindCommand(kLanguage)));
     language->menuAction()->setData(kLanguage);
     m_dynamic.push_back({language, Dynamic::Languages});
@@ -200,31 +206,20 @@ void CMainMenu::FillMenuBar(QMenuBar& bar)
     Add(*AddPopup(*tools, T("Preferences")), {kPrefGeneral, kPrefVideo, kPrefAudio, kPrefSubtitle, kPrefFont,
                                               kPrefShortcuts, kPrefAppearance, kPrefYouTube, kPrefOthers});
 
-    QMenu* view = bar.addMenu(Tr(T("V&iew")));
+    QMenu* view = addTop(Tr(T("V&iew")));
     Add(*view, {kPlaylist, kStatusBar, kMenuBar, kControlBar, 0, kDefaultAppView});
 
-    QMenu* help = bar.addMenu(Tr(T("&Help")));
+    QMenu* help = addTop(Tr(T("&Help")));
     Add(*help, {kAbout});
 }
 
+// The main menu's commands regrouped: the frequent ones first, then every popup of the menu bar,
+// so that everything stays reachable while the menu bar is hidden.
 void CMainMenu::FillContextMenu()
 {
     QMenu& menu = *m_context;
-    Add(menu, {kPlayPause, kStop, kPrevious, kNext, 0});
-    QMenu* playback = AddPopup(menu, T("Playback"));
-    AddSpeedPopup(*playback);
-    AddDynamic(*playback, T("Chapters"), Dynamic::Chapters);
-    Add(*playback, {kNextChapter, kPreviousChapter, 0, kJumpForward, kJumpBackward, kStepFrame, kRecord});
-    AddDynamic(menu, T("Video track"), Dynamic::VideoTracks);
-    AddDynamic(menu, T("Audio track"), Dynamic::AudioTracks);
-    AddDynamic(menu, T("Subtitle track"), Dynamic::SubtitleTracks);
-    Add(menu, {kAddSubtitleFile, 0});
-    AddRange(*AddPopup(menu, T("Aspect ratio")), kAspectFirst, kAspectLast);
-    AddRange(*AddPopup(menu, T("Zoom")), kZoomFirst, kZoomLast);
-    AddRange(*AddPopup(menu, T("Flip video screen")), kFlipFirst, kFlipLast);
-    Add(menu, {0, kFullScreen, kVolumeUp, kVolumeDown, kMute, 0});
-    Add(*AddPopup(menu, T("Snapshot")), {kSnapshotFrame, kSnapshotWindow, kSnapshotWallpaper});
-    Add(menu, {kMediaLocation, kMediaInformation});
+    Add(menu, {kPlayPause, kStop, kPrevious, kNext, 0, kFullScreen, kMediaLocation, 0});
+    FillMainMenus([&menu](const QString& title) { return menu.addMenu(title); });
     WatchOpening(menu);
 }
 
@@ -313,9 +308,11 @@ void CMainMenu::Fill(const DynamicPopup& popup)
         case Dynamic::RecentFiles: {
             const QStringList recent = m_target.RecentFiles();
             for (int i = 0; i < recent.size() && kRecentFileFirst + i <= kRecentFileLast; ++i)
-                AddDynamicItem(menu, kRecentFileFirst + i, QStringLiteral("&%1 %2").arg(i + 1).arg(recent[i]), false,
-                               false);
-            Add(menu, {0, kSaveRecentList, kClearRecentList});
+                AddDynamicItem(menu, kRecentFileFirst + i,
+                               QStringLiteral("&%1 %2").arg(i + 1).arg(CMRUFileAndURLList::DisplayNameOf(recent[i])),
+                               false, false);
+            if (!recent.isEmpty()) menu.addSeparator();
+            Add(menu, {kSaveRecentList, kClearRecentList});
             break;
         }
         case Dynamic::Languages: {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -65,6 +66,8 @@ private:
     void WatchOpening(QMenu& menu);
     void Fill(const DynamicPopup& popup);
     QAction* AddDynamicItem(QMenu& menu, int id, const QString& text, bool checkable, bool checked);
+    // The popups of the main menu, each added by `addTop` (to the menu bar or the context menu).
+    void FillMainMenus(const std::function<QMenu*(const QString&)>& addTop);
     void FillMenuBar(QMenuBar& bar);
     void FillContextMenu();
 

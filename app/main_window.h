@@ -31,6 +31,10 @@ public:
     virtual void SetVolume(int volume) = 0;
     virtual void ShowStreamInfo() = 0;
     virtual void SyncPlaylistSettings() = 0;
+    // The control bar's buttons from the settings and the engine's play state.
+    virtual void ShowControlState() = 0;
+    // The theme colours of the settings on the sliders, the playlist and the subtitles.
+    virtual void ApplyTheme() = 0;
     // The open dialogs and information windows.
     virtual void OpenMultipleFiles(bool play) = 0;
     virtual void OpenFolder(bool play) = 0;

@@ -45,8 +45,14 @@ bool CMRUFileAndURLList::IsEmpty() const
 
 QString CMRUFileAndURLList::GetDisplayName(int index) const
 {
-    if (index < 0 || index >= Size() || m_entries[index].isEmpty()) return {};
-    QString name = m_entries[index];
+    if (index < 0 || index >= Size()) return {};
+    return DisplayNameOf(m_entries[index]);
+}
+
+QString CMRUFileAndURLList::DisplayNameOf(const QString& entry)
+{
+    if (entry.isEmpty()) return {};
+    QString name = entry;
     if (!PathIsURL(name)) {
         const int slash = name.lastIndexOf(QLatin1Char('/'));
         if (slash > 0) name = name.mid(slash + 1);

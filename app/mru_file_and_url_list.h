@@ -22,6 +22,7 @@ public:
 
     // The menu text: the file name of a local path, a URL whole; cut to 96 characters + "...".
     QString GetDisplayName(int index) const;
+    static QString DisplayNameOf(const QString& entry);
 
     void ReadList(const CProfileStore& store);
     void WriteList(CProfileStore& store) const;

@@ -1,6 +1,11 @@
 #include "app/object_holder.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QToolButton>
 
@@ -19,6 +24,36 @@ struct Place {
     int from, to;  // left/centre offsets, or distances from the right edge for Right
     int height;
 };
+
+// A button whose look the frame sets from what its command did: a click that did nothing
+// (full screen without media, say) leaves it as it was.
+class CStateButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void nextCheckState() override {}
+};
+
+// The repeat picture with a "1" on it, for repeat one.
+QIcon RepeatOneIcon(const QIcon& repeat)
+{
+    QPixmap picture = repeat.pixmap(20, 20);
+    QPainter painter(&picture);
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.fillRect(QRect(10, 9, 10, 11), QColor(30, 30, 30));
+    painter.drawText(QRect(10, 9, 10, 11), Qt::AlignCenter, QStringLiteral("1"));
+    return QIcon(picture);
+}
+
+// Rows: the seek bar and the time labels on top, the buttons under them.
+constexpr int kTopRow = 2;
+constexpr int kSeekBarHeight = 22;
+constexpr int kButtonRow = kTopRow + kSeekBarHeight + 2;
 
 // x ranges from the layout table; heights are ours.
 constexpr Place kPlaces[] = {
@@ -39,10 +74,11 @@ CObjectHolder::CObjectHolder(CAppSettings& settings, QObject* frame, QWidget* pa
 {
     setObjectName(QStringLiteral("CObjectHolder"));
     setFixedHeight(kHeight);
+    setMinimumWidth(kMinimumWidth);
     setAutoFillBackground(true);
 
     AddLabel(kElapsed, Str(215));
-    AddLabel(kTotal, Str(216).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    AddLabel(kTotal, Str(216).replace(QLatin1Char('\r'), QLatin1Char('\n')))->installEventFilter(this);
     AddLabel(kVolumeLabel, Str(217));
     m_seek = new CSliderCtrlEx(CSliderCtrlEx::Kind::Seek, this);
     m_seek->SetNotify(frame, WindowMessages::kPositionChanged);
@@ -62,7 +98,9 @@ CObjectHolder::CObjectHolder(CAppSettings& settings, QObject* frame, QWidget* pa
     AddButton(kPlayPause, 32860, QStyle::SP_MediaPlay, Str(164), true);
     AddButton(kNext, 32870, QStyle::SP_MediaSkipForward, Str(166), false);
     AddButton(kStop, 32865, QStyle::SP_MediaStop, Str(167), false);
-    AddButton(kMute, 32864, QStyle::SP_MediaVolumeMuted, Str(170), true);
+    AddButton(kMute, 32864, QStyle::SP_MediaVolume, Str(170), true);
+    m_repeatOne = RepeatOneIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    SetPlaying(false);
 
     SetElapsed(0);
     SetTotal(0);
@@ -75,11 +113,12 @@ CObjectHolder::CObjectHolder(CAppSettings& settings, QObject* frame, QWidget* pa
 QAbstractButton* CObjectHolder::AddButton(int id, int command, QStyle::StandardPixmap picture, const QString& tooltip,
                                           bool checkable)
 {
-    auto* button = new QToolButton(this);
+    auto* button = new CStateButton(this);
     button->setIcon(style()->standardIcon(picture));
     button->setToolTip(tooltip);
     button->setCheckable(checkable);
     button->setAutoRaise(true);
+    button->setIconSize(QSize(20, 20));
     button->setFocusPolicy(Qt::NoFocus);
     connect(button, &QToolButton::clicked, this, [this, command] { emit Command(command); });
     m_controls[id] = button;
@@ -105,9 +144,12 @@ QRect CObjectHolder::PlaceOf(int id, int width, int height)
 {
     for (const Place& p : kPlaces) {
         if (p.id != id) continue;
-        // The seek bar and the labels share the top row; buttons sit in the lower part.
+        // The seek bar and the time labels share the top row; every other control is centred on
+        // the row below, which the play button fills, so nothing reaches into the seek bar.
         const bool topRow = id == kSeekBar || id == kElapsed || id == kTotal;
-        const int y = topRow ? 2 : std::max(0, height - p.height - 2);
+        const int rowHeight = std::max(0, height - kButtonRow - 2);
+        const int y =
+            topRow ? kTopRow + (kSeekBarHeight - p.height) / 2 : kButtonRow + std::max(0, (rowHeight - p.height) / 2);
         switch (p.anchor) {
             case Anchor::Left:
                 return QRect(p.from, y, p.to - p.from, p.height);
@@ -138,10 +180,36 @@ void CObjectHolder::SetTotal(std::int64_t microseconds)
     static_cast<QLabel*>(Control(kTotal))->setText(CSliderCtrlEx::FormatTime(microseconds));
 }
 
+bool CObjectHolder::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Control(kTotal) && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        emit TotalTimeClicked();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CObjectHolder::ShowState(int id, int state, const QIcon& icon)
+{
+    auto* button = static_cast<QAbstractButton*>(Control(id));
+    const auto it = m_shown.find(id);
+    if (it != m_shown.end() && it->second == state) return;
+    m_shown[id] = state;
+    button->setIcon(icon);
+    button->setChecked(state != 0);
+}
+
+int CObjectHolder::ShownState(int id) const
+{
+    const auto it = m_shown.find(id);
+    return it == m_shown.end() ? 0 : it->second;
+}
+
 void CObjectHolder::SetPlaying(bool playing)
 {
-    auto* button = static_cast<QAbstractButton*>(Control(kPlayPause));
-    if (button->isChecked() != playing) button->setChecked(playing);
+    ShowState(kPlayPause, playing ? 1 : 0,
+              style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
 }
 
 void CObjectHolder::SetVolumeLabel(int volume)
@@ -151,8 +219,11 @@ void CObjectHolder::SetVolumeLabel(int volume)
 
 void CObjectHolder::ShowSettingsState()
 {
-    static_cast<QAbstractButton*>(Control(kMute))->setChecked(m_settings.VolumeMute != 0);
-    static_cast<QAbstractButton*>(Control(kRepeat))->setChecked(m_settings.Repeat != 0);
+    const bool muted = m_settings.VolumeMute != 0;
+    ShowState(kMute, muted ? 1 : 0,
+              style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+    const int repeat = std::clamp(m_settings.Repeat, 0, 2);
+    ShowState(kRepeat, repeat, repeat == 1 ? m_repeatOne : style()->standardIcon(QStyle::SP_BrowserReload));
     static_cast<QAbstractButton*>(Control(kShuffle))->setChecked(m_settings.Shuffle != 0);
 }
 

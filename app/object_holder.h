@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <map>
 
+#include <QIcon>
+
 #include <QStyle>
 #include <QWidget>
 
@@ -35,7 +37,10 @@ public:
         kMute = 1008,
         kVolume = 1010,
     };
-    static constexpr int kHeight = 56;
+    // The seek bar's row on top, the buttons' row (the 48-pixel play button) below it.
+    static constexpr int kHeight = 76;
+    // Narrower than this, the centred buttons would run into the left and right groups.
+    static constexpr int kMinimumWidth = 490;
 
     CObjectHolder(CAppSettings& settings, QObject* frame, QWidget* parent = nullptr);
 
@@ -48,27 +53,35 @@ public:
     void SetElapsed(std::int64_t microseconds);
     void SetTotal(std::int64_t microseconds);
     void SetVolumeLabel(int volume);
-    // The play button: pressed while playing.
+    // The play button: the pause picture while playing, the play picture otherwise.
     void SetPlaying(bool playing);
     // Mute, repeat and shuffle buttons from the settings.
     void ShowSettingsState();
     // The record button: usable while media is open, pressed while a recording runs.
     void SetRecording(bool mediaOpen, bool recording);
+    // What a two- or three-state button shows (play: 1 while playing; repeat: 0, 1 or 2).
+    int ShownState(int id) const;
 
 signals:
     // A button was pressed: the command number the frame carries out.
     void Command(int command);
+    // The total-time label was clicked (it toggles between total and remaining time).
+    void TotalTimeClicked();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAbstractButton* AddButton(int id, int command, QStyle::StandardPixmap picture, const QString& tooltip,
                                bool checkable);
     QLabel* AddLabel(int id, const QString& tooltip);
+    void ShowState(int id, int state, const QIcon& icon);
 
     CAppSettings& m_settings;
     CSliderCtrlEx* m_seek = nullptr;
     CSliderCtrlEx* m_volume = nullptr;
     std::map<int, QWidget*> m_controls;
+    std::map<int, int> m_shown;  // state shown by the buttons that have more than one picture
+    QIcon m_repeatOne;
 };

@@ -1,6 +1,8 @@
 #include "app/pelmora_app.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <exception>
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +27,7 @@ extern "C" {
 #include "platform/startup_ini.h"
 #include "platform/string_table.h"
 #include "platform/window_message.h"
+#include "playlist/play_list.h"
 
 namespace {
 
@@ -40,7 +43,11 @@ std::vector<std::string> ToStd(const QStringList& list, qsizetype from)
 CPelmoraApp::CPelmoraApp()
     : m_moduleDirectory(QCoreApplication::applicationDirPath()),
       m_recentFiles(57616, QStringLiteral("Recent File List"), QStringLiteral("File%d"), 16, 30)
-{}
+{
+    // QApplication took the user's LC_NUMERIC: every "%f" the player formats (filter arguments,
+    // service requests) and every number it reads back must keep the decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+}
 
 CPelmoraApp::~CPelmoraApp()
 {
@@ -185,6 +192,12 @@ bool CPelmoraApp::OpenDatabase()
     } catch (const CppSQLite3Exception& e) {
         ShowMessage(QString::fromStdString(e.ErrorMessage()));
         return false;
+    } catch (const std::exception& e) {
+        // File-system and allocation failures end start-up the same way, never in std::terminate.
+        ShowMessage(QString::fromLocal8Bit(e.what()));
+        return false;
+    } catch (...) {
+        return false;
     }
     return true;
 }
@@ -221,6 +234,8 @@ int CPelmoraApp::ExitInstance()
     if (m_mainFrame) {
         m_mainFrame->CloseMedia();
         m_mainFrame->ReleaseVideoWindow();
+        // The scan's threads open inputs (network ones too): they end before the network does.
+        m_mainFrame->PlayList().StopMetadataScan();
     }
     // 1. Settings.
     if (m_settings && m_profile) m_settings->Save(*m_profile);
@@ -243,5 +258,5 @@ int CPelmoraApp::ExitInstance()
 
 void CPelmoraApp::AddToRecentFileList(const QString& path)
 {
-    m_recentFiles.Add(path);
+    if (!path.isEmpty()) m_recentFiles.Add(path);
 }

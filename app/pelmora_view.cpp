@@ -77,12 +77,12 @@ void CPelmoraView::mousePressEvent(QMouseEvent* event)
 
 void CPelmoraView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        if (m_doubleClick) m_doubleClick();
-        // The first press of the double click toggled play/pause; undo that.
-        if (m_click) m_click();
-    }
-    QWidget::mouseDoubleClickEvent(event);
+    // The second press has already arrived as a press of its own: QWidget's handling would make a
+    // third one of it.
+    if (event->button() == Qt::LeftButton && m_doubleClick)
+        m_doubleClick();
+    else
+        QWidget::mouseDoubleClickEvent(event);
 }
 
 void CPelmoraView::mouseMoveEvent(QMouseEvent* event)

@@ -115,6 +115,7 @@ public:
     void SetMute(bool mute) { m_mute = mute; }
     void SetAudioDevice(int index) { m_audio_device_index = index; }
     void SetEffects(bool on);
+    bool Effects() const { return m_effects; }
     void SetContrast(double value) { m_contrast = value; }
     void SetBrightness(double value) { m_brightness = value; }
     void SetSaturation(double value) { m_saturation = value; }

@@ -46,6 +46,7 @@ constexpr Entry kStrings[] = {
     {194, QT_TRANSLATE_NOOP("Pelmora", "Toggle playlist")},
     {195, QT_TRANSLATE_NOOP("Pelmora", "Open multiple files")},
     {201, QT_TRANSLATE_NOOP("Pelmora", "Genre")},
+    {202, QT_TRANSLATE_NOOP("Pelmora", "Media Information")},
     {203, QT_TRANSLATE_NOOP("Pelmora", "Stream")},
     {204, QT_TRANSLATE_NOOP("Pelmora", "Stream name")},
     {205, QT_TRANSLATE_NOOP("Pelmora", "Type")},

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include "app/command_handlers.h"
 #include "app/command_ids.h"
+#include "support/test_support.h"
 #include "tests/app/command_fakes.h"
 
 namespace {
@@ -68,6 +70,7 @@ TEST_F(CommandHandlers, PlaybackAndSeeking)
     EXPECT_DOUBLE_EQ(engine.seekRelative, 7);
     handlers.Execute(kJumpBackward);
     EXPECT_DOUBLE_EQ(engine.seekRelative, -7);
+    engine.chapters = {{0, 10'000'000}, {10'000'000, 20'000'000}, {20'000'000, 30'000'000}};
     handlers.Execute(kNextChapter);
     handlers.Execute(kPreviousChapter);
     EXPECT_EQ(engine.calls.back(), "SeekChapter-");
@@ -87,6 +90,41 @@ TEST_F(CommandHandlers, ChapterItemSeeksFromTheInputStart)
     engine.seekTo = INT64_MIN;
     handlers.Execute(kChapterBase + 2);  // no such chapter
     EXPECT_EQ(engine.seekTo, INT64_MIN);
+}
+
+// Chapter keys: nothing without chapters; past either end a relative seek kept inside the input
+// (a seek beyond the end threw the playback away).
+TEST_F(CommandHandlers, ChapterKeysStayInsideTheInput)
+{
+    handlers.Execute(kNextChapter);
+    EXPECT_TRUE(engine.calls.empty()) << engine.calls.front();
+    EXPECT_EQ(engine.seekTo, INT64_MIN);
+
+    engine.chapters = {{0, 10'000'000}, {10'000'000, 20'000'000}};
+    engine.position = 12.0;
+    handlers.Execute(kNextChapter);
+    EXPECT_EQ(engine.seekTo, 60'000'000) << "the end, not 612 s";
+    EXPECT_EQ(target.osd.back(), "Seek to: 00:01:00");
+    handlers.Execute(kPreviousChapter);
+    EXPECT_EQ(engine.calls.back(), "SeekChapter-");
+    engine.position = 5.0;
+    handlers.Execute(kPreviousChapter);
+    EXPECT_EQ(engine.seekTo, 0);
+}
+
+TEST(CommandDialogs, FiltersAndStartFolder)
+{
+    const QString filters = CCommandHandlers::OpenFileFilters("srt, ass");
+    EXPECT_TRUE(filters.startsWith("Media files (*.mp4 ")) << filters.toStdString();
+    EXPECT_TRUE(filters.contains(";;Playlists (*.plml *.xspf *.m3u *.m3u8 *.pls *.asx *.wpl *.b4s);;"));
+    EXPECT_TRUE(filters.contains(";;Subtitles (*.srt *.ass);;"));
+    EXPECT_TRUE(filters.endsWith(";;All Files (*)"));
+    EXPECT_EQ(CCommandHandlers::SubtitleFileFilters(""), "All Files (*)");
+
+    const QString temp = QString::fromStdString(pelmora_test::MakeTempDir());
+    EXPECT_EQ(CCommandHandlers::StartFolder(temp, "/no/such/videos"), temp);
+    EXPECT_EQ(CCommandHandlers::StartFolder("/no/such/folder", temp), temp);
+    EXPECT_EQ(CCommandHandlers::StartFolder("", ""), QDir::homePath());
 }
 
 TEST_F(CommandHandlers, NothingHappensWithoutAnEngine)

@@ -201,7 +201,7 @@ TEST_F(MainFrame, PlaysWithSeekBarVolumeSliderPauseAndTheirOsdTexts)
     SendWindowMessage(frame, WindowMessages::kVolumeChanged, 0, 64);
     EXPECT_EQ(frame->Engine()->Volume(), 64);
     EXPECT_EQ(Settings().nVolume, 64);
-    EXPECT_EQ(frame->View().OSD().Text(), "Volume: 50%");
+    EXPECT_EQ(frame->View().OSD().Text(), "Volume level: 50%");
 
     frame->OnCommand(32860);
     EXPECT_TRUE(State() & kStatePausedByUser);

@@ -82,7 +82,7 @@ TEST_F(MainMenu, DynamicItemsCarryTheirNumbers)
     EXPECT_EQ(Texts(CMainMenu::Dynamic::Chapters),
               (QStringList{"00:00:00 - 00:00:02", "00:00:02 - 00:00:04*", "00:00:04 - 00:00:06"}));
     EXPECT_EQ(Texts(CMainMenu::Dynamic::AudioDevices), (QStringList{"Speakers", "Headphones*"}));
-    EXPECT_EQ(Texts(CMainMenu::Dynamic::RecentFiles), (QStringList{"&1 /media/a.mkv", "&2 /media/b.mkv"}));
+    EXPECT_EQ(Texts(CMainMenu::Dynamic::RecentFiles), (QStringList{"&1 a.mkv", "&2 b.mkv"}));
 
     // Choosing a dynamic item runs its command.
     menu->DynamicItems(CMainMenu::Dynamic::AudioTracks)[1]->trigger();

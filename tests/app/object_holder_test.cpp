@@ -31,16 +31,40 @@ TEST(ObjectHolder, ControlsFollowTheirEdges)
     };
     const Case cases[] = {
         {CObjectHolder::kSeekBar, {70, 2, 665, 22}, {70, 2, 1065, 22}},
-        {CObjectHolder::kPlayPause, {376, 6, 48, 48}, {576, 6, 48, 48}},
-        {CObjectHolder::kStop, {456, 30, 24, 24}, {656, 30, 24, 24}},
-        {CObjectHolder::kTotal, {740, 2, 55, 16}, {1140, 2, 55, 16}},
-        {CObjectHolder::kMute, {640, 30, 24, 24}, {1040, 30, 24, 24}},
-        {CObjectHolder::kVolume, {665, 32, 90, 22}, {1065, 32, 90, 22}},
-        {CObjectHolder::kPlaylist, {10, 30, 24, 24}, {10, 30, 24, 24}},
+        {CObjectHolder::kPlayPause, {376, 26, 48, 48}, {576, 26, 48, 48}},
+        {CObjectHolder::kStop, {456, 38, 24, 24}, {656, 38, 24, 24}},
+        {CObjectHolder::kTotal, {740, 5, 55, 16}, {1140, 5, 55, 16}},
+        {CObjectHolder::kMute, {640, 38, 24, 24}, {1040, 38, 24, 24}},
+        {CObjectHolder::kVolume, {665, 39, 90, 22}, {1065, 39, 90, 22}},
+        {CObjectHolder::kPlaylist, {10, 38, 24, 24}, {10, 38, 24, 24}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CObjectHolder::PlaceOf(c.id, 800, CObjectHolder::kHeight), c.at800) << c.id;
         EXPECT_EQ(CObjectHolder::PlaceOf(c.id, 1200, CObjectHolder::kHeight), c.at1200) << c.id;
+    }
+}
+
+// From the narrowest bar up, the seek bar's row and the buttons' row never meet and no two
+// controls share a pixel.
+TEST(ObjectHolder, NoControlCoversAnotherAtAnyWidth)
+{
+    const int ids[] = {
+        CObjectHolder::kElapsed,  CObjectHolder::kTotal,      CObjectHolder::kVolumeLabel, CObjectHolder::kSeekBar,
+        CObjectHolder::kPlaylist, CObjectHolder::kFullScreen, CObjectHolder::kRepeat,      CObjectHolder::kShuffle,
+        CObjectHolder::kRecord,   CObjectHolder::kOpenFiles,  CObjectHolder::kPrevious,    CObjectHolder::kPlayPause,
+        CObjectHolder::kNext,     CObjectHolder::kStop,       CObjectHolder::kMute,        CObjectHolder::kVolume};
+    for (int width = CObjectHolder::kMinimumWidth; width <= 2000; width += 37) {
+        const QRect bar(0, 0, width, CObjectHolder::kHeight);
+        for (int a : ids) {
+            const QRect ra = CObjectHolder::PlaceOf(a, width, CObjectHolder::kHeight);
+            EXPECT_TRUE(bar.contains(ra)) << a << " at " << width;
+            for (int b : ids) {
+                if (a < b) {
+                    EXPECT_FALSE(ra.intersects(CObjectHolder::PlaceOf(b, width, CObjectHolder::kHeight)))
+                        << a << " and " << b << " at " << width;
+                }
+            }
+        }
     }
 }
 
@@ -66,6 +90,11 @@ TEST(ObjectHolder, ButtonsSendTheirCommandsAndShowTheSettings)
     ASSERT_EQ(commands.size(), 2);
     EXPECT_EQ(commands[0][0].toInt(), 32860);
     EXPECT_EQ(commands[1][0].toInt(), 32865);
+    // The click alone changes no picture: the frame shows what the command did.
+    EXPECT_EQ(bar.ShownState(CObjectHolder::kPlayPause), 0);
+    EXPECT_FALSE(static_cast<QAbstractButton*>(bar.Control(CObjectHolder::kPlayPause))->isChecked());
+    bar.SetPlaying(true);
+    EXPECT_EQ(bar.ShownState(CObjectHolder::kPlayPause), 1);
 
     bar.SetElapsed(3723LL * 1000000);
     EXPECT_EQ(static_cast<QLabel*>(bar.Control(CObjectHolder::kElapsed))->text(), "01:02:03");
@@ -85,7 +114,7 @@ TEST(MainFrame, VolumeSliderMessageSetsTheVolumeAndShowsTheOSD)
     EXPECT_EQ(settings.nVolume, 64);
     EXPECT_EQ(frame.ControlBar().VolumeSlider().value(), 64);
     EXPECT_TRUE(frame.View().OSD().isVisible());
-    EXPECT_EQ(frame.View().OSD().Text(), "Volume: 50%");
+    EXPECT_EQ(frame.View().OSD().Text(), "Volume level: 50%");
 
     // Buttons change the settings they show.
     frame.OnCommand(32864);
