@@ -308,6 +308,7 @@ void CMainFrameCommands::FrameCommand(int id)
             break;
         case kSnapshotWindow:
             SnapshotOfWindow();
+            break;
         case kEffects:
             ShowEffectsDialog();
             break;
@@ -355,7 +356,7 @@ void CMainFrameCommands::ShowEffectsDialog()
     if (!engine) return;
     CVideoVisualEffectsDlg::Values initial = m_effectValues;
     initial.enabled = engine->Effects();
-    CVideoVisualEffectsDlg dialog(initial, &m_frame);
+    CVideoVisualEffectsDlg dialog(initial, &m_frame.Window());
     dialog.SetApplyHandler([this](const CVideoVisualEffectsDlg::Values& values) {
         m_effectValues = values;
         // The media may have closed while the dialog was open.

@@ -24,7 +24,7 @@
 
 namespace {
 
-void ApplyTheme(CCustomTopbar& bar, const CAppSettings& settings)
+void ApplyTopbarTheme(CCustomTopbar& bar, const CAppSettings& settings)
 {
     bar.SetColors(CSliderCtrlEx::FromColorRef(settings.CustomTheme_BkClr),
                   CSliderCtrlEx::FromColorRef(settings.CustomTheme_TextClr));
@@ -68,7 +68,7 @@ void CMainFrame::OpenNetworkStream()
     QString address;
     {
         CNetworkDialog dialog(m_app.Profile(), this);
-        ApplyTheme(dialog.TopBar(), m_settings);
+        ApplyTopbarTheme(dialog.TopBar(), m_settings);
         dialog.SetAddToPlaylist(m_settings.URLAddtoPlaylist != 0);
         const bool played = dialog.exec() == QDialog::Accepted;
         m_settings.URLAddtoPlaylist = dialog.AddToPlaylist() ? 1 : 0;  // Cancel keeps the choice too
@@ -124,7 +124,7 @@ bool CMainFrame::ExpandVideoSitePlaylist(const QString& url)
 void CMainFrame::OpenCaptureDevice()
 {
     CCaptureDeviceDialog dialog(this);
-    ApplyTheme(dialog.TopBar(), m_settings);
+    ApplyTopbarTheme(dialog.TopBar(), m_settings);
     if (dialog.exec() != QDialog::Accepted) return;
     if (const QString input = dialog.InputText(); !input.isEmpty()) OpenMedia(input, -1, -1, -1, 0, -1);
 }
