@@ -19,6 +19,7 @@ struct HttpOptions {
     std::size_t maxBodyBytes = kHttpDefaultMaxBody;  // after decompression
     const std::atomic<bool>* cancel = nullptr;       // set from another thread to abort the transfer
     std::string* errorText = nullptr;                // receives the reason of a failure
+    bool acceptCompression = false;                  // send Accept-Encoding and inflate the answer
 };
 
 // Certificates are verified (peer and host, system CA store) unless the user turned it off
