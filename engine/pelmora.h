@@ -366,7 +366,7 @@ private:
     std::atomic<bool> m_paused{false};
     bool m_last_paused = false;
     std::atomic<int> m_pause_result{0};
-    bool m_eof = false;
+    std::atomic<bool> m_eof{false};  // cleared by track opening on the user-interface thread
     std::atomic<bool> m_queue_attachments{false};
     std::atomic<bool> m_realtime{false};
     double m_max_frame_duration = 3600.0;
