@@ -31,6 +31,14 @@ if [[ ${PELMORA_SKIP_ASAN:-0} != 1 ]]; then
   ctest --test-dir build-asan --output-on-failure --timeout 600 -R '^e2e_main_frame'
 fi
 
+# ThreadSanitizer over the Qt-free suites whose code runs on threads (listed in tests/CMakeLists.txt),
+# one test at a time: their timing checks do not hold with two slowed-down engines side by side.
+# PELMORA_SKIP_TSAN=1 skips it.
+if [[ ${PELMORA_SKIP_TSAN:-0} != 1 ]]; then
+  bash tools/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=thread
+  ctest --test-dir build-tsan --output-on-failure --timeout 600
+fi
+
 if [[ ${PELMORA_SKIP_FUZZ:-0} != 1 ]] && ls tests/fuzz/*/*_fuzz.cpp >/dev/null 2>&1; then
   CC=clang CXX=clang++ bash tools/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_FUZZ=ON
   ctest --test-dir build-fuzz -j"$jobs" --output-on-failure -L fuzz

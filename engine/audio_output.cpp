@@ -443,6 +443,7 @@ void Pelmora::FillAudio(uint8_t* stream, int length)
             } else {
                 if (m_show_mode != 0) UpdateSampleRing(m_audio_buf, size);
                 m_audio_buf_size = size;
+                m_stats.audio_played = m_stats.audio_played + static_cast<double>(size) / m_audio_target.bytes_per_sec;
             }
             m_audio_buf_index = 0;
         }

@@ -121,6 +121,8 @@ void FrameQueue::Next()
 
 int FrameQueue::Remaining() const
 {
+    // Read by the other side of the queue (refresh, audio callback) while frames are pushed.
+    std::lock_guard lock(m_mutex);
     return m_count - m_read_shown;
 }
 

@@ -52,6 +52,15 @@ std::string FileUriToPath(const std::string& uri)
     return path.data();
 }
 
+const char* NetworkTimeoutOption(const std::string& address)
+{
+    const std::string scheme = UriScheme(address);
+    auto is = [&](const char* name) { return strcasecmp(scheme.c_str(), name) == 0; };
+    if (is("rtsp") || is("rtsps") || is("udp")) return "timeout";
+    if (is("rtp") || is("srtp")) return nullptr;
+    return "rw_timeout";
+}
+
 ClassifiedInput ClassifyInput(const std::string& text)
 {
     ClassifiedInput input;

@@ -19,6 +19,12 @@ ClassifiedInput ClassifyInput(const std::string& text);
 // True when the text parses as a URI with a scheme of two or more letters (a POSIX path does not).
 bool IsUri(const std::string& text);
 
+// The option that bounds the waiting of a network input, or nullptr when its reader takes none: the
+// generic "rw_timeout" is consumed only by inputs read through FFmpeg's I/O layer. The RTSP reader
+// opens its own connections and takes "timeout"; UDP reads wait on their own and stop only for
+// "timeout"; the RTP reader takes neither. All of them are microseconds.
+const char* NetworkTimeoutOption(const std::string& address);
+
 // "file:" URI to a POSIX path, decoded once; "" when the text is not a file URI.
 std::string FileUriToPath(const std::string& uri);
 

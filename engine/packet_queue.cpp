@@ -176,6 +176,8 @@ void PacketQueue::Start()
 
 void PacketQueue::Reset()
 {
+    // The read thread may be asking for the queue's size while a track is opened again.
+    std::lock_guard lock(m_mutex);
     FlushLocked();
     m_abort = false;
     m_serial = 0;

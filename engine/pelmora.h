@@ -80,6 +80,7 @@ struct PlaybackStats {
     std::atomic<double> seek_picture_time{0};                    // Now() of the first picture after that seek
     std::atomic<int64_t> packets_queued[4]{};                    // by media type: video, audio, (data), subtitle
     std::atomic<int64_t> first_packet_after_seek_us{INT64_MIN};  // time of the first main-stream packet
+    std::atomic<double> audio_played{0};                         // seconds of decoded sound handed to the device
 };
 
 // One playback engine: plays one input, reports through its message queue.
@@ -194,6 +195,7 @@ public:
     int OpenExternalSubtitle(const std::string& path, int position, int stream_number);
     void SetSubtitleStyle(const SubtitleStyle& style);
     SubtitleStyle CurrentSubtitleStyle() const;
+    double MainStartTime() const;
     // On message 106, on the user-interface thread: appends the files the search found to the track
     // list and opens the one it chose. True when a file was opened.
     bool ApplySubtitleSearch();
@@ -378,12 +380,15 @@ private:
     std::atomic<bool> m_paused{false};
     bool m_last_paused = false;
     std::atomic<int> m_pause_result{0};
-    bool m_eof = false;
+    std::atomic<bool> m_eof{false};  // cleared by track opening on the user-interface thread
     std::atomic<bool> m_queue_attachments{false};
     std::atomic<bool> m_realtime{false};
     double m_max_frame_duration = 3600.0;
     int m_infinite_buffer = -1;
     std::atomic<bool> m_external_subtitle{false};
+    // Seconds added to the times of the subtitle file shown: its cues count from 0, the pictures
+    // from the main input's start time. 0 for the input's own subtitle streams.
+    std::atomic<double> m_subtitle_file_origin{0.0};
     bool m_seek_was_made = false;
     bool m_loop_seek_failed = false;
     bool m_loop_seek_pending = false;

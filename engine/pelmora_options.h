@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "engine/video_site_resolver.h"
@@ -54,6 +55,8 @@ struct PelmoraOptions {
     int filter_threads = 0;
     // Read/write time-out of network inputs: a stalled server ends playback instead of hanging.
     int64_t network_timeout_us = 15000000;
+    // Options of the input reader (for example "rtsp_transport" = "tcp"); one it does not take fails the opening.
+    std::map<std::string, std::string> format_options;
 };
 
 }  // namespace MediaPlayer

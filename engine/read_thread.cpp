@@ -61,14 +61,17 @@ int Pelmora::OpenMainInput()
     std::string address = InputAddress();
 
     AVDictionary* raw_options = nullptr;
+    for (const auto& [key, value] : m_options.format_options) av_dict_set(&raw_options, key.c_str(), value.c_str(), 0);
     bool scan_all_pmts_added = false;
     if (!av_dict_get(raw_options, "scan_all_pmts", nullptr, AV_DICT_MATCH_CASE)) {
         av_dict_set(&raw_options, "scan_all_pmts", "1", AV_DICT_DONT_OVERWRITE);
         scan_all_pmts_added = true;
     }
-    if (m_input.kind == InputKind::kNetwork && m_options.network_timeout_us > 0 &&
-        !av_dict_get(raw_options, "rw_timeout", nullptr, 0))
-        av_dict_set_int(&raw_options, "rw_timeout", m_options.network_timeout_us, 0);
+    // Each reader gets the time-out under its own name: one it does not take is a left-over option.
+    const char* timeout_option = NetworkTimeoutOption(address);
+    if (m_input.kind == InputKind::kNetwork && m_options.network_timeout_us > 0 && timeout_option &&
+        !av_dict_get(raw_options, timeout_option, nullptr, 0))
+        av_dict_set_int(&raw_options, timeout_option, m_options.network_timeout_us, 0);
     if (!strncasecmp(address.c_str(), "rtmp", 4)) {
         av_log(nullptr, AV_LOG_WARNING, "remove 'timeout' option for rtmp.\n");
         av_dict_set(&raw_options, "timeout", nullptr, 0);
@@ -189,13 +192,16 @@ int Pelmora::ReadOnePacket(AVPacket* packet)
                 av_rescale_q(packet->pts, context->streams[index]->time_base, AVRational{1, 1000000});
         }
     };
+    // Track switching clears the index before the stream: read in the other order, a matching
+    // index always comes with its stream.
+    const int video_index = m_video_stream_index;
     AVStream* video = m_video_stream;
     if (index == m_audio_stream_index) {
         note_queued(kTrackAudio);
         // Before the queue, which takes the packet's data away.
         if (m_recorder.Recording()) m_recorder.WritePacket(packet);
         m_audio_decoder.Packets().Put(packet);
-    } else if (index == m_video_stream_index && !(video->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+    } else if (index == video_index && video && !(video->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
         note_queued(kTrackVideo);
         if (m_recorder.Recording()) m_recorder.WritePacket(packet);
         m_video_decoder.Packets().Put(packet);

@@ -1,4 +1,5 @@
 // Seek commands (user-interface thread) and carrying them out (read thread).
+#include <algorithm>
 #include <cmath>
 
 #include "engine/pelmora.h"
@@ -18,7 +19,8 @@ void Pelmora::RequestSeekTarget(int64_t target)
                            : kNoPosition;
     AVStream* subtitle = m_subtitle_stream;
     if (subtitle && m_subtitle_input.Opened() && m_subtitle_input.SeekByBytes() != 1) {
-        int64_t rescaled = av_rescale_q(target, AV_TIME_BASE_Q, subtitle->time_base);
+        const auto origin = static_cast<int64_t>(m_subtitle_file_origin * AV_TIME_BASE);
+        int64_t rescaled = av_rescale_q(std::max<int64_t>(target - origin, 0), AV_TIME_BASE_Q, subtitle->time_base);
         if (rescaled >= 0) m_subtitle_input.RequestSeek(rescaled);
     }
     m_state |= kStateSeekPending;
@@ -104,8 +106,10 @@ void Pelmora::CarryOutSeek()
     int ret = m_main_input.SeekInput(-1);
     if (ret >= 0) {
         if (m_external_subtitle) {
+            // Track switching may have closed the file since the flag was read: look again under its lock.
             std::lock_guard lock(m_subtitle_input.Mutex());
-            if (!m_subtitle_input.Aborted()) m_subtitle_input.SeekInput(m_subtitle_stream_index);
+            if (m_external_subtitle && m_subtitle_input.Opened() && !m_subtitle_input.Aborted())
+                m_subtitle_input.SeekInput(m_subtitle_stream_index);
         }
         if (m_audio_stream) m_audio_decoder.FlushForSeek();
         if (m_subtitle_stream) m_subtitle_decoder.FlushForSeek();

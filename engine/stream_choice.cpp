@@ -240,27 +240,29 @@ void Pelmora::CloseTrackAt(int position)
     CStreamList entry;
     if (!m_tracks.Get(position, &entry)) return;
     switch (entry.media_type) {
+        // The index goes before the stream: the read thread reads them in the other order.
         case kTrackVideo:
             m_video_decoder.Destroy();
             m_video_decoder.HwAccel().Reset();
-            m_video_stream = nullptr;
             m_video_stream_index = -1;
+            m_video_stream = nullptr;
             m_video_position = -1;
             break;
         case kTrackAudio:
             CloseAudioPath();
-            m_audio_stream = nullptr;
             m_audio_stream_index = -1;
+            m_audio_stream = nullptr;
             m_audio_position = -1;
             break;
         case kTrackSubtitle: {
             m_subtitle_decoder.Close();
             std::lock_guard lock(m_subtitle_input.Mutex());
+            m_external_subtitle = false;
             m_subtitle_input.CloseInput();
             m_options.subtitle_charset.clear();
-            m_subtitle_stream = nullptr;
             m_subtitle_stream_index = -1;
-            m_external_subtitle = false;
+            m_subtitle_stream = nullptr;
+            m_subtitle_file_origin = 0.0;
             m_subtitle_position = -1;
             break;
         }
@@ -314,7 +316,8 @@ int Pelmora::SubtitleThread()
         if (got < 0) return 0;
         if (got && slot->subtitle.format == 0) {
             slot->pts =
-                slot->subtitle.pts != AV_NOPTS_VALUE ? slot->subtitle.pts / static_cast<double>(AV_TIME_BASE) : 0;
+                (slot->subtitle.pts != AV_NOPTS_VALUE ? slot->subtitle.pts / static_cast<double>(AV_TIME_BASE) : 0) +
+                m_subtitle_file_origin;
             slot->serial = m_subtitle_decoder.PacketSerial();
             slot->width = m_subtitle_decoder.Context()->width;
             slot->height = m_subtitle_decoder.Context()->height;

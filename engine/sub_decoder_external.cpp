@@ -1,9 +1,11 @@
 // Subtitle files opened as the subtitle track, and the user's subtitle style.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/pelmora.h"
 #include "media/sub_input.h"
 #include "media/sub_text_file.h"
+#include "platform/regular_file.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -42,6 +44,11 @@ int PositionOfStream(const TrackList& tracks, int first, int stream_index)
 int Pelmora::OpenExternalSubtitle(const std::string& path, int position, int stream_number)
 {
     if (path.empty() || m_video_stream_index < 0) return -1;
+    // A FIFO or device named like a subtitle file would block the caller in its opening.
+    if (!IsRegularFile(path)) {
+        av_log(nullptr, AV_LOG_ERROR, "%s: not a regular file\n", path.c_str());
+        return AVERROR(EINVAL);
+    }
     const double clock = MasterClock();
     const int previous = m_subtitle_position;
     CStreamList previous_entry;
@@ -52,6 +59,7 @@ int Pelmora::OpenExternalSubtitle(const std::string& path, int position, int str
     int ret = 0;
     {
         std::lock_guard lock(m_subtitle_input.Mutex());
+        m_subtitle_file_origin = MainStartTime();
         SubtitleInput file;
         ret = file.Open(path, m_options.detect_subtitle_charset);
         AVFormatContext* format = file.Format();
@@ -95,8 +103,9 @@ int Pelmora::OpenExternalSubtitle(const std::string& path, int position, int str
             if (ret >= 0) {
                 AVStream* stream = m_subtitle_input.Context()->streams[stream_index];
                 if (!std::isnan(clock)) {
+                    const double file_time = std::max(clock - m_subtitle_file_origin, 0.0);
                     int64_t target =
-                        av_rescale_q(static_cast<int64_t>(clock * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
+                        av_rescale_q(static_cast<int64_t>(file_time * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
                     if (target >= 0) {
                         m_subtitle_input.RequestSeek(target);
                         if (m_subtitle_input.SeekInput(stream_index) >= 0) m_subtitle_decoder.FlushForSeek();
@@ -108,6 +117,7 @@ int Pelmora::OpenExternalSubtitle(const std::string& path, int position, int str
             m_subtitle_input.CloseInput();
         }
         if (ret >= 0) return 0;
+        m_subtitle_file_origin = 0.0;
         m_tracks.Truncate(listed);
         m_subtitle_decoder.Close();
     }
@@ -120,6 +130,13 @@ int Pelmora::OpenExternalSubtitle(const std::string& path, int position, int str
         }
     }
     return ret;
+}
+
+double Pelmora::MainStartTime() const
+{
+    const AVFormatContext* context = m_main_input.Context();
+    return context && context->start_time != AV_NOPTS_VALUE ? static_cast<double>(context->start_time) / AV_TIME_BASE
+                                                            : 0.0;
 }
 
 void Pelmora::SetSubtitleStyle(const SubtitleStyle& style)

@@ -157,8 +157,9 @@ int ScanSubtitleFolders(const SubtitleSearchOptions& options, const std::atomic<
                   [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
         for (const fs::directory_entry& entry : entries) {
             if (Aborted(abort)) return 1;
+            // Directories are skipped, and so are FIFOs and devices: opening one would wait for ever.
             std::error_code dirEc;
-            if (entry.is_directory(dirEc)) continue;
+            if (!entry.is_regular_file(dirEc)) continue;
             const std::string path = entry.path().string();
             if (IsCandidate(options, path)) candidates->push_back(path);
         }

@@ -1,6 +1,7 @@
 #include "engine/subtitle_search_patterns.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace MediaPlayer {
@@ -17,29 +18,35 @@ const char* const kShortReleasePattern =
     R"re(([^\\]*?)(?:[-\[('*:;.,_ /!@#$%?)\]]+(AU|CA|FR|JP|UK|US))??[-\[('*:;.,_ /!@#$%?)\]]+(?:(\d{4})[-\[('*:;.,_ /!@#$%?)\]]+(?:(S\d{1,2}(?:E\d{1,2}(?:[-\[('*:;.,_ /!@#$%?)\]]?E\d{1,2})?)?|E\d{1,2}(?:[-\[('*:;.,_ /!@#$%?)\]]?E\d{1,2})?|\d{1,2}[x#]\d{1,2}|\d{3}|Part[-\[('*:;.,_ /!@#$%?)\]]*\d{1,2}|(?:Season|Series[-\[('*:;.,_ /!@#$%?)\]]?\d{1,2}[-\[('*:;.,_ /!@#$%?)\]])?\d{1,2}of\d{1,2})[-\[('*:;.,_ /!@#$%?)\]]+)?|(S\d{1,2}(?:E\d{1,2}(?:[-\[('*:;.,_ /!@#$%?)\]]?E\d{1,2})?)?|E\d{1,2}(?:[-\[('*:;.,_ /!@#$%?)\]]?E\d{1,2})?|\d{1,2}[x#]\d{1,2}|\d{3}|Part[-\[('*:;.,_ /!@#$%?)\]]*\d{1,2}|(?:Season|Series[-\[('*:;.,_ /!@#$%?)\]]?\d{1,2}[-\[('*:;.,_ /!@#$%?)\]])?\d{1,2}of\d{1,2})[-\[('*:;.,_ /!@#$%?)\]]+))re";
 const char* const kLanguageSuffixPattern = R"re(.*?[.\-_ ]+([^.\-_ ]+)(?:[.\-_ ]+([^.\-_ ]+))?$)re";
 
-const std::regex& NamePattern(const char* pattern)
+const RE2& NamePattern(const char* pattern)
 {
     // Guards the cache; compiled patterns are never removed, so references stay valid.
     static std::mutex mutex;
-    static std::map<const char*, std::regex> cache;
+    static std::map<const char*, std::unique_ptr<RE2>> cache;
     std::lock_guard lock(mutex);
-    auto it = cache.find(pattern);
-    if (it == cache.end())
-        it = cache
-                 .emplace(pattern,
-                          std::regex(pattern, std::regex::ECMAScript | std::regex::icase | std::regex::optimize))
-                 .first;
-    return it->second;
+    auto& compiled = cache[pattern];
+    if (!compiled) {
+        // Latin-1: every byte is one character, as in the file names the patterns read.
+        RE2::Options options;
+        options.set_encoding(RE2::Options::EncodingLatin1);
+        options.set_case_sensitive(false);
+        options.set_max_mem(64 << 20);
+        compiled = std::make_unique<RE2>(pattern, options);
+    }
+    return *compiled;
 }
 
-std::vector<std::string> SearchGroups(const std::regex& re, std::string_view text)
+std::vector<std::string> SearchGroups(const RE2& re, std::string_view text)
 {
     std::vector<std::string> groups;
-    std::match_results<std::string_view::const_iterator> m;
-    if (!std::regex_search(text.begin(), text.end(), m, re)) return groups;
-    const std::string whole = m.str(0);
+    if (!re.ok()) return groups;
+    std::vector<re2::StringPiece> m(static_cast<size_t>(re.NumberOfCapturingGroups()) + 1);
+    if (!re.Match(re2::StringPiece(text.data(), text.size()), 0, text.size(), RE2::UNANCHORED, m.data(),
+                  static_cast<int>(m.size())))
+        return groups;
+    const std::string whole(m[0].data(), m[0].size());
     for (size_t i = 1; i < m.size(); ++i) {
-        std::string g = m[i].matched ? m.str(i) : std::string();
+        std::string g = m[i].data() ? std::string(m[i].data(), m[i].size()) : std::string();
         if (g != whole) groups.push_back(std::move(g));
     }
     return groups;
@@ -58,8 +65,8 @@ int LeadingNumber(std::string_view text)
 
 namespace {
 
-// Runs of separators make the release patterns backtrack without end (a name of 150 "-(" takes
-// seconds); their tokens are the same with each run kept as its first character.
+// Runs of separators are kept as their first character: the release patterns find the same tokens
+// in a shorter text.
 std::string CollapseSeparatorRuns(std::string_view text)
 {
     static constexpr std::string_view kSeparators = "-[('*:;.,_ /!@#$%?)]";
@@ -87,7 +94,7 @@ StemNumbers AnalyseStem(std::string_view stemView)
     const std::string stem = std::string(stemView) + ".";
     StemNumbers n;
     bool fromSite = false;
-    if (std::regex_search(stem.begin(), stem.end(), NamePattern(kSubtitleSiteFilePattern))) {
+    if (RE2::PartialMatch(stem, NamePattern(kSubtitleSiteFilePattern))) {
         const auto g = SearchGroups(NamePattern(kSubtitleSiteNamePattern), stem);
         if (!g.empty()) {
             n.season = LeadingNumber(Group(g, 4));

@@ -1,13 +1,15 @@
 #pragma once
 
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <re2/re2.h>
+
 namespace MediaPlayer {
 
-// Name patterns shared with media identification: ECMAScript, case-insensitive, searched.
+// Name patterns shared with media identification: case-insensitive, searched, over bytes. They run on
+// RE2, in time linear in the text: a name can never make them recurse or backtrack without end.
 extern const char* const kSeasonEpisodePattern;
 extern const char* const kDiscPattern;
 extern const char* const kSubtitleSiteFilePattern;
@@ -18,11 +20,11 @@ extern const char* const kShortReleasePattern;
 extern const char* const kLanguageSuffixPattern;
 
 // The compiled form of one of the patterns above (compiled once, shared, read-only).
-const std::regex& NamePattern(const char* pattern);
+const RE2& NamePattern(const char* pattern);
 
 // Capture groups 1..n of the first match as texts (unmatched: ""), leaving out a group whose text
 // equals the whole match; empty when there is no match.
-std::vector<std::string> SearchGroups(const std::regex& re, std::string_view text);
+std::vector<std::string> SearchGroups(const RE2& re, std::string_view text);
 
 // Decimal integer from the leading digits of a text; 0 when there are none.
 int LeadingNumber(std::string_view text);

@@ -1,5 +1,6 @@
 // Drawing of the display step: the picture with aspect mode, zoom, turn and flip, then subtitles.
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include <SDL.h>
@@ -105,8 +106,9 @@ bool Pelmora::DrawBitmapSubtitle(const FFFrame& picture)
 
 void Pelmora::DrawTextSubtitle(const FFFrame& picture, const LogicalViewport& viewport)
 {
-    if (m_subtitle_position < 0 || !m_text_subtitle_painter) return;
-    const int64_t time_ms = m_subtitle_delay + static_cast<int64_t>(picture.pts * 1000);
+    // A picture without a time has no moment in the subtitles.
+    if (m_subtitle_position < 0 || !m_text_subtitle_painter || std::isnan(picture.pts)) return;
+    const int64_t time_ms = m_subtitle_delay + static_cast<int64_t>((picture.pts - m_subtitle_file_origin) * 1000);
     int window_w = 0, window_h = 0;
     SDL_GetWindowSize(m_window, &window_w, &window_h);
     if (!m_text_subtitle_painter(*m_renderer, m_subtitle_texture, time_ms, window_w, window_h, picture.width,

@@ -8,8 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <regex>
 #include <vector>
+
+#include <re2/re2.h>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -71,12 +72,17 @@ std::optional<std::string> RunProgram(const std::vector<std::string>& args, int 
 
 std::optional<std::string> MatchVideoSite(const std::string& address)
 {
-    static const std::regex pattern(
-        R"(^(?:(?:https?:)?//)?(?:(?:www|m)\.)?(?:youtube\.com|youtu\.be)(?:/\w+\?v=|/embed/|/v/|/)?([\w-]+)\S*$)",
-        std::regex::icase);
-    std::smatch match;
-    if (!std::regex_match(address, match, pattern)) return std::nullopt;
-    return match[1].str();
+    // RE2 matches in time linear in the address: a long one from a playlist cannot exhaust the stack.
+    static const RE2 pattern(
+        R"((?:(?:https?:)?//)?(?:(?:www|m)\.)?(?:youtube\.com|youtu\.be)(?:/\w+\?v=|/embed/|/v/|/)?([\w-]+)\S*)", [] {
+            RE2::Options options;
+            options.set_encoding(RE2::Options::EncodingLatin1);
+            options.set_case_sensitive(false);
+            return options;
+        }());
+    std::string id;
+    if (!RE2::FullMatch(address, pattern, &id)) return std::nullopt;
+    return id;
 }
 
 bool VideoSiteResolver::IsValidVideoId(const std::string& video_id)

@@ -112,11 +112,20 @@ void Pelmora::DrawVisualisation()
     if (rect.w <= 0 || rect.h <= 0) return;
     int channels = std::max(1, m_audio_target.channels);
     int nb_freq = 1 << (SpectrumBits(rect.h) - 1);
-    int start = VisualisationStart(m_show_mode == 1 ? rect.w : 2 * nb_freq, channels);
-    SampleRing ring{m_sample_ring.get(), kSampleRingSize};
-    if (m_show_mode == 1) {
-        DrawWaves(surface, rect, ring, start, channels);
-    } else if (m_show_mode == 2 && !m_spectrum->Draw(surface, rect, ring, start, channels, !m_paused)) {
+    bool drawn = true;
+    {
+        // The audio callback writes the ring: it waits while the ring is read.
+        const SDL_AudioDeviceID device = m_audio_device;
+        SDL_LockAudioDevice(device);
+        int start = VisualisationStart(m_show_mode == 1 ? rect.w : 2 * nb_freq, channels);
+        SampleRing ring{m_sample_ring.get(), kSampleRingSize};
+        if (m_show_mode == 1)
+            DrawWaves(surface, rect, ring, start, channels);
+        else if (m_show_mode == 2)
+            drawn = m_spectrum->Draw(surface, rect, ring, start, channels, !m_paused);
+        SDL_UnlockAudioDevice(device);
+    }
+    if (!drawn) {
         av_log(nullptr, AV_LOG_ERROR, "Failed to allocate buffers for RDFT, switching to waves display\n");
         m_show_mode = 1;
         return;

@@ -17,7 +17,10 @@ bool PrepareTextSubtitles(AssContext& ass, SDL::SDLRenderer& renderer, SDL::SDLT
     ass.SetFrameSize(windowWidth, windowHeight, pictureWidth, pictureHeight);
     SDL::SDLSurface surface;
     bool made = false;
-    if (!ass.RenderToSurface(surface, timeMs, windowWidth, windowHeight, false, &made)) return false;
+    // libass tells only whether its result changed since its last call: a texture released since
+    // then (track switch, scale quality) must be made again from an unchanged result.
+    const bool force = texture.Get() == nullptr;
+    if (!ass.RenderToSurface(surface, timeMs, windowWidth, windowHeight, force, &made)) return false;
     if (made) {
         const SDL_Surface* s = surface.Get();
         const uint8_t* const planes[4] = {static_cast<const uint8_t*>(s->pixels), nullptr, nullptr, nullptr};

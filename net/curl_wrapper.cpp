@@ -14,7 +14,8 @@ CURLShareConnection::CURLShareConnection()
         curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
         curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &CURLShareConnection::Lock);
         curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &CURLShareConnection::Unlock);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     }
 }
 
@@ -42,12 +43,30 @@ void CURLShareConnection::Unlock(CURL*, curl_lock_data data, void* user)
     self->m_locks[LockIndex(data, self->m_locks.size())].unlock();
 }
 
+namespace {
+
+// The easy handle a finished request of this thread left, with its open connections.
+thread_local std::unique_ptr<CURL, CURLWrapper::EasyDeleter> t_idleHandle;
+
+}  // namespace
+
 CURLWrapper::CURLWrapper(bool shareConnections)
 {
     // The share object also performs the global initialisation, so it must exist first.
     CURLShareConnection& share = CURLShareConnection::Instance();
-    m_easy.reset(curl_easy_init());
-    if (m_easy && shareConnections && share.Handle()) curl_easy_setopt(m_easy.get(), CURLOPT_SHARE, share.Handle());
+    if (t_idleHandle) {
+        m_easy = std::move(t_idleHandle);
+        curl_easy_reset(m_easy.get());  // options back to their defaults; connections and caches stay
+    } else {
+        m_easy.reset(curl_easy_init());
+    }
+    if (m_easy) curl_easy_setopt(m_easy.get(), CURLOPT_SHARE, shareConnections ? share.Handle() : nullptr);
+}
+
+CURLWrapper::~CURLWrapper()
+{
+    m_headers.reset();
+    if (m_easy && !t_idleHandle) t_idleHandle = std::move(m_easy);
 }
 
 void CURLWrapper::AppendHeader(const std::string& line)

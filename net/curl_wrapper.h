@@ -7,7 +7,9 @@
 
 #include <curl/curl.h>
 
-// The process's curl share handle: every request reuses the open connections kept here.
+// The process's curl share handle: the DNS cache and the TLS sessions every request reuses. libcurl
+// cannot share one connection cache between threads that run transfers at once, so open
+// connections stay with the easy handle of each thread (see CURLWrapper).
 class CURLShareConnection {
 public:
     // Created on first use (thread-safe), destroyed at process exit.
@@ -31,19 +33,25 @@ private:
     std::array<std::mutex, 7> m_locks;
 };
 
-// One easy handle and its header list, used for one request.
+// One easy handle and its header list, used for one request. The handle is the calling thread's:
+// reset and reused by its next request, so that request finds the connections this one left open;
+// it is freed when the thread ends (a second wrapper alive on the same thread gets its own handle).
 class CURLWrapper {
 public:
     explicit CURLWrapper(bool shareConnections);
+    ~CURLWrapper();
+    CURLWrapper(const CURLWrapper&) = delete;
+    CURLWrapper& operator=(const CURLWrapper&) = delete;
 
     CURL* Handle() const { return m_easy.get(); }
     void AppendHeader(const std::string& line);
     curl_slist* Headers() const { return m_headers.get(); }
 
-private:
     struct EasyDeleter {
         void operator()(CURL* h) const { curl_easy_cleanup(h); }
     };
+
+private:
     struct ListDeleter {
         void operator()(curl_slist* l) const { curl_slist_free_all(l); }
     };

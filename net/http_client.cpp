@@ -131,6 +131,10 @@ bool PerformHttpTransfer(const HttpTransfer& transfer, std::string& response, lo
     }
 
     curl_easy_setopt(curl, CURLOPT_URL, transfer.url.c_str());
+    // Addresses come from services and their answers: never file://, dict://, smb:// and the like,
+    // neither asked for nor reached by a redirect.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, transfer.verifyCertificate ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, transfer.verifyCertificate ? 2L : 0L);
     if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
@@ -146,8 +150,9 @@ bool PerformHttpTransfer(const HttpTransfer& transfer, std::string& response, lo
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
     }
-    // Compressed answers are inflated; the body bound applies to the inflated bytes.
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    // Bodies arrive as sent (a gzip file stays one) unless the caller asks for compressed answers,
+    // which are then inflated; the body bound applies to the inflated bytes.
+    if (transfer.options.acceptCompression) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.options.maxBodyBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);

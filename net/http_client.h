@@ -20,6 +20,7 @@ struct HttpOptions {
     const std::atomic<bool>* cancel = nullptr;       // set from another thread to abort the transfer
     std::string* errorText = nullptr;                // receives the reason of a failure
     std::string* retryAfter = nullptr;               // receives the answer's Retry-After header ("" without)
+    bool acceptCompression = false;                  // send Accept-Encoding and inflate the answer
 };
 
 // Certificates are verified (peer and host, system CA store) unless the user turned it off

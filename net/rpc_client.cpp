@@ -41,6 +41,7 @@ bool RpcClient::Call(const std::string& method, const RpcValue& params, RpcValue
     transfer.verifyCertificate = !m_ignoreCertificate && HttpCertificateVerification();
     transfer.options.cancel = m_cancel;
     transfer.options.errorText = &m_lastError;  // the transfer logs its own failure
+    transfer.options.acceptCompression = true;  // answers are XML text, never files to keep as sent
     std::string answer;
     long status = 0;
     if (!PerformHttpTransfer(transfer, answer, status)) return false;

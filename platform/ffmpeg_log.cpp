@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "net/net_log.h"
 #include "platform/window_message.h"
 
 namespace FFmpegLog {
@@ -26,6 +27,12 @@ void Install()
     av_log_set_flags(AV_LOG_SKIP_REPEATED);
     av_log_set_level(AV_LOG_ERROR);
     av_log_set_callback(&Callback);
+    SetNetLogSink(&NetLine);
+}
+
+void NetLine(int level, const std::string& text)
+{
+    av_log(nullptr, level, "%s\n", text.c_str());
 }
 
 void SetTarget(QObject* logWindow, bool visible)

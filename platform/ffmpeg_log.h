@@ -11,8 +11,12 @@ namespace FFmpegLog {
 
 constexpr int kLineBytes = 256;
 
-// av_log_set_flags(AV_LOG_SKIP_REPEATED), level AV_LOG_ERROR, and the callback below.
+// av_log_set_flags(AV_LOG_SKIP_REPEATED), level AV_LOG_ERROR, and the callback below; the lines of
+// the online features (HTTP, XML-RPC, subtitle services) take the same way.
 void Install();
+
+// The receiver of the online features' lines: logs them through av_log at their level.
+void NetLine(int level, const std::string& text);
 
 // The log window and whether it is visible; called on the UI thread whenever either changes
 // (a window that goes away must call SetTarget(nullptr, false) before it is destroyed).

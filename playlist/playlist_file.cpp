@@ -8,6 +8,7 @@
 #include "playlist/atomic_file.h"
 #include "playlist/formats/playlist_formats.h"
 #include "playlist/formats/uri_util.h"
+#include "platform/regular_file.h"
 
 using namespace playlistParser_;
 
@@ -53,24 +54,23 @@ ParseResult ReadPlaylistFile(const std::string& path)
         result.error = "not a playlist file (unknown extension): " + path;
         return result;
     }
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
-    if (ec || !in) {
-        result.error = "cannot open " + path;
-        return result;
-    }
-    if (size > kMaxPlaylistBytes) {
+    // Only regular files: a FIFO or device with a playlist's name would block the user interface.
+    std::string data;
+    const FileRead read = ReadRegularFile(path, kMaxPlaylistBytes, data);
+    if (read == FileRead::kTooLarge) {
         result.error = "file too large for a playlist: " + path;
         return result;
     }
-    std::ostringstream data;
-    data << in.rdbuf();
-    result = ParsePlaylist(data.str(), path);
+    if (read != FileRead::kOk) {
+        result.error = "cannot open " + path;
+        return result;
+    }
+    result = ParsePlaylist(data, path);
     if (!result.ok) {
         result.error = "cannot read playlist " + path + ": " + result.error;
         return result;
     }
+    std::error_code ec;
     const std::string dir = std::filesystem::absolute(std::filesystem::path(path), ec).parent_path().string();
     for (PlaylistEntry& e : result.entries) {
         e.location = ResolveLocation(e.location, dir);

@@ -10,6 +10,7 @@
 
 #include <openssl/evp.h>
 
+#include "platform/regular_file.h"
 #include "subtitles/leading_int.h"
 #include "subtitles/media_name_patterns.h"
 
@@ -21,15 +22,30 @@ constexpr int64_t kHashBlock = 65536;
 constexpr std::size_t kMaxNfoBytes = 1 << 20;
 
 // Groups 1 … n of a match (an unmatched group gives ""); a group equal to the whole match is left out.
-std::vector<std::string> Groups(const std::smatch& m)
+std::vector<std::string> Groups(const std::vector<re2::StringPiece>& m)
 {
     std::vector<std::string> groups;
     for (std::size_t i = 1; i < m.size(); ++i) {
-        if (m[i].matched && m[i].length() == m[0].length() && m[i].str() == m[0].str()) continue;
-        groups.push_back(m[i].matched ? m[i].str() : std::string());
+        if (m[i].data() && m[i] == m[0]) continue;
+        groups.push_back(m[i].data() ? std::string(m[i].data(), m[i].size()) : std::string());
     }
     groups.resize(std::max<std::size_t>(groups.size(), 12));  // missing groups read as ""
     return groups;
+}
+
+// Searches the pattern in the text; on a match `groups` receives its groups as Groups() gives them.
+bool Search(const std::string& text, const RE2& pattern, std::vector<std::string>* groups = nullptr)
+{
+    std::vector<re2::StringPiece> m(static_cast<std::size_t>(pattern.NumberOfCapturingGroups()) + 1);
+    if (!pattern.Match(text, 0, text.size(), RE2::UNANCHORED, m.data(), static_cast<int>(m.size()))) return false;
+    if (groups) *groups = Groups(m);
+    return true;
+}
+
+std::string ReplaceAll(std::string text, const RE2& pattern, const char* with)
+{
+    RE2::GlobalReplace(&text, pattern, with);
+    return text;
 }
 
 using subtitles_detail::LeadingInt;
@@ -91,8 +107,8 @@ bool IsSeparator(char c)
     return c != '\0' && std::strchr("-[('*:;.,_ !@#$%?)]", c) != nullptr;  // "/" is left out: it turns into "\\"
 }
 
-// The path as the patterns see it: "\" for "/", and runs of separators cut to a few characters.
-// Long runs change no match but make the backtracking matcher take minutes (cubic in the run).
+// The path as the patterns see it: "\" for "/", and runs of separators cut to a few characters
+// (long runs change no match).
 std::string PatternText(const std::string& utf8Path)
 {
     constexpr std::size_t kMaxSeparatorRun = 8;
@@ -111,10 +127,9 @@ void IdentifyName(SubtitleInfo& info, const std::string& utf8Path)
 {
     const std::string path = PatternText(utf8Path);
     const std::string fileName = std::filesystem::path(utf8Path).filename().string();
-    std::smatch m;
+    std::vector<std::string> g;
 
-    if (std::regex_search(fileName, P::SubtitleSiteFile()) && std::regex_search(path, m, P::SubtitleSiteName())) {
-        const auto g = Groups(m);
+    if (Search(fileName, P::SubtitleSiteFile()) && Search(path, P::SubtitleSiteName(), &g)) {
         Fill(info.title, g[0]);
         Fill(info.country, g[1]);
         Fill(info.year, YearOf(g[2]));
@@ -124,8 +139,7 @@ void IdentifyName(SubtitleInfo& info, const std::string& utf8Path)
         Fill(info.releaseGroup, g[6]);
         Fill(info.languageName, g[7]);
         Fill(info.hearingImpaired, g[8].empty() ? 0 : 1);
-    } else if (std::regex_search(path, m, P::FullRelease())) {
-        const auto g = Groups(m);
+    } else if (Search(path, P::FullRelease(), &g)) {
         Fill(info.title, g[0]);
         Fill(info.country, g[1]);
         Fill(info.year, YearOf(g[2]));
@@ -136,8 +150,7 @@ void IdentifyName(SubtitleInfo& info, const std::string& utf8Path)
         Fill(info.audioCodec, g[8]);
         Fill(info.videoCodec, g[9]);
         Fill(info.releaseGroup, g[10]);
-    } else if (std::regex_search(path, m, P::ShortRelease())) {
-        const auto g = Groups(m);
+    } else if (Search(path, P::ShortRelease(), &g)) {
         Fill(info.title, g[0]);
         Fill(info.country, g[1]);
         Fill(info.year, YearOf(g[2]));
@@ -145,21 +158,19 @@ void IdentifyName(SubtitleInfo& info, const std::string& utf8Path)
     }
 
     if (info.title.empty()) info.title = fileName;
-    info.title = std::regex_replace(info.title, P::Separators(), " ");
-    if (!info.episodeTitle.empty()) info.episodeTitle = std::regex_replace(info.episodeTitle, P::Separators(), " ");
+    info.title = ReplaceAll(info.title, P::Separators(), " ");
+    if (!info.episodeTitle.empty()) info.episodeTitle = ReplaceAll(info.episodeTitle, P::Separators(), " ");
 
     if (info.season == -1 && info.episode == -1 && !info.episodeToken.empty() &&
-        std::regex_search(info.episodeToken, m, P::SeasonEpisode())) {
-        const auto g = Groups(m);
+        Search(info.episodeToken, P::SeasonEpisode(), &g)) {
         const int season = LeadingInt(g[0] + g[3] + g[5] + g[7]);
         info.season = season == 0 ? 1 : season;
         info.episode = LeadingInt(g[1] + g[2] + g[4] + g[6] + g[8]);
     }
-    if (info.cdNumber == -1 && std::regex_search(path, m, P::Disc())) {
-        const auto g = Groups(m);
+    if (info.cdNumber == -1 && Search(path, P::Disc(), &g)) {
         info.cdNumber = g[0].empty() ? -1 : LeadingInt(g[0]);
     }
-    if (info.hearingImpaired == -1 && std::regex_search(path, P::HearingImpaired())) info.hearingImpaired = 1;
+    if (info.hearingImpaired == -1 && Search(path, P::HearingImpaired())) info.hearingImpaired = 1;
 }
 
 int Identify(SubtitleInfo& info, const std::string& path)
@@ -173,12 +184,11 @@ int Identify(SubtitleInfo& info, const std::string& path)
     info.fileSize = static_cast<int64_t>(file.tellg());
 
     if (info.movieId.empty()) {
-        std::ifstream nfo(std::filesystem::path(path).replace_extension(".nfo"), std::ios::binary);
-        std::string text(kMaxNfoBytes, '\0');
-        nfo.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(nfo.gcount()));
-        std::smatch m;
-        if (std::regex_search(text, m, P::ImdbLink())) info.movieId = m[1].str();
+        // Its first megabyte, and only from a regular file: a FIFO named like it must not block.
+        std::string text;
+        ReadRegularFile(std::filesystem::path(path).replace_extension(".nfo").string(), kMaxNfoBytes, text);
+        std::vector<std::string> g;
+        if (Search(text, P::ImdbLink(), &g)) info.movieId = g[0];
     }
     const std::filesystem::path fsPath(path);
     Fill(info.format, fsPath.extension().string());
@@ -241,8 +251,8 @@ std::string Md5Hex(const std::string& data)
 
 std::string NormaliseTitle(const std::string& title)
 {
-    std::string text = std::regex_replace(title, P::TitleAnd(), " ");
-    text = std::regex_replace(text, P::TitlePunctuation(), " ");
+    std::string text = ReplaceAll(title, P::TitleAnd(), " ");
+    text = ReplaceAll(text, P::TitlePunctuation(), " ");
     text.erase(std::remove(text.begin(), text.end(), '\''), text.end());
     return text;
 }

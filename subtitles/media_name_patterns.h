@@ -1,21 +1,22 @@
 #pragma once
 
-#include <regex>
+#include <re2/re2.h>
 
-// The name patterns of media identification, compiled once (ECMAScript, case-insensitive).
+// The name patterns of media identification, compiled once (case-insensitive, over bytes). RE2 runs
+// in time linear in the text, so names and file contents from outside cannot make it recurse.
 // Paths are matched with "/" turned into "\", the separator the patterns stop at.
 namespace MediaNamePatterns {
 
-const std::regex& Separators();
-const std::regex& SeasonEpisode();
-const std::regex& Disc();
-const std::regex& HearingImpaired();
-const std::regex& ImdbLink();
-const std::regex& SubtitleSiteFile();
-const std::regex& SubtitleSiteName();
-const std::regex& FullRelease();
-const std::regex& ShortRelease();
-const std::regex& TitleAnd();
-const std::regex& TitlePunctuation();
+const RE2& Separators();
+const RE2& SeasonEpisode();
+const RE2& Disc();
+const RE2& HearingImpaired();
+const RE2& ImdbLink();
+const RE2& SubtitleSiteFile();
+const RE2& SubtitleSiteName();
+const RE2& FullRelease();
+const RE2& ShortRelease();
+const RE2& TitleAnd();
+const RE2& TitlePunctuation();
 
 }  // namespace MediaNamePatterns

@@ -1,7 +1,8 @@
 #include "subtitles/provider_registry.h"
 
 #include <algorithm>
-#include <regex>
+
+#include <re2/re2.h>
 
 #include "subtitles/leading_int.h"
 #include "subtitles/subtitle_settings.h"
@@ -15,24 +16,24 @@ using subtitles_detail::LeadingInt;
 void ApplyProviderSettings(SubtitleProviderList& providers, const std::string& stored)
 {
     if (providers.empty()) return;
-    static const std::regex kRecord("<[|]([^|]*?)[|]([^|]*?)[|]([^|]*?)[|]([^|]*?)[|]([^|]*?)[|]>",
-                                    std::regex::ECMAScript | std::regex::optimize);
+    // RE2: linear in the stored text, however long a value in it is.
+    static const RE2 kRecord("<[|]([^|]*?)[|]([^|]*?)[|]([^|]*?)[|]([^|]*?)[|]([^|]*?)[|]>", RE2::Latin1);
     std::size_t record = 0;
     std::size_t unnamed = 0;
-    for (auto it = std::sregex_iterator(stored.begin(), stored.end(), kRecord); it != std::sregex_iterator();
-         ++it, ++record) {
-        const std::smatch& m = *it;
-        const auto found = std::find_if(providers.begin(), providers.end(),
-                                        [&](const auto& p) { return p && p->Name() == m[1].str(); });
+    re2::StringPiece rest(stored);
+    std::string name, user, password, search, upload;
+    for (; RE2::FindAndConsume(&rest, kRecord, &name, &user, &password, &search, &upload); ++record) {
+        const auto found =
+            std::find_if(providers.begin(), providers.end(), [&](const auto& p) { return p && p->Name() == name; });
         if (found == providers.end()) {
             ++unnamed;
             continue;
         }
         SubtitleProvider& provider = **found;
-        provider.SetUserName(m[2].str());
-        provider.SetPassword(m[3].str(), false);
-        provider.SetSearchEnabled(LeadingInt(m[4].str()) != 0);
-        provider.SetUploadEnabled(LeadingInt(m[5].str()) != 0);
+        provider.SetUserName(user);
+        provider.SetPassword(password, false);
+        provider.SetSearchEnabled(LeadingInt(search) != 0);
+        provider.SetUploadEnabled(LeadingInt(upload) != 0);
         const std::size_t target = std::min(record - unnamed, providers.size() - 1);
         std::swap(*found, providers[target]);
     }

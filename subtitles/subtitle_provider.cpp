@@ -54,6 +54,7 @@ int SubtitleProvider::LogIn(const std::string&, const std::string&)
 
 void SubtitleProvider::Close()
 {
+    std::lock_guard login(m_loginLock);  // not in the middle of a login
     std::lock_guard lock(m_sessionLock);
     LogOut();
 }
@@ -81,20 +82,21 @@ std::string SubtitleProvider::UserAgent() const
 
 bool SubtitleProvider::EnsureLoggedIn()
 {
-    // The lock is held through the login on purpose: a second worker waits for the first login
-    // instead of logging in beside it and overwriting its session.
-    std::lock_guard lock(m_sessionLock);
+    // One login at a time: a second worker waits for the first login instead of logging in beside
+    // it and overwriting its session. The session lock is taken only around the state, never over
+    // the network, so the user interface reads the user name and the state meanwhile.
+    std::lock_guard login(m_loginLock);
     if (NeedsLogin()) {
-        const std::string user = m_userName;
+        const std::string user = UserName();
         const int result = LogIn(user, GetPassword(true));
         if (result == 1)
-            m_loginState = user.empty() ? kLoggedInAnonymously : kLoggedInWithUser;
+            SetLoginState(user.empty() ? kLoggedInAnonymously : kLoggedInWithUser);
         else if (result == 0)
-            m_loginState = kLoggedInAnonymously;
+            SetLoginState(kLoggedInAnonymously);
         else
-            m_loginState = kLoginFailed;
+            SetLoginState(kLoginFailed);
     }
-    return (m_loginState & (kLoggedInAnonymously | kLoggedInWithUser)) != 0;
+    return !NeedsLogin();
 }
 
 bool SubtitleProvider::HasWantedLanguage()

@@ -74,7 +74,7 @@ public:
     virtual int Search(SubtitleInfo& media, const SubtitleResultSink& addResult) = 0;
     virtual int Download(SubtitleInfo& result) = 0;
     virtual void Reset() {}
-    // Logs out under the session lock (an override must hold SessionLock() the same way).
+    // Logs out under the login lock and the session lock (an override must hold both the same way).
     virtual void Close();
     virtual bool NeedsLogin();
     // 0 no login needed, 1 logged in, 2 failed.
@@ -112,8 +112,11 @@ public:
 
 protected:
     const SubtitleSettings& Settings() const { return m_settings; }
-    // Held around a login, a logout and copies of session data; subclasses take it for their session token.
+    // Held around a logout and copies of session data; subclasses take it for their session token.
+    // A login runs without it (under the login lock), so that it may be taken inside LogIn.
     std::recursive_mutex& SessionLock() const { return m_sessionLock; }
+    // Held through a login and a logout: only one of them runs at a time. Taken before the session lock.
+    std::mutex& LoginLock() const { return m_loginLock; }
     void SetLoginState(unsigned char state);
 
 private:
@@ -122,6 +125,7 @@ private:
     std::atomic<bool> m_upload{false};
     // Guards the user name, the stored password, the login state and (in subclasses) the session token.
     mutable std::recursive_mutex m_sessionLock;
+    mutable std::mutex m_loginLock;
     std::string m_userName;
     std::string m_password;  // stored (encrypted) form
     unsigned char m_loginState = kNotLoggedIn;

@@ -137,6 +137,22 @@ TEST_F(BadInputTest, StallingServerTimesOut)
     EXPECT_LT(pelmora_test::SecondsSince(start), 10.0);
 }
 
+TEST_F(BadInputTest, StalledRtspAndUdpInputsTimeOut)
+{
+    // Each reader gets the time-out under the name it takes (none is left over and refused), and
+    // a server or sender that never answers ends the opening after it.
+    StallingServer server;
+    PelmoraOptions options;
+    options.network_timeout_us = 1000000;
+    for (const std::string& input : {"rtsp://127.0.0.1:" + std::to_string(server.port) + "/live",
+                                     "udp://127.0.0.1:" + std::to_string(ClosedPort())}) {
+        auto start = std::chrono::steady_clock::now();
+        ExpectFailure(input, input + ": ", options);
+        EXPECT_LT(pelmora_test::SecondsSince(start), 10.0) << input;
+        EXPECT_FALSE(pelmora_test::LogCapture::Contains("not found")) << pelmora_test::LogCapture::All();
+    }
+}
+
 TEST_F(BadInputTest, DestroyWhileWaitingOnStalledServerIsPrompt)
 {
     StallingServer server;

@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/subtitle_search_patterns.h"
+#include "engine_harness.h"
 #include "support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace MediaPlayer;
+using pelmora_test::EngineHarness;
+using pelmora_test::Fixture;
 
 TEST(SubtitleSearchNames, StemAnalysis)
 {
@@ -303,6 +306,33 @@ TEST(SubtitleSearch, FolderThatCannotBeReadFailsTheSearch)
     options.inputPath = (dir / "movie.mkv").string();
     SubtitleSearchResult result;
     EXPECT_EQ(FindExternalSubtitles(options, false, nullptr, &result), -1);
+    fs::remove_all(dir);
+}
+
+TEST(SubtitleSearch, FifoNamedLikeASubtitleIsSkippedAndRefused)
+{
+    pelmora_test::SdlSession sdl;
+    const fs::path dir = pelmora_test::MakeTempDir();
+    std::ofstream(dir / "movie.srt") << kSrt;
+    SubtitleSearchOptions options;
+    options.inputPath = (dir / "movie.mkv").string();
+    SubtitleSearchResult result;
+    int ret = -2;
+    EXPECT_TRUE(pelmora_test::EndsBeforeFifoIsWritten(
+        (dir / "movie.en.srt").string(), [&] { ret = FindExternalSubtitles(options, false, nullptr, &result); }));
+    EXPECT_EQ(ret, 0);
+    ASSERT_EQ(result.files.size(), 1u);
+    EXPECT_EQ(result.files[0].path, (dir / "movie.srt").string());
+
+    // Opened by name (a dropped file, the command line), it fails at once.
+    EngineHarness h(sdl.window);
+    ASSERT_TRUE(h.Start(Fixture("small.mp4")));
+    ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    int opened = 0;
+    EXPECT_TRUE(pelmora_test::EndsBeforeFifoIsWritten((dir / "piped.srt").string(), [&] {
+        opened = h.engine->OpenExternalSubtitle((dir / "piped.srt").string(), -1, -1);
+    }));
+    EXPECT_LT(opened, 0);
     fs::remove_all(dir);
 }
 

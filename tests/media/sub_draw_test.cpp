@@ -69,6 +69,18 @@ TEST_F(SubDraw, TextIsDrawnInTheBottomBandOnlyWhileItsCueLasts)
     EXPECT_GT(Draw(4000, 0), 160);
 }
 
+TEST_F(SubDraw, ReleasedTextureIsMadeAgainForUnchangedText)
+{
+    // A track switch or a scale-quality change releases the texture while the same cue is shown
+    // (and, paused, the time stays the same): libass reports no change, the text must stay.
+    const int top = Draw(1000, 0);
+    ASSERT_GT(top, 160);
+    m_texture.Release();
+    EXPECT_EQ(Draw(1000, 0), top);
+    m_texture.Release();
+    EXPECT_EQ(Draw(1100, 0), top);
+}
+
 TEST_F(SubDraw, PositionMovesTextUp)
 {
     const int top = Draw(1000, 0);

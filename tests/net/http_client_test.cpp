@@ -61,6 +61,8 @@ void Routes(const HttpTestRequest& req, HttpTestConnection& c)
         c.Respond(302, "", {"Location: /hello"});
     } else if (req.target == "/loop") {
         c.Respond(302, "", {"Location: /loop"});
+    } else if (req.target == "/to-file") {
+        c.Respond(302, "", {"Location: file:///etc/hostname"});
     } else if (req.target == "/gzip") {
         c.Respond(200, pelmora_test::GzipCompress(std::string(5000, 'z')), {"Content-Encoding: gzip"});
     } else if (req.target == "/bomb") {
@@ -137,16 +139,40 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOnlyWhenAsked)
     EXPECT_FALSE(HttpGetSimple(server.Url("/loop"), response));
 }
 
-TEST_F(HttpClientTest, GzipAnswersAreInflatedWithinTheBodyBound)
+TEST_F(HttpClientTest, OnlyHttpAndHttpsAreFetchedOrFollowed)
+{
+    HttpTestServer server(Routes);
+    std::string response;
+    for (const std::string& url :
+         std::vector<std::string>{"file:///etc/hostname", "dict://127.0.0.1:" + std::to_string(server.Port()) + "/d",
+                                  "gopher://127.0.0.1:" + std::to_string(server.Port()) + "/", "smb://127.0.0.1/x"}) {
+        EXPECT_FALSE(HttpGetSimple(url, response)) << url;
+        EXPECT_TRUE(response.empty()) << url;
+    }
+    // A service's redirect to a local file is not followed.
+    EXPECT_FALSE(HttpGetSimple(server.Url("/to-file"), response));
+    EXPECT_TRUE(response.empty()) << response;
+    EXPECT_EQ(server.ConnectionsAccepted(), 1);  // dict:// and gopher:// never reached the port
+}
+
+TEST_F(HttpClientTest, BodiesArriveAsSentUnlessCompressionIsAsked)
 {
     HttpTestServer server(Routes);
     std::string response;
     long status = 0;
+    // A gzip file served as such reaches the caller unchanged, and nothing asked for compression.
     ASSERT_TRUE(HttpGet(server.Url("/gzip"), {}, response, status, false));
+    EXPECT_EQ(response, pelmora_test::GzipCompress(std::string(5000, 'z')));
+    EXPECT_EQ(server.Requests().back().headers.count("accept-encoding"), 0u);
+
+    HttpOptions compressed;
+    compressed.acceptCompression = true;
+    ASSERT_TRUE(HttpGet(server.Url("/gzip"), {}, response, status, false, compressed));
     EXPECT_EQ(response, std::string(5000, 'z'));
+    EXPECT_EQ(server.Requests().back().headers.count("accept-encoding"), 1u);
 
     // Guards against a small compressed answer inflating into unbounded memory.
-    HttpOptions small;
+    HttpOptions small = compressed;
     small.maxBodyBytes = 1 << 20;
     std::string error;
     small.errorText = &error;
@@ -239,14 +265,14 @@ TEST_F(HttpClientTest, HttpsWithSelfSignedCertificateIsRefusedUnlessTrusted)
     std::filesystem::remove_all(dir);
 }
 
-TEST_F(HttpClientTest, ThreadsShareOneConnectionCache)
+TEST_F(HttpClientTest, RequestsReuseConnectionsAndRunOnManyThreadsAtOnce)
 {
     HttpTestServer server(Routes);
     std::string response;
     long status = 0;
     ASSERT_TRUE(HttpGet(server.Url("/hello"), {}, response, status, false));
     ASSERT_TRUE(HttpGet(server.Url("/hello"), {}, response, status, false));
-    EXPECT_EQ(server.ConnectionsAccepted(), 1);  // the second request reused the cached connection
+    EXPECT_EQ(server.ConnectionsAccepted(), 1);  // the second request reused the open connection
 
     std::atomic<int> ok{0};
     std::vector<std::thread> threads;

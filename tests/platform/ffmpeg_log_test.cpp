@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "net/net_log.h"
 #include "platform/ffmpeg_log.h"
 #include "platform/window_message.h"
 
@@ -44,15 +45,20 @@ TEST(FFmpegLog, LinesReachAVisibleLogWindowOnly)
     av_log(nullptr, AV_LOG_ERROR, "shown %s\n", "%n%s");
     av_log(nullptr, AV_LOG_WARNING, "above the level\n");
     av_log(nullptr, AV_LOG_ERROR, "%s", std::string(1000, 'x').c_str());
+    // The online features' lines take the same way, at their own level and never as a format.
+    NetLog(kNetLogError, "Couldn't connect to server %s");
+    NetLog(kNetLogInfo, "below the level");
     FFmpegLog::SetTarget(&window, false);
     av_log(nullptr, AV_LOG_ERROR, "hidden again\n");
     FFmpegLog::SetTarget(nullptr, false);
     QCoreApplication::processEvents();
 
-    ASSERT_EQ(window.lines.size(), 2u);
+    ASSERT_EQ(window.lines.size(), 3u);
     EXPECT_EQ(window.lines[0], "shown %n%s\n");
     EXPECT_EQ(window.lines[1], std::string(FFmpegLog::kLineBytes - 1, 'x'));
+    EXPECT_EQ(window.lines[2], "Couldn't connect to server %s\n");
     av_log_set_callback(av_log_default_callback);
+    SetNetLogSink(nullptr);
 }
 
 }  // namespace

@@ -53,6 +53,11 @@ TEST(PlaylistFileTest, ReadErrorsAreClear)
     const std::string dir = pelmora_test::MakeTempDir();
     EXPECT_NE(ReadPlaylistFile(dir + "/x.txt").error.find("not a playlist"), std::string::npos);
     EXPECT_NE(ReadPlaylistFile(dir + "/missing.m3u").error.find("cannot open"), std::string::npos);
+    // A FIFO named like a playlist is refused at once, never waited on.
+    std::string piped;
+    EXPECT_TRUE(pelmora_test::EndsBeforeFifoIsWritten(dir + "/piped.m3u",
+                                                      [&] { piped = ReadPlaylistFile(dir + "/piped.m3u").error; }));
+    EXPECT_NE(piped.find("cannot open"), std::string::npos) << piped;
     std::ofstream(dir + "/bad.xspf") << "\x30\x26\xB2\x75 not xml";
     const auto r = ReadPlaylistFile(dir + "/bad.xspf");
     EXPECT_FALSE(r.ok);

@@ -141,6 +141,32 @@ TEST(MediaIdentification, IdentifyReadsTheFileAndItsNfo)
     std::filesystem::remove_all(dir);
 }
 
+TEST(MediaIdentification, OutsideTextOfAnyLengthNeitherCrashesNorBlocks)
+{
+    // Guards against a matcher that recurses once per character: an .nfo with a link followed by
+    // 400,000 digits, a name of 400,000 letters and a title of 400,000 spaces once made it overflow.
+    const std::string dir = pelmora_test::MakeTempDir();
+    const std::string media = dir + "/Crafted.mkv";
+    std::ofstream(media, std::ios::binary) << "media";
+    const std::string digits(400000, '7');
+    std::ofstream(dir + "/Crafted.nfo") << "imdb.com/title/tt" << digits << "\n";
+    SubtitleInfo info;
+    ASSERT_EQ(Identify(info, media), 0);
+    EXPECT_EQ(info.movieId, digits);
+    SubtitleInfo named;
+    IdentifyName(named, "/media/" + std::string(400000, 'a') + ".S01E02.mkv");
+    EXPECT_EQ(named.episode, 2);
+    EXPECT_EQ(NormaliseTitle(std::string(400000, ' ') + "!x"), " x");
+
+    // A FIFO named like the .nfo is not waited on.
+    const std::string other = dir + "/Piped.mkv";
+    std::ofstream(other, std::ios::binary) << "media";
+    SubtitleInfo piped;
+    EXPECT_TRUE(pelmora_test::EndsBeforeFifoIsWritten(dir + "/Piped.nfo", [&] { Identify(piped, other); }));
+    EXPECT_EQ(piped.fileName, "Piped.mkv");
+    std::filesystem::remove_all(dir);
+}
+
 namespace {
 
 class MemoryReader : public MediaReader {

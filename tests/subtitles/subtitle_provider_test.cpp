@@ -1,6 +1,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -32,6 +34,7 @@ public:
     int LogIn(const std::string& user, const std::string& password) override
     {
         Enter();
+        if (whileLoggingIn) whileLoggingIn();
         ++logins;
         lastUser = user;
         lastPassword = password;
@@ -55,6 +58,7 @@ public:
     }
 
     int loginResult = 1;
+    std::function<void()> whileLoggingIn;
     std::atomic<int> logins{0};
     std::atomic<int> maxInside{0};
     std::string lastUser, lastPassword;
@@ -218,6 +222,28 @@ TEST(SubtitleProvider, WorkersSharingAProviderNeverLogInAtOnce)
     for (int t = 0; t < 8; ++t) racers.emplace_back([&once] { once.EnsureLoggedIn(); });
     for (std::thread& r : racers) r.join();
     EXPECT_EQ(once.logins.load(), 1);  // the others waited for the first login and reused it
+}
+
+TEST(SubtitleProvider, StateCanBeReadWhileALoginWaitsOnTheNetwork)
+{
+    MemorySubtitleSettings settings;
+    FakeProvider p(settings, "Slow");
+    p.SetUserName("me");
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    p.whileLoggingIn = [&] {
+        entered.set_value();
+        released.wait();
+    };
+    std::thread worker([&p] { p.EnsureLoggedIn(); });
+    entered.get_future().wait();
+    auto reader = std::async(std::launch::async, [&p] { return p.UserName() + std::to_string(p.LoginState()); });
+    const bool answered = reader.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    release.set_value();
+    worker.join();
+    EXPECT_TRUE(answered) << "the user name and login state waited for the login";
+    EXPECT_EQ(reader.get(), "me0");
+    EXPECT_EQ(p.LoginState(), kLoggedInWithUser);
 }
 
 TEST(SubtitleProvider, FetchPageSendsTheServiceHeaders)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace pelmora_test {
@@ -15,5 +16,10 @@ std::string CorpusDir();
 
 // A fresh empty folder under the system temp dir, removed by the caller or at exit.
 std::string MakeTempDir();
+
+// Makes a FIFO at `fifo` that nobody writes to, runs `work` on a thread and tells whether it ended
+// within `seconds` (for code that must not block on a FIFO named like a file it reads). When it
+// did not, the FIFO is opened for writing and closed, so that the work and the test still end.
+bool EndsBeforeFifoIsWritten(const std::string& fifo, const std::function<void()>& work, double seconds = 5.0);
 
 }  // namespace pelmora_test

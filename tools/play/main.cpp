@@ -1,14 +1,15 @@
 // pelmora-play: plays one input in a bare SDL window the way the main window drives the engine.
 // pelmora-play [--start SECONDS] [--seek-after SECONDS:TARGET] [--speed X] [--audio-lang CODE]
 //              [--sub FILE] [--sub-size N] [--sub-delay MS] [--sub-stream N] [--no-subs]
-//              [--at SECONDS:ACTION]... [--no-display] FILE-OR-URL
+//              [--at SECONDS:ACTION]... [--format-option KEY=VALUE]... [--no-display] FILE-OR-URL
 // Actions at a playback position: "sub-off" closes the subtitle track, "sub=N" switches it to the
 // input's stream N, "sub-delay=MS" sets the subtitle delay, "pause" toggles the pause, "mark" does
-// nothing. Each prints "ACTION at POSITION" on the error output, so that scripts can follow playback.
+// nothing, "quit" ends playback there (live streams have no end). Each prints "ACTION at POSITION" on the error output, so that scripts can follow playback.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ struct Arguments {
         std::string action;
     };
     std::vector<TimedAction> actions;  // in the order given
+    std::map<std::string, std::string> format_options;
     bool no_display = false;
     std::string input;
 };
@@ -50,7 +52,8 @@ int Usage()
     fprintf(stderr,
             "usage: pelmora-play [--start SECONDS] [--seek-after SECONDS:TARGET] [--speed X] [--audio-lang CODE] "
             "[--sub FILE] [--sub-size N] [--sub-delay MS] [--sub-stream N] [--no-subs]\n"
-            "       [--at SECONDS:sub-off|sub=N|sub-delay=MS|pause|mark]... [--no-display] FILE-OR-URL\n");
+            "       [--at SECONDS:sub-off|sub=N|sub-delay=MS|pause|mark|quit]... [--format-option KEY=VALUE]...\n"
+            "       [--no-display] FILE-OR-URL\n");
     return 2;
 }
 
@@ -109,10 +112,16 @@ bool Parse(int argc, char** argv, Arguments* a)
             double n = 0;
             bool known =
                 action.action == "sub-off" || action.action == "pause" || action.action == "mark" ||
+                action.action == "quit" ||
                 (action.action.rfind("sub=", 0) == 0 && ParseNumber(action.action.c_str() + 4, &n) && n >= 0) ||
                 (action.action.rfind("sub-delay=", 0) == 0 && ParseNumber(action.action.c_str() + 10, &n));
             if (!ParseNumber(first.c_str(), &action.at) || !known) return false;
             a->actions.push_back(action);
+        } else if (arg == "--format-option") {
+            const char* v = value();
+            const char* equals = v ? strchr(v, '=') : nullptr;
+            if (!equals || equals == v) return false;
+            a->format_options[std::string(v, equals)] = equals + 1;
         } else if (arg == "--no-display") {
             a->no_display = true;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-" && a->input.empty() && arg.rfind("--", 0) == 0) {
@@ -147,14 +156,16 @@ int ForwardMessages(MediaPlayer::Pelmora* engine)
     return ret;
 }
 
-// Carries out the timed actions whose position has come, once each and in order.
-void RunDueActions(MediaPlayer::Pelmora* engine, std::vector<Arguments::TimedAction>* actions, size_t* next)
+// Carries out the timed actions whose position has come, once each and in order; false after "quit".
+bool RunDueActions(MediaPlayer::Pelmora* engine, std::vector<Arguments::TimedAction>* actions, size_t* next)
 {
     const double position = engine->Position();
     while (*next < actions->size() && !std::isnan(position) && position >= (*actions)[*next].at) {
         const std::string& action = (*actions)[(*next)++].action;
         fprintf(stderr, "pelmora-play: %s at %.2f\n", action.c_str(), position);
-        if (action == "sub-off") {
+        if (action == "quit") {
+            return false;
+        } else if (action == "sub-off") {
             engine->CloseTrack(MediaPlayer::kTrackSubtitle);
         } else if (action == "pause") {
             engine->TogglePause();
@@ -166,6 +177,7 @@ void RunDueActions(MediaPlayer::Pelmora* engine, std::vector<Arguments::TimedAct
                 fprintf(stderr, "pelmora-play: cannot switch the subtitles to stream %d\n", stream);
         }
     }
+    return true;
 }
 
 double Ms(double seconds)
@@ -227,6 +239,7 @@ int main(int argc, char** argv)
     int exit_code = 0;
     MediaPlayer::PlaybackStats* stats = nullptr;
     double shown = 0, dropped = 0, dropped_early = 0, max_av = 0, first_picture = 0, seek = 0, duration = 0;
+    double audio_played = 0;
     AvSpread spread;
     {
         auto engine = std::make_unique<MediaPlayer::Pelmora>(window, nullptr);
@@ -235,6 +248,7 @@ int main(int argc, char** argv)
         options.preferred_audio_languages = args.audio_lang;
         options.wanted_subtitle = args.sub_stream;
         options.subtitles_disabled = args.no_subs;
+        options.format_options = args.format_options;
         if (args.start >= 0) options.start_time = static_cast<int64_t>(args.start * 1000000.0);
         engine->SetOptions(options);
         engine->SetSpeed(static_cast<float>(args.speed));
@@ -263,7 +277,7 @@ int main(int argc, char** argv)
                 switch (event.user.code) {
                     case MediaPlayer::kMsgRefresh:
                         engine->RefreshVideo();
-                        RunDueActions(engine.get(), &args.actions, &next_action);
+                        if (!RunDueActions(engine.get(), &args.actions, &next_action)) running = false;
                         if (!seek_done) {
                             double position = engine->Position();
                             if (!std::isnan(position) && position >= args.seek_after) {
@@ -299,6 +313,7 @@ int main(int argc, char** argv)
         dropped = stats->dropped;
         dropped_early = stats->dropped_early;
         max_av = stats->max_av_diff;
+        audio_played = stats->audio_played;
         spread = SpreadOf(*stats);
         first_picture = stats->first_picture_time > 0 ? stats->first_picture_time - stats->open_time : 0;
         seek = stats->seek_picture_time > 0 ? stats->seek_picture_time - stats->seek_request_time : 0;
@@ -306,7 +321,8 @@ int main(int argc, char** argv)
     SDL_DestroyWindow(window);
     SDL_Quit();
     avformat_network_deinit();
-    // The stats line stays the last line; the spread of |A-V| and the early drops come before it.
+    // The stats line stays the last line; the sound played, the spread of |A-V| and the early drops come before it.
+    printf("audio: played_s=%.2f\n", audio_played);
     printf("av: mean_ms=%.1f p95_ms=%d steady_max_ms=%.1f dropped_early=%d\n", spread.mean_ms, spread.p95_ms,
            spread.steady_max_ms, static_cast<int>(dropped_early));
     printf("stats: shown=%d dropped=%d max_av_ms=%.1f first_picture_ms=%.1f seek_ms=%.1f duration_s=%.2f\n",
