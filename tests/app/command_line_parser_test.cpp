@@ -5,7 +5,7 @@
 namespace {
 
 struct Expect {
-    std::string media, subtitle;
+    std::string media{}, subtitle{};
     bool fullScreen = false, mute = false, repeat = false, shuffle = false;
     int volume = -1, vi = -1, ai = -1, si = -1;
     std::int64_t st = 0;
