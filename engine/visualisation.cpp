@@ -59,7 +59,7 @@ std::vector<float> Pelmora::SpectrumOf(int channel, int bits) const
     std::vector<float> magnitudes;
     RDFTContext* rdft = av_rdft_init(bits, DFT_R2C);
     // The transform's SIMD code needs av_malloc's alignment.
-    auto* data = static_cast<float*>(av_malloc_array(static_cast<size_t>(2 * nb_freq), sizeof(float)));
+    auto* data = static_cast<float*>(av_malloc_array(2 * static_cast<size_t>(nb_freq), sizeof(float)));
     if (rdft && data) {
         int start = m_sample_ring_index - 2 * nb_freq * channels;
         TransformChannel(rdft, data, m_sample_ring.get(), start, channels, channel, nb_freq);

@@ -8,6 +8,7 @@ namespace MediaPlayer {
 std::optional<std::string> ConvertToUtf8(const uint8_t* data, size_t size, const std::string& charset)
 {
     iconv_t cd = iconv_open("UTF-8", charset.c_str());
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv's failure value
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
 
     std::string out;

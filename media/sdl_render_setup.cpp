@@ -40,7 +40,7 @@ std::atomic<bool> g_software_gl{false};
 
 bool SoftwareGlForced()
 {
-    const char* value = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    const char* value = std::getenv("LIBGL_ALWAYS_SOFTWARE");  // NOLINT(concurrency-mt-unsafe): never written
     return value && (!std::strcmp(value, "1") || !strcasecmp(value, "true") || !strcasecmp(value, "yes"));
 }
 
@@ -93,7 +93,7 @@ bool HardwareGlPossible(const char* deviceRoot)
     DIR* dri = opendir((root + "/dri").c_str());
     if (!dri) return false;
     bool found = false;
-    while (const dirent* entry = readdir(dri)) {
+    while (const dirent* entry = readdir(dri)) {  // NOLINT(concurrency-mt-unsafe): this stream is ours alone
         if (std::strncmp(entry->d_name, "renderD", 7) == 0 &&
             access((root + "/dri/" + entry->d_name).c_str(), R_OK | W_OK) == 0) {
             found = true;

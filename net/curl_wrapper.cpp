@@ -73,7 +73,7 @@ void CURLWrapper::AppendHeader(const std::string& line)
 {
     curl_slist* list = curl_slist_append(m_headers.get(), line.c_str());
     if (list) {
-        m_headers.release();
+        (void)m_headers.release();  // the list is the old head with the line appended
         m_headers.reset(list);
     }
 }

@@ -57,7 +57,8 @@ std::vector<std::string> HeaderLines(const HttpHeaders& headers)
 {
     std::vector<std::string> lines;
     for (const auto& [name, value] : headers) {
-        if (!value.empty()) lines.push_back(name + ": " + value);
+        if (!value.empty())
+            lines.push_back(name + ": " + value);  // NOLINT(performance-inefficient-string-concatenation)
     }
     return lines;
 }

@@ -185,7 +185,7 @@ std::string ReadTag(const std::string& text, std::size_t& pos)
     while (pos < text.size() && IsBlank(text[pos])) ++pos;
     if (pos >= text.size() || text[pos] != '<') return {};
     const std::size_t end = text.find('>', pos);
-    const std::string tag = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos + 1);
+    std::string tag = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos + 1);
     pos = end == std::string::npos ? text.size() : end + 1;
     return tag;
 }

@@ -19,7 +19,9 @@ CAtomicFile::~CAtomicFile()
 
 void CAtomicFile::Fail(const char* what)
 {
-    m_error = std::string(what) + " " + (m_tempPath.empty() ? m_path : m_tempPath) + ": " + std::strerror(errno);
+    char reason[256];
+    m_error = std::string(what) + " " + (m_tempPath.empty() ? m_path : m_tempPath) + ": " +
+              strerror_r(errno, reason, sizeof reason);  // the GNU form: returns the text
 }
 
 bool CAtomicFile::Open(const std::string& path)

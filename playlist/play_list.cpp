@@ -338,7 +338,7 @@ void CPlayList::RebuildFilter()
     InvalidateShuffle();
 }
 
-void CPlayList::RemoveRows(std::vector<int> rows)
+void CPlayList::RemoveRows(const std::vector<int>& rows)
 {
     StopMetadataScan();
     const int before = DisplayedCount();

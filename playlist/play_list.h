@@ -115,7 +115,7 @@ public:
     int FindTitlePrefix(const std::string& typed, int start) const;
 
     // --- Editing rows (stop the scan first and restart it afterwards).
-    void RemoveRows(std::vector<int> rows);
+    void RemoveRows(const std::vector<int>& rows);
     void ClearAll();
 
     // --- Metadata scan

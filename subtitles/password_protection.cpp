@@ -42,8 +42,9 @@ std::optional<Keys> g_keys;
 
 std::string DefaultUserKeyFile()
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
+    // The environment is read, never written, once the player runs.
+    const char* config = std::getenv("XDG_CONFIG_HOME");  // NOLINT(concurrency-mt-unsafe)
+    const char* home = std::getenv("HOME");               // NOLINT(concurrency-mt-unsafe)
     std::filesystem::path base = config && *config ? config : std::string(home ? home : ".") + "/.config";
     return (base / "Pelmora" / "subtitle-passwords.key").string();
 }
@@ -158,7 +159,7 @@ std::optional<std::string> Cipher(bool encrypt, const Keys& keys, const unsigned
                          static_cast<int>(in.size())) != 1 ||
         EVP_CipherFinal_ex(ctx.get(), outBytes + written, &last) != 1)
         return std::nullopt;
-    out.resize(static_cast<std::size_t>(written + last));
+    out.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(last));
     return out;
 }
 

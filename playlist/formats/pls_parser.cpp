@@ -100,8 +100,9 @@ std::string playlistParserPLS::Write() const
     int n = 1;
     for (const PLSInfoItem& e : entries) {
         const std::string num = std::to_string(n++);
-        out += "File" + num + "=" + OneLine(e.location) + "\nTitle" + num + "=" + OneLine(e.title) + "\nLength" + num +
-               "=" + std::to_string(e.length) + "\n\n";
+        out.append("File").append(num).append("=").append(OneLine(e.location));
+        out.append("\nTitle").append(num).append("=").append(OneLine(e.title));
+        out.append("\nLength").append(num).append("=").append(std::to_string(e.length)).append("\n\n");
     }
     out += "NumberOfEntries=" + std::to_string(entries.size()) + "\nVersion=" + std::to_string(version);
     return ToCrLf(out);

@@ -107,6 +107,9 @@ TEST_F(PlaylistPane, DockedRowsGetTitlesAndDurationsAndEnterPlaysThroughTheFrame
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame->HasEngine(); }, 5000));
 
     // On screen: the playing row in its own colour, the others white, the list's background below.
+    // The pane is made wide enough to show the artist column (empty for these files).
+    frame->resizeDocks({&frame->PlayListPane()}, {640}, Qt::Horizontal);
+    QApplication::processEvents();
     const QImage shot = list->viewport()->grab().toImage();
     const auto at = [&](int row) {
         return shot.pixelColor(QPoint(list->columnViewportPosition(CPlayList::kColumnArtist) + 20,

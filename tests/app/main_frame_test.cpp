@@ -41,9 +41,12 @@ extern "C" {
 #include "platform/window_message.h"
 #include "playlist/play_list.h"
 #include "support/http_test_server.h"
+#include "support/app_test_doubles.h"
 #include "support/test_support.h"
 
 namespace {
+
+using pelmora_test::QuietApp;
 
 using MediaPlayer::kStatePausedByUser;
 using MediaPlayer::kStatePlaying;
@@ -52,11 +55,6 @@ int g_argc = 1;
 char g_name[] = "main_frame_test";
 char* g_argv[] = {g_name, nullptr};
 const char* const kResumePhase = "PELMORA_RESUME_PHASE";
-
-class TestApp : public CPelmoraApp {
-protected:
-    void ShowMessage(const QString&) override {}
-};
 
 // Records the power requests instead of sending them to the desktop.
 class RecordingPower : public IPowerActions {
@@ -113,7 +111,7 @@ protected:
         if (!getenv(kResumePhase)) m_home = std::make_unique<pelmora_test::IsolatedHome>();
         m_qt = std::make_unique<QApplication>(g_argc, g_argv);
         if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
-        m_app = std::make_unique<TestApp>();
+        m_app = std::make_unique<QuietApp>();
         ASSERT_TRUE(m_app->InitInstance({"pelmora"}));
         frame = m_app->MainFrame();
         frame->SetPowerActions(&power);
@@ -150,7 +148,7 @@ protected:
 private:
     std::unique_ptr<pelmora_test::IsolatedHome> m_home;
     std::unique_ptr<QApplication> m_qt;
-    std::unique_ptr<TestApp> m_app;
+    std::unique_ptr<QuietApp> m_app;
 };
 
 // Guards the seek bar formula against clips shorter than a second (0 whole seconds of duration).

@@ -32,9 +32,13 @@
 #include "app/slider_ctrl_ex.h"
 #include "engine/pelmora.h"
 #include "platform/isolated_home.h"
+#include "support/app_test_doubles.h"
 #include "support/test_support.h"
 
 namespace {
+
+using pelmora_test::NoPower;
+using pelmora_test::QuietApp;
 
 using namespace CommandId;
 using MediaPlayer::kStatePausedByUser;
@@ -44,30 +48,13 @@ int g_argc = 1;
 char g_name[] = "main_window_test";
 char* g_argv[] = {g_name, nullptr};
 
-class TestApp : public CPelmoraApp {
-protected:
-    void ShowMessage(const QString&) override {}
-};
-
-class NoPower : public IPowerActions {
-public:
-    bool InhibitIdle(const QString&) override { return true; }
-    bool UninhibitIdle() override { return true; }
-    bool MonitorOff() override { return true; }
-    bool Suspend() override { return true; }
-    bool Hibernate() override { return true; }
-    bool PowerOff() override { return true; }
-    bool LogOff() override { return true; }
-    bool Lock() override { return true; }
-};
-
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_qt = std::make_unique<QApplication>(g_argc, g_argv);
         if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
-        m_app = std::make_unique<TestApp>();
+        m_app = std::make_unique<QuietApp>();
         ASSERT_TRUE(m_app->InitInstance({"pelmora"}));
         frame = m_app->MainFrame();
         frame->SetPowerActions(&m_power);
@@ -117,7 +104,7 @@ protected:
 private:
     pelmora_test::IsolatedHome m_home;
     std::unique_ptr<QApplication> m_qt;
-    std::unique_ptr<TestApp> m_app;
+    std::unique_ptr<QuietApp> m_app;
     NoPower m_power;
 };
 

@@ -23,7 +23,7 @@ convert "$work/first.png" "$work/first.ppm"
 convert "$work/second.png" "$work/second.ppm"
 
 # The window sits at the top left (no window manager), 960 x 600: menu bar, view, control bar
-# (56 high) and status bar.
+# (76 high: seek bar and times above, buttons below) and status bar.
 python3 - "$work" <<'PY'
 import sys
 
@@ -63,8 +63,8 @@ if len(light) < len(bar) // 2:
     failures.append("no control bar beneath the view: %r" % bar[:4])
 
 # The elapsed-time label (left of the seek bar) changed between the two screenshots.
-changed = sum(pixel(first, x, y) != pixel(second, x, y) for x in range(0, 66) for y in range(523, 545))
-dark = sum(min(pixel(first, x, y)) < 100 for x in range(0, 66) for y in range(523, 545))
+changed = sum(pixel(first, x, y) != pixel(second, x, y) for x in range(0, 66) for y in range(504, 524))
+dark = sum(min(pixel(first, x, y)) < 100 for x in range(0, 66) for y in range(504, 524))
 if dark < 10:
     failures.append("no elapsed-time text")
 if changed < 5:

@@ -27,7 +27,7 @@ mkdir -p "$build/e2e-shots"
 cp "$work/shot.png" "$build/e2e-shots/playlist_pane.png"
 convert "$work/shot.png" "$work/shot.ppm"
 
-# The window sits at the top left (no window manager); the pane docks at its right half.
+# The window sits at the top left (no window manager); the pane docks at its right quarter.
 python3 - "$work/shot.ppm" <<'PY'
 import sys
 data = open(sys.argv[1], "rb").read()
@@ -43,8 +43,8 @@ width, pixels = int(fields[1]), data[pos + 1:]
 def pixel(x, y):
     i = (y * width + x) * 3
     return tuple(pixels[i:i + 3])
-# One column of the pane, in an empty cell area (the right end of the visible columns).
-column = [pixel(940, y) for y in range(0, 600)]
+# One column of the pane, in an empty cell area (right of the numbers in the "#" column).
+column = [pixel(780, y) for y in range(80, 600)]  # below the search box and the header
 current = sum(1 for p in column if p == (240, 248, 255))
 white = sum(1 for p in column if p == (255, 255, 255))
 background = sum(1 for p in column if p == (255, 250, 250))

@@ -124,9 +124,7 @@ bool Parse(int argc, char** argv, Arguments* a)
             a->format_options[std::string(v, equals)] = equals + 1;
         } else if (arg == "--no-display") {
             a->no_display = true;
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-" && a->input.empty() && arg.rfind("--", 0) == 0) {
-            return false;
-        } else if (a->input.empty()) {
+        } else if (a->input.empty() && arg.rfind("--", 0) != 0) {  // an unknown "--" option is an error
             a->input = arg;
         } else {
             return false;
@@ -148,8 +146,11 @@ int ForwardMessages(MediaPlayer::Pelmora* engine)
         SDL_Event event{};
         event.type = g_engine_event;
         event.user.code = message.what;
-        event.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(message.arg1));
-        event.user.data2 = reinterpret_cast<void*>(static_cast<intptr_t>(message.arg2));
+        // The event's two fields carry the message's numbers, not addresses.
+        event.user.data1 =
+            reinterpret_cast<void*>(static_cast<intptr_t>(message.arg1));  // NOLINT(performance-no-int-to-ptr)
+        event.user.data2 =
+            reinterpret_cast<void*>(static_cast<intptr_t>(message.arg2));  // NOLINT(performance-no-int-to-ptr)
         SDL_PushEvent(&event);
         if (message.what == MediaPlayer::kMsgEnded) return 0;
     }
@@ -218,7 +219,7 @@ int main(int argc, char** argv)
 {
     Arguments args;
     if (!Parse(argc, argv, &args)) return Usage();
-    av_log_set_level(getenv("PELMORA_LOG") ? AV_LOG_VERBOSE : AV_LOG_ERROR);
+    av_log_set_level(getenv("PELMORA_LOG") ? AV_LOG_VERBOSE : AV_LOG_ERROR);  // NOLINT(concurrency-mt-unsafe)
     avformat_network_init();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
