@@ -17,6 +17,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "platform/rename_no_replace.h"
+
 namespace MediaPlayer {
 
 namespace {
@@ -31,35 +33,6 @@ std::string Extension(const std::string& path)
     const size_t slash = path.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
     return path.substr(dot);
-}
-
-// Moves `from` to `wanted`, or to `wanted` with " (n)" before the extension when that is taken.
-// The name used, or "" on failure.
-std::string RenameWithoutReplacing(const std::string& from, const std::string& wanted)
-{
-    const std::string extension = Extension(wanted);
-    const std::string stem = wanted.substr(0, wanted.size() - extension.size());
-    for (int n = 0; n < 10000; ++n) {
-        std::string to = stem;
-        if (n) to.append(" (").append(std::to_string(n)).append(")");
-        to += extension;
-        // link fails on a taken name where rename would replace it.
-        if (::link(from.c_str(), to.c_str()) == 0) {
-            ::unlink(from.c_str());
-            return to;
-        }
-        if (errno == EEXIST) continue;
-        if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP) {
-            // File systems without hard links: check, then rename.
-            if (::access(to.c_str(), F_OK) == 0) continue;
-            if (::rename(from.c_str(), to.c_str()) == 0) return to;
-        }
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(AVERROR(errno), text, sizeof text);
-        av_log(nullptr, AV_LOG_ERROR, "could not save '%s': %s\n", to.c_str(), text);
-        return {};
-    }
-    return {};
 }
 
 }  // namespace
@@ -105,8 +78,13 @@ int Snapshot::Save()
     int ret = Encode(temp);
     m_muxer.Close();  // the trailer, and the file complete before it gets its name
     if (ret >= 0) {
-        m_saved_path = RenameWithoutReplacing(temp, m_path);
-        if (m_saved_path.empty()) ret = AVERROR(EIO);
+        m_saved_path = RenameToFreeName(temp, m_path, 1, 9999);
+        if (m_saved_path.empty()) {
+            char text[AV_ERROR_MAX_STRING_SIZE] = {};
+            av_strerror(AVERROR(errno), text, sizeof text);
+            av_log(nullptr, AV_LOG_ERROR, "could not save '%s': %s\n", m_path.c_str(), text);
+            ret = AVERROR(EIO);
+        }
     }
     if (ret < 0) ::unlink(temp.c_str());
     return ret < 0 ? ret : 0;

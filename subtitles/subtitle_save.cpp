@@ -1,5 +1,7 @@
 #include "subtitles/subtitle_save.h"
 
+#include "platform/rename_no_replace.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,25 +21,6 @@ std::string ErrnoText()
 
 // Names tried before giving up: "x.srt", "x (2).srt" ... "x (999).srt".
 constexpr int kMaxNameTries = 999;
-
-std::string Numbered(const std::string& name, int n)
-{
-    if (n < 2) return name;
-    const std::size_t dot = name.rfind('.');
-    const std::string suffix = " (" + std::to_string(n) + ")";
-    return dot == std::string::npos || dot == 0 ? name + suffix : name.substr(0, dot) + suffix + name.substr(dot);
-}
-
-// Renames without replacing an existing file; falls back to a hard link where the file system
-// has no such rename.
-int RenameNoReplace(const std::string& from, const std::string& to)
-{
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    if (link(from.c_str(), to.c_str()) != 0) return -1;
-    unlink(from.c_str());
-    return 0;
-}
 
 bool WriteAll(int fd, const std::string& data)
 {
@@ -94,12 +77,9 @@ std::string SaveSubtitleFile(const std::string& folder, const std::string& name,
         error = "cannot write the file";
         return {};
     }
-    for (int n = 1; n <= kMaxNameTries; ++n) {
-        // The name has no separator, so the target is a direct child of the resolved folder.
-        std::string target = dir + "/" + Numbered(safe, n);
-        if (RenameNoReplace(temp, target) == 0) return target;
-        if (errno != EEXIST) break;
-    }
+    // The name has no separator, so the target is a direct child of the resolved folder.
+    std::string target = RenameToFreeName(temp, dir + "/" + safe, 2, kMaxNameTries);
+    if (!target.empty()) return target;
     error = std::string("cannot name the file: ") + ErrnoText();
     unlink(temp.c_str());
     return {};
