@@ -19,7 +19,7 @@ inline std::string RenameToFreeName(const std::string& from, const std::string& 
     std::size_t dot = wanted.rfind('.');
     if (dot == std::string::npos || dot <= base) dot = wanted.size();  // a hidden name has no extension
     for (int n = firstNumber - 1; n <= lastNumber; ++n) {
-        const std::string to =
+        std::string to =
             n < firstNumber ? wanted : wanted.substr(0, dot) + " (" + std::to_string(n) + ")" + wanted.substr(dot);
         if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
         if (errno == EEXIST) continue;
