@@ -66,8 +66,7 @@ bool CMainFrame::OpenMedia(const QString& path, int videoStream, int audioStream
     const QByteArray driver = m_settings.VideoDriverName.compare(QLatin1String("direct3d"), Qt::CaseInsensitive) == 0
                                   ? QByteArray()
                                   : CAppSettings::SdlRenderDriver(m_settings.VideoDriverName).toUtf8();
-    m_engine =
-        std::make_unique<MediaPlayer::Pelmora>(m_view->Window().Get(), driver.isEmpty() ? nullptr : driver.constData());
+    m_engine = MediaPlayer::Pelmora::Create(m_view->Window().Get(), driver.isEmpty() ? nullptr : driver.constData());
     const std::uintptr_t serial = ++m_engineSerial;
     m_playbackStarted = false;
     m_shownSecond = -1;

@@ -2,11 +2,11 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 
 namespace MediaPlayer {
 
-void Pelmora::RefreshTimerThread()
+void PelmoraEngine::RefreshTimerThread()
 {
     while (!(m_state & kStateClosing)) {
         double remaining = m_remaining_time.exchange(0.01);
@@ -20,7 +20,7 @@ void Pelmora::RefreshTimerThread()
     }
 }
 
-bool Pelmora::RefreshVideo()
+bool PelmoraEngine::RefreshVideo()
 {
     {
         std::lock_guard lock(m_refresh_mutex);
@@ -39,7 +39,7 @@ bool Pelmora::RefreshVideo()
     return ran;
 }
 
-bool Pelmora::StepFrame()
+bool PelmoraEngine::StepFrame()
 {
     AVStream* video = m_video_stream;
     if (!video || m_video_decoder.Frames().Remaining() == 0 || HasAttachedPicture()) return false;

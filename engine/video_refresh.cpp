@@ -4,7 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 
 namespace MediaPlayer {
 
@@ -20,7 +20,7 @@ double DurationBetween(const FFFrame* a, const FFFrame* b, double max_frame_dura
 
 }  // namespace
 
-void Pelmora::RefreshPictures()
+void PelmoraEngine::RefreshPictures()
 {
     if (!m_paused && MasterSyncType() == 2 && m_realtime) UpdateExternalClockSpeed();
     RefreshVisualisation();
@@ -30,7 +30,7 @@ void Pelmora::RefreshPictures()
     m_force_refresh = false;
 }
 
-void Pelmora::RefreshVisualisation()
+void PelmoraEngine::RefreshVisualisation()
 {
     if (m_options.display_disabled || (m_show_mode != 1 && m_show_mode != 2) || !m_audio_stream) return;
     const double period = m_options.visualisation_period;
@@ -43,7 +43,7 @@ void Pelmora::RefreshVisualisation()
     m_remaining_time = std::min(m_remaining_time.load(), m_last_vis_time + period - now);
 }
 
-void Pelmora::TakeDuePictures()
+void PelmoraEngine::TakeDuePictures()
 {
     FrameQueue& pictures = m_video_decoder.Frames();
     while (pictures.Remaining() > 0) {
@@ -91,7 +91,7 @@ void Pelmora::TakeDuePictures()
 }
 
 // Subtitles leave only when a picture is taken: while paused an expired one stays on screen.
-void Pelmora::ExpireSubtitles()
+void PelmoraEngine::ExpireSubtitles()
 {
     FrameQueue& subtitles = m_subtitle_decoder.Frames();
     const double video_pts = m_video_clock.Pts();
@@ -107,7 +107,7 @@ void Pelmora::ExpireSubtitles()
     }
 }
 
-void Pelmora::CountShownPicture()
+void PelmoraEngine::CountShownPicture()
 {
     const double now = Now();
     ++m_stats.shown;

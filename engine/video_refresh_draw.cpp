@@ -9,7 +9,7 @@ extern "C" {
 }
 
 #include "engine/display_geometry.h"
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 #include "media/pixel_format_table.h"
 #include "media/sdl_render_setup.h"
 #include "media/sub_bitmap.h"
@@ -29,7 +29,7 @@ std::optional<SDL_FRect> InViewport(const LogicalViewport& viewport, const std::
 
 }  // namespace
 
-void Pelmora::DisplayStep()
+void PelmoraEngine::DisplayStep()
 {
     if (m_audio_stream && m_show_mode != 0) {
         DrawVisualisation();
@@ -41,7 +41,7 @@ void Pelmora::DisplayStep()
     }
 }
 
-void Pelmora::DrawPicture()
+void PelmoraEngine::DrawPicture()
 {
     FrameQueue& pictures = m_video_decoder.Frames();
     FFFrame* vp = pictures.PeekLast();
@@ -86,7 +86,7 @@ void Pelmora::DrawPicture()
 }
 
 // A bitmap subtitle that has started covers the whole logical area.
-bool Pelmora::DrawBitmapSubtitle(const FFFrame& picture)
+bool PelmoraEngine::DrawBitmapSubtitle(const FFFrame& picture)
 {
     FrameQueue& subtitles = m_subtitle_decoder.Frames();
     FFFrame* sp = subtitles.Peek();
@@ -104,7 +104,7 @@ bool Pelmora::DrawBitmapSubtitle(const FFFrame& picture)
     return true;
 }
 
-void Pelmora::DrawTextSubtitle(const FFFrame& picture, const LogicalViewport& viewport)
+void PelmoraEngine::DrawTextSubtitle(const FFFrame& picture, const LogicalViewport& viewport)
 {
     // A picture without a time has no moment in the subtitles.
     if (m_subtitle_position < 0 || !m_text_subtitle_painter || std::isnan(picture.pts)) return;
@@ -123,7 +123,7 @@ void Pelmora::DrawTextSubtitle(const FFFrame& picture, const LogicalViewport& vi
     m_renderer->CopyVisible(m_subtitle_texture, to ? &*to : nullptr, m_turn.angle, m_turn.flip);
 }
 
-void Pelmora::ReleaseTextures()
+void PelmoraEngine::ReleaseTextures()
 {
     m_video_texture.Release();
     m_subtitle_texture.Release();
