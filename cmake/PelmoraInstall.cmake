@@ -10,7 +10,7 @@ if(TARGET pelmora)
   install(TARGETS pelmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Translations and resources go where the program looks after its own folder: ../share/pelmora.
   install(DIRECTORY ${CMAKE_BINARY_DIR}/lang/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pelmora/lang
-          FILES_MATCHING PATTERN "*.qm")
+          OPTIONAL FILES_MATCHING PATTERN "*.qm")
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/dist/pelmora-256.png DESTINATION ${CMAKE_INSTALL_DATADIR}/pelmora/img
         RENAME PelmoraToast.png)
