@@ -1,5 +1,7 @@
 #include "platform/mpris_service.h"
 
+#include <unistd.h>
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -42,20 +44,26 @@ CMprisService::CMprisService(IMprisPlayer& player, const QDBusConnection& bus, Q
     new CMprisPlayerAdaptor(this);
     if (!m_bus.isConnected()) return;
     if (!m_bus.registerObject(QString::fromLatin1(kObjectPath), this, QDBusConnection::ExportAdaptors)) return;
-    // A second player of the same user keeps its name; this one stays off the bus.
-    m_registered = m_bus.interface()->registerService(
-                       QString::fromLatin1(kServiceName), QDBusConnectionInterface::DontQueueService,
-                       QDBusConnectionInterface::DontAllowReplacement) == QDBusConnectionInterface::ServiceRegistered;
-    if (!m_registered) {
-        m_bus.unregisterObject(QString::fromLatin1(kObjectPath));
-        qCInfo(lcMpris, "remote control name is taken; not on the bus");
+    // A second player of the same user (single instance off) takes the name with its process id,
+    // as remote controls expect of players that run more than once.
+    for (const QString& name : {QString::fromLatin1(kServiceName),
+                                QStringLiteral("%1.instance%2").arg(QLatin1String(kServiceName)).arg(getpid())}) {
+        if (m_bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
+                                               QDBusConnectionInterface::DontAllowReplacement) ==
+            QDBusConnectionInterface::ServiceRegistered) {
+            m_serviceName = name;
+            m_registered = true;
+            return;
+        }
     }
+    m_bus.unregisterObject(QString::fromLatin1(kObjectPath));
+    qCInfo(lcMpris, "remote control names are taken; not on the bus");
 }
 
 CMprisService::~CMprisService()
 {
     if (!m_registered) return;
-    m_bus.unregisterService(QString::fromLatin1(kServiceName));
+    m_bus.unregisterService(m_serviceName);
     m_bus.unregisterObject(QString::fromLatin1(kObjectPath));
 }
 

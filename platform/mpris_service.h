@@ -67,8 +67,7 @@ public:
     CMprisService(IMprisPlayer& player, const QDBusConnection& bus, QObject* parent = nullptr);
     ~CMprisService() override;
 
-    // Whether the name and the object are on the bus (false without a session bus, or when another
-    // player of the same user holds the name).
+    // Whether the name and the object are on the bus (false without a session bus).
     bool Registered() const { return m_registered; }
     void Update(const MprisStatus& status);
     // After a seek, the position it went to.
@@ -86,5 +85,6 @@ private:
     IMprisPlayer& m_player;
     QDBusConnection m_bus;
     MprisStatus m_status;
+    QString m_serviceName;
     bool m_registered = false;
 };
