@@ -7,6 +7,8 @@
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 [[ -x $build/pelmora ]] || { echo "skipped: pelmora not built"; exit 77; }
+# A sanitizer build is no program to ship.
+grep -qE '^PELMORA_SANITIZE:[A-Z]+=(ON|1|TRUE|thread)$' "$build/CMakeCache.txt" && { echo "skipped: sanitizer build"; exit 77; }
 for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
