@@ -22,6 +22,7 @@ class CDesktopIntegration : public QObject, public IMprisPlayer {
 public:
     CDesktopIntegration(CMainFrame& frame, CAppSettings& settings, const QDBusConnection& bus);
     ~CDesktopIntegration() override;
+    Q_DISABLE_COPY_MOVE(CDesktopIntegration)
 
     // Play state, media, volume, repeat or shuffle may have changed.
     void Refresh();

@@ -16,6 +16,7 @@ public:
 
     explicit CMediaHotKeys(QObject* parent = nullptr);
     ~CMediaHotKeys() override;
+    Q_DISABLE_COPY_MOVE(CMediaHotKeys)
 
     // Returns how many of the four keys are now grabbed.
     int Register();

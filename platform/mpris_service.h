@@ -66,6 +66,7 @@ public:
 
     CMprisService(IMprisPlayer& player, const QDBusConnection& bus, QObject* parent = nullptr);
     ~CMprisService() override;
+    Q_DISABLE_COPY_MOVE(CMprisService)
 
     // Whether the name and the object are on the bus (false without a session bus).
     bool Registered() const { return m_registered; }
