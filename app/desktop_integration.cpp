@@ -50,6 +50,8 @@ CDesktopIntegration::CDesktopIntegration(CMainFrame& frame, CAppSettings& settin
     });
     // Artist and album arrive from the playlist's metadata scan after the media started.
     connect(&m_frame, &CMainFrame::PlaylistMetadataUpdated, this, &CDesktopIntegration::Refresh, Qt::QueuedConnection);
+    // Entries added or removed decide whether next, previous and play can do anything.
+    connect(&m_frame, &CMainFrame::PlaylistCountChanged, this, &CDesktopIntegration::Refresh, Qt::QueuedConnection);
     Refresh();
 }
 

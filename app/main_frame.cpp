@@ -324,7 +324,8 @@ bool CMainFrame::FileExists(const QString& path) const
 void CMainFrame::OpenSeveral(const QStringList& paths)
 {
     DropFiles(paths);
-    m_desktop->Raise();
+    // A selection handed over by the desktop brings the running window to the front.
+    if (isVisible()) m_desktop->Raise();
 }
 
 void CMainFrame::OpenMedia(const std::string& location, int index)
