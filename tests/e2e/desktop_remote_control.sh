@@ -84,6 +84,22 @@ player_call SetPosition /org/mpris/MediaPlayer2/pelmora/track/999 15000000
 sleep 0.5
 (($(position) < 8000000)) || fail "SetPosition for another track moved the position"
 
+# Settings written through the bus: repeat (stepping through its three values), shuffle, volume.
+set_prop() { mpris org.freedesktop.DBus.Properties.Set org.mpris.MediaPlayer2.Player "$1" "$2" >/dev/null || fail "Set $1"; }
+prop_is() { grep -q "$2" <<<"$(prop "$1")"; }
+set_prop LoopStatus "<'Playlist'>"
+wait_until "LoopStatus Playlist not taken" prop_is LoopStatus "'Playlist'"
+set_prop LoopStatus "<'Track'>"
+wait_until "LoopStatus Track not taken" prop_is LoopStatus "'Track'"
+set_prop LoopStatus "<'None'>"
+wait_until "LoopStatus None not taken" prop_is LoopStatus "'None'"
+set_prop Shuffle "<true>"
+wait_until "Shuffle not taken" prop_is Shuffle true
+set_prop Shuffle "<false>"
+set_prop Volume "<0.5>"
+wait_until "Volume not taken" prop_is Volume "<0.5>"
+grep -q '"Volume"' "$work/signals.log" || fail "no PropertiesChanged for the volume"
+
 # The launcher entry shows the progress while playing.
 wait_until "no launcher-entry progress" grep -q 'application://pelmora.desktop' "$work/signals.log"
 grep -q '"progress"' <<<"$(grep -A8 'LauncherEntry' "$work/signals.log")" || fail "launcher entry without progress"
@@ -107,4 +123,5 @@ mpris org.mpris.MediaPlayer2.Quit >/dev/null
 for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "Quit did not end the player"
 wait $pid
+grep -q '^nVolume=64$' "$XDG_CONFIG_HOME/Pelmora/Pelmora.conf" || fail "the volume set through the bus was not the player's"
 echo "PASS"
