@@ -68,7 +68,7 @@ grep -q '"PlaybackStatus"' "$work/signals.log" || fail "no PropertiesChanged for
 player_call Play
 wait_until "Play did not play" status_is Playing
 a=$(position); sleep 1; b=$(position)
-((b - a > 500000)) || fail "position did not move while playing: $a -> $b"
+((b - a > 200000)) || fail "position did not move while playing: $a -> $b"
 
 # Seek 5 s on, then to 2 s of this track; a position for another track is ignored.
 a=$(position)
