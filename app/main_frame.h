@@ -25,6 +25,7 @@ struct SubtitleInfo;
 struct SubtitleReport;
 class CMainFrameCommands;
 class CObjectHolder;
+class CDesktopIntegration;
 class IAppServices;
 class CPelmoraView;
 class CPlayList;
@@ -130,6 +131,9 @@ public:
     void SetPowerSession(CPowerSession* session);
     void SetPowerActions(IPowerActions* actions);
     void RunAfterPlaybackAction(int action);
+    // Remote control, launcher progress, notifications and media keys (the Shortcuts page applies
+    // `GlobalHotKeys` through it).
+    CDesktopIntegration& Desktop() { return *m_desktop; }
 
     // ICommandLineTarget
     bool IsMuted() const override;
@@ -147,6 +151,7 @@ public:
     void AddSubtitleFile(const QString& path) override;
     void ToggleFullScreen() override;
     bool FileExists(const QString& path) const override;
+    void OpenSeveral(const QStringList& paths) override;
 
     // IPlaylistHost
     void OpenMedia(const std::string& location, int index) override;
@@ -269,6 +274,7 @@ private:
     std::unique_ptr<CPowerSessionActions> m_ownPowerActions;
     CPowerSession* m_powerSession = nullptr;
     IPowerActions* m_power = nullptr;
+    std::unique_ptr<CDesktopIntegration> m_desktop;
 
     // Full screen: which bars were visible before.
     bool m_menuBarWasVisible = true;

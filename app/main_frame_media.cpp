@@ -14,6 +14,7 @@ extern "C" {
 
 #include "app/app_settings.h"
 #include "app/command_handlers.h"
+#include "app/desktop_integration.h"
 #include "app/engine_message_loop.h"
 #include "app/engine_settings.h"
 #include "app/main_frame.h"
@@ -176,6 +177,7 @@ void CMainFrame::CloseMedia(bool ended)
     m_lastClosedPath = m_currentPath;
     ResetAfterClose();
     UninhibitIdle();
+    m_desktop->Refresh();
     // 8.
     if (ended) {
         SyncPlaylistSettings();

@@ -16,6 +16,7 @@ extern "C" {
 
 #include "app/app_settings.h"
 #include "app/command_handlers.h"
+#include "app/desktop_integration.h"
 #include "app/main_frame.h"
 #include "app/main_frame_commands.h"
 #include "app/object_holder.h"
@@ -177,6 +178,7 @@ void CMainFrame::OnRefreshTick()
     if (!paused) m_seekedWhilePaused = false;
     if (!m_seekedWhilePaused) ShowPosition(p);
     m_controlBar->SetPlaying(!paused);
+    if (!paused) m_desktop->ShowProgress(SeekBarPosition(p, engine.Duration()));
 }
 
 // The elapsed and remaining time and the seek bar for a position in seconds.
@@ -238,6 +240,8 @@ void CMainFrame::OnPlaybackStarted()
         m_commands->StartThumbnails(engine.VideoStreamIndex());
     // A subtitle of the command line, now that the streams are chosen.
     if (!m_pendingSubtitle.isEmpty()) AddSubtitleFile(std::exchange(m_pendingSubtitle, QString()), -1, true);
+    // 7. The remote control's metadata, and the notification of a minimised window.
+    m_desktop->PlaybackStarted();
     qCInfo(lcFrame, "playback started: %s", qUtf8Printable(m_currentPath));
 }
 
@@ -250,6 +254,7 @@ void CMainFrame::ShowStreamInfo()
 void CMainFrame::OnSeekDone(int seconds)
 {
     m_view->OSD().Show(CCommandHandlers::SeekToText(seconds));
+    m_desktop->SeekDone(seconds);
     // A paused picture does not move the clock on: show where the seek went.
     if (m_engine->State() & MediaPlayer::kStatePausedByUser) {
         m_seekedWhilePaused = true;
