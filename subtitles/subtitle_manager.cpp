@@ -7,9 +7,12 @@
 #include "subtitles/media_identification.h"
 #include "subtitles/open_subtitles.h"
 #include "subtitles/open_subtitles_rest.h"
+#include "subtitles/podnapisi.h"
+#include "subtitles/subdb.h"
 #include "subtitles/subtitle_languages.h"
 #include "subtitles/subtitle_settings.h"
 #include "subtitles/subtitle_task.h"
+#include "subtitles/turkcealtyazi.h"
 
 namespace {
 
@@ -59,6 +62,9 @@ SubtitleManager::SubtitleManager(SubtitleSettings& settings, SubtitleWorkflowHos
     auto rest = std::make_shared<OpenSubtitlesRest>(settings);
     rest->SetSearchEnabled(true);  // on by default; used when a key is set
     m_registry.Register(rest);
+    m_registry.Register(std::make_shared<SubDB>(settings));
+    m_registry.Register(std::make_shared<Podnapisi>(settings));
+    m_registry.Register(std::make_shared<TurkceAltyazi>(settings));
     m_registry.Load();
     for (const auto& provider : m_registry.Providers())
         provider->SetNoticeSink([this](const std::string& text) { m_host.Notice(text); });
