@@ -17,6 +17,7 @@
 namespace {
 
 std::atomic<int32_t> g_resultIds{0};
+thread_local uint32_t t_reportingSearch = 0;
 
 std::string Trim(const std::string& text)
 {
@@ -41,6 +42,16 @@ std::vector<std::string> IgnoreWordPieces(const std::string& setting)
         start = bar + 1;
     }
     return pieces;
+}
+
+uint32_t ReportingSearch()
+{
+    return t_reportingSearch;
+}
+
+void SetReportingSearch(uint32_t search)
+{
+    t_reportingSearch = search;
 }
 
 int32_t SubtitleManager::NextResultId()
@@ -133,6 +144,7 @@ void SubtitleManager::AbortTasks(int mask)
 void SubtitleManager::StartSearch(bool automatic, const SubtitleSearchRequest& request)
 {
     AbortTasks(kTaskSearch | kTaskDownload);
+    if (++m_currentSearch == 0) m_currentSearch = 1;
     m_host.Send(SubtitleWorkflowHost::kSearchWindow, SubtitleMessages::kSearchReset, 0, 0);
     if (!IsInternetConnected()) {
         NetLog(kNetLogWarning, "subtitle search: no internet connection");
@@ -144,6 +156,7 @@ void SubtitleManager::StartSearch(bool automatic, const SubtitleSearchRequest& r
     }
     auto task = std::make_shared<SubtitleTask>(*this, automatic ? kTaskSearch | kTaskDownload : kTaskSearch, automatic);
     task->request = request;
+    task->search = m_currentSearch;
     task->providers = m_registry.Providers();
     task->preferHearingImpaired = m_settings.GetInt(kPreferHearingImpairedSubs, 0);
     const std::vector<std::string> languages = PreferredLanguages2(m_settings);
