@@ -449,4 +449,10 @@ TEST_F(WebServicesTest, DeadMissingHugeAndStalledServicesFailCleanly)
         ASSERT_EQ(search.wait_for(std::chrono::seconds(10)), std::future_status::ready) << provider->Name();
         EXPECT_EQ(search.get(), kSubtitleAborted) << provider->Name();
     }
+    // An aborted language list is no answer of the service: it must not be kept as an empty list.
+    std::atomic<bool> aborted{true};
+    SetWorkerAbortFlag(&aborted);
+    std::set<std::string> languages;
+    EXPECT_THROW(SubDB(settings).FetchLanguages(languages), std::runtime_error);
+    SetWorkerAbortFlag(nullptr);
 }
