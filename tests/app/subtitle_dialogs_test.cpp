@@ -326,3 +326,22 @@ TEST(SubtitleUpDlg, RowsOfUploadingServicesAndTheirResults)
     EXPECT_EQ(list.topLevelItem(1)->text(1), "Ready");
     EXPECT_TRUE(dialog.AbortButton().isEnabled());
 }
+
+TEST(SubtitleDlDlg, HeaderBoxChecksAndClearsEveryRowWithABox)
+{
+    Fixture f;
+    std::vector<SubtitleInfo> results{f.Result(1, "a.srt", 1, 25, 2), f.Result(2, "b.srt", 2, 25, 1)};
+    f.dialog->OnReport(Msg::kSearchThreadDone, kSubtitleDone, 0, &results);
+    f.dialog->OnReport(Msg::kDownloadFailed, 0, 0, &results[1]);  // row 2 loses its box
+    f.dialog->show();
+    QHeaderView* header = f.dialog->List().header();
+    const QPoint box(10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, box);
+    EXPECT_EQ(f.dialog->List().topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_FALSE(f.dialog->List().topLevelItem(1)->data(0, Qt::CheckStateRole).isValid()) << "a removed box stays away";
+    EXPECT_TRUE(f.dialog->HeaderChecked());
+    EXPECT_EQ(f.dialog->SortOrder(), 0) << "the box is no sort click";
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, box);
+    EXPECT_EQ(f.dialog->List().topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(f.dialog->HeaderChecked());
+}
