@@ -304,10 +304,17 @@ bool SubtitleDlDlg::Before(const SubtitleInfo& a, const SubtitleInfo& b, int col
     return TextBefore(CellText(a, column), CellText(b, column), order);
 }
 
+const SubtitleInfo* SubtitleDlDlg::ResultOf(const QTreeWidgetItem* item) const
+{
+    bool ok = false;
+    const qulonglong index = item->data(0, kResultRole).toULongLong(&ok);
+    return ok && index < m_results.size() ? m_results[index].get() : nullptr;
+}
+
 const SubtitleInfo* SubtitleDlDlg::RowResult(int row) const
 {
     const QTreeWidgetItem* item = m_list->topLevelItem(row);
-    return item ? reinterpret_cast<const SubtitleInfo*>(item->data(0, kResultRole).value<quintptr>()) : nullptr;
+    return item ? ResultOf(item) : nullptr;
 }
 
 QString SubtitleDlDlg::StatusText() const
@@ -354,7 +361,7 @@ void SubtitleDlDlg::AddRows(const std::vector<SubtitleInfo>& results)
             }
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(0, Qt::Unchecked);
-            item->setData(0, kResultRole, QVariant::fromValue(reinterpret_cast<quintptr>(&kept)));
+            item->setData(0, kResultRole, QVariant::fromValue(static_cast<qulonglong>(m_results.size() - 1)));
             if (!kept.releaseNames.empty()) {
                 // Names from the services are shown as they are, never read as markup.
                 QStringList lines;
@@ -375,9 +382,7 @@ void SubtitleDlDlg::SortRows()
     std::vector<QTreeWidgetItem*> items;
     const QSignalBlocker quiet(m_list);
     while (m_list->topLevelItemCount() > 0) items.push_back(m_list->takeTopLevelItem(0));
-    const auto result = [](const QTreeWidgetItem* item) {
-        return reinterpret_cast<const SubtitleInfo*>(item->data(0, kResultRole).value<quintptr>());
-    };
+    const auto result = [this](const QTreeWidgetItem* item) { return ResultOf(item); };
     const int column = m_sortColumn, order = m_sortOrder;
     std::stable_sort(items.begin(), items.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
         const SubtitleInfo* ra = result(a);

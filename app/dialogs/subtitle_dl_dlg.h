@@ -68,6 +68,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    const SubtitleInfo* ResultOf(const QTreeWidgetItem* item) const;
     void SetStatus(const QString& text);
     void ShowRefresh(bool refresh);
     void RemoveRows();
@@ -93,7 +94,7 @@ private:
     int m_sortColumn = 0;
     int m_sortOrder = 0;
     bool m_resultsReceived = false;
-    std::vector<std::unique_ptr<SubtitleInfo>> m_results;  // one per row; rows point to them
+    std::vector<std::unique_ptr<SubtitleInfo>> m_results;  // one per row; rows hold their index
 };
 
 // Natural order of two texts: runs of digits by value, letters without regard to case.

@@ -31,6 +31,7 @@ public:
     // The rows are made now from `providers` (in list order).
     SubtitleUpDlg(const SubtitleProviderList& providers, Actions actions, CProfileStore* profile,
                   QWidget* parent = nullptr);
+    ~SubtitleUpDlg() override = default;
 
     // A report of the workers (1034-1039); `object` is the provider for 1035 and 1036.
     void OnReport(int message, std::uintptr_t wParam, const void* object);
