@@ -1,5 +1,7 @@
 #include "app/main_frame.h"
 
+#include <utility>
+
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -14,6 +16,8 @@
 
 #include "app/app_settings.h"
 #include "app/desktop_integration.h"
+#include "app/dialogs/subtitle_dl_dlg.h"
+#include "app/dialogs/subtitle_up_dlg.h"
 #include "app/engine_settings.h"
 #include "app/main_frame_commands.h"
 #include "app/object_holder.h"
@@ -116,6 +120,8 @@ CMainFrame::~CMainFrame()
 {
     // The online workers are stopped while this window can still answer them.
     m_subtitles.reset();
+    delete std::exchange(m_subtitleDlDlg, nullptr);
+    delete std::exchange(m_subtitleUpDlg, nullptr);
     // The engine goes before the view's SDL window and the playlist it may report to.
     m_engine.reset();
     if (m_commands) m_commands->SetEngine(nullptr);

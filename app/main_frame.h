@@ -20,6 +20,8 @@ class CAppSettings;
 class CAppSubtitleSettings;
 class CSubtitleWorkflowHost;
 class SubtitleManager;
+class SubtitleDlDlg;
+class SubtitleUpDlg;
 struct SubtitleDownload;
 struct SubtitleInfo;
 struct SubtitleReport;
@@ -122,6 +124,13 @@ public:
     void OpenUrl(const QString& address);
     void OpenCaptureDevice() override;
     void ShowLogWindow() override;
+    void ShowOnlineSubtitles() override;
+    void ShowSubtitleUpload() override;
+    // The media was closed: both windows start over.
+    void ResetSubtitleWindows();
+    bool IsOnlineSubtitlesWindowVisible() const;
+    SubtitleDlDlg* OnlineSubtitlesWindow() const { return m_subtitleDlDlg; }
+    SubtitleUpDlg* SubtitleUploadWindow() const { return m_subtitleUpDlg; }
     LoggingDialog& LogWindow();  // made on first use, kept until the frame goes
     void ShowMediaInformation() override;
     void ShowAbout() override;
@@ -269,6 +278,8 @@ private:
     std::unique_ptr<CAppSubtitleSettings> m_subtitleSettings;
     std::unique_ptr<CSubtitleWorkflowHost> m_subtitleHost;
     std::unique_ptr<SubtitleManager> m_subtitles;
+    SubtitleDlDlg* m_subtitleDlDlg = nullptr;  // made hidden with the manager, deleted after it
+    SubtitleUpDlg* m_subtitleUpDlg = nullptr;
 
     std::unique_ptr<CPowerSession> m_ownPowerSession;
     std::unique_ptr<CPowerSessionActions> m_ownPowerActions;

@@ -165,6 +165,7 @@ void CMainFrame::CloseMedia(bool ended)
            stats.first_picture_time.load());
     // 3. Online searches and downloads for this media end with it.
     if (m_subtitles) m_subtitles->AbortTasks(kTaskSearch | kTaskDownload);
+    ResetSubtitleWindows();
     m_resumeTimer->stop();
     m_commands->SetEngine(nullptr);
     m_engine.reset();

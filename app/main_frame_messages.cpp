@@ -267,11 +267,11 @@ void CMainFrame::OnSubtitleSearchDone()
     // Files found next to the media join the track list on this thread.
     MediaPlayer::Pelmora& engine = *m_engine;
     engine.ApplySubtitleSearch();
-    // A video without any subtitle track: the services are asked. The online subtitles window
-    // does not exist yet, so the search downloads the best result itself.
+    // A video without any subtitle track: the services are asked. While the online subtitles
+    // window is hidden the search downloads the best result itself; an open window lists them.
     if (m_settings.AutoSearchandDownloadSubs && engine.Tracks().CountOfType(MediaPlayer::kTrackSubtitle) == 0 &&
         engine.VideoStreamIndex() >= 0 && !engine.HasAttachedPicture() && !PathIsURL(m_currentPath))
-        StartOnlineSubtitleSearch(true);
+        StartOnlineSubtitleSearch(!IsOnlineSubtitlesWindowVisible());
 }
 
 void CMainFrame::OnSeekBar(int value)
