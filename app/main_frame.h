@@ -211,6 +211,10 @@ private:
     void OnRedraw();
     void ShowFailure(const QString& path, int result);
     void PaintView();
+    // Reads the custom logo again when the settings name another file; true when it changed.
+    bool ReloadLogo();
+    // Hands the idle picture to the engine, which draws it while sound plays with nothing to show.
+    void PushIdlePicture(MediaPlayer::Pelmora& engine) const;
     void OnSuspendOrLock(bool& flag);
     void OnResumeOrUnlock(bool& flag);
     std::intptr_t OnCommandLine(std::uintptr_t wParam, std::intptr_t lParam);

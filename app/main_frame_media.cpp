@@ -113,6 +113,8 @@ void CMainFrame::ConfigureEngine(MediaPlayer::Pelmora& engine)
     engine.SetVolume(m_settings.nVolume);
     engine.SetMute(m_settings.VolumeMute != 0);
     engine.SetVisualMode(m_settings.AudioShowMode);
+    ReloadLogo();
+    PushIdlePicture(engine);
     engine.SetAudioDevice(m_settings.AudioDeviceIndex);
     engine.SetSubtitleStyle(EngineSettings::SubtitleStyleFrom(m_settings));
     engine.SetSpeed(handlers.Speed());

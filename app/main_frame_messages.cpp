@@ -2,7 +2,9 @@
 // power and session events.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include <QImage>
 #include <QLabel>
@@ -311,18 +313,35 @@ void CMainFrame::PaintView()
 {
     // While an engine exists its renderer owns the window: it redraws what it shows (picture,
     // visualisation or black). Without one the view shows its idle picture.
+    const bool logoChanged = ReloadLogo();
     if (m_engine) {
+        if (logoChanged) PushIdlePicture(*m_engine);
         if (m_engine->Usable() && (m_engine->State() & MediaPlayer::kStatePlaying) && !m_engine->DisplayDisabled())
             m_engine->RequestRedraw();
         return;
     }
-    // The logo file is read when the setting names another one, not on every paint.
-    const QString path = m_settings.UseCustomLogo ? m_settings.CustomLogoPath : QString();
-    if (path != m_logoPath) {
-        m_logoPath = path;
-        m_logo = path.isEmpty() ? QImage() : QImage(path).convertToFormat(QImage::Format_ARGB32);
-    }
     m_view->PaintIdlePicture(m_logo);
+}
+
+// The logo file is read when the setting names another one, not on every paint.
+bool CMainFrame::ReloadLogo()
+{
+    const QString path = m_settings.UseCustomLogo ? m_settings.CustomLogoPath : QString();
+    if (path == m_logoPath) return false;
+    m_logoPath = path;
+    m_logo = path.isEmpty() ? QImage() : QImage(path).convertToFormat(QImage::Format_ARGB32);
+    return true;
+}
+
+void CMainFrame::PushIdlePicture(MediaPlayer::Pelmora& engine) const
+{
+    const QImage picture =
+        (m_logo.isNull() ? CPelmoraView::BuiltInLogo() : m_logo).convertToFormat(QImage::Format_ARGB32);
+    std::vector<uint32_t> pixels(static_cast<size_t>(picture.width()) * picture.height());
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * picture.width(), picture.constScanLine(y),
+                    static_cast<size_t>(picture.width()) * 4);
+    engine.SetIdlePicture(std::move(pixels), picture.width(), picture.height());
 }
 
 // Suspend and lock pause only a media that plays, and resume only what they paused themselves.

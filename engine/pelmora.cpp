@@ -48,6 +48,7 @@ PelmoraEngine::~PelmoraEngine()
     Close();
     ReleaseTextures();  // textures go before their renderer
     m_visual_texture.Release();
+    m_idle_texture.Release();
     m_renderer.reset();
 }
 

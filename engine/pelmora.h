@@ -184,6 +184,10 @@ public:
     // caller); null without a picture.
     virtual AVFrame* GetPictureWithSubtitles() = 0;
 
+    // The picture shown centred on black while sound plays with nothing to draw (no video, no
+    // visualisation): `width` x `height` packed ARGB32 pixels; an empty one leaves the view black.
+    virtual void SetIdlePicture(std::vector<uint32_t> argb, int width, int height) = 0;
+
     // How often the visualisation was drawn (tests).
     virtual int VisualisationDraws() const = 0;
 

@@ -244,6 +244,7 @@ public:
     void SetTextSubtitlePainter(TextSubtitlePainter painter) override { m_text_subtitle_painter = std::move(painter); }
     // How often the visualisation was drawn (tests).
     int VisualisationDraws() const override { return m_visualisation_draws; }
+    void SetIdlePicture(std::vector<uint32_t> argb, int width, int height) override;
 
 private:
     void RefreshVisualisation();
@@ -255,6 +256,9 @@ private:
     bool DrawBitmapSubtitle(const FFFrame& picture);
     void DrawTextSubtitle(const FFFrame& picture, const LogicalViewport& viewport);
     void ReleaseTextures();
+    // idle_picture.cpp
+    bool ShowsIdlePicture() const;
+    void DrawIdlePicture();
 
     SDL::SDLTexture m_video_texture;
     SDL::SDLTexture m_subtitle_texture{SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND};
@@ -263,6 +267,10 @@ private:
     int m_turn_setting = 0;                   // the flip option m_turn was made from
     TextSubtitlePainter m_text_subtitle_painter;
     std::atomic<int> m_visualisation_draws{0};
+    std::vector<uint32_t> m_idle_pixels;  // ARGB32, m_idle_width x m_idle_height
+    int m_idle_width = 0;
+    int m_idle_height = 0;
+    SDL::SDLTexture m_idle_texture{SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND};
 
 public:
     // ===== end of video refresh block =====

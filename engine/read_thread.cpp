@@ -129,6 +129,7 @@ int PelmoraEngine::OpenMainInput()
         return AVERROR(ENOMEM);
     }
     m_state |= kStatePlaying;
+    if (m_video_stream_index < 0) m_force_refresh = true;  // the first idle picture or visualisation
     m_messages.Post(kMsgPlaying);
     m_playing_announced = true;
     if (m_options.subtitle_search && m_options.subtitle_search_mode != 0 && m_video_stream_index >= 0 &&

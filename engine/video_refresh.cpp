@@ -25,6 +25,7 @@ void PelmoraEngine::RefreshPictures()
     if (!m_paused && MasterSyncType() == 2 && m_realtime) UpdateExternalClockSpeed();
     RefreshVisualisation();
     if (m_video_stream) TakeDuePictures();
+    if (m_force_refresh && ShowsIdlePicture()) DrawIdlePicture();
     FrameQueue& pictures = m_video_decoder.Frames();
     if (!m_options.display_disabled && m_force_refresh && m_show_mode == 0 && pictures.ReadShown()) DisplayStep();
     m_force_refresh = false;
