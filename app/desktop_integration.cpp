@@ -5,11 +5,12 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QUrl>
 
 #include "app/app_settings.h"
 #include "app/command_ids.h"
-#include "app/main_frame.h"
+#include "app/main_window.h"
 #include "engine/pelmora.h"
 #include "platform/desktop_notifications.h"
 #include "platform/launcher_entry.h"
@@ -25,7 +26,7 @@ constexpr int kVolumeMax = 128;
 
 }  // namespace
 
-CDesktopIntegration::CDesktopIntegration(CMainFrame& frame, CAppSettings& settings, const QDBusConnection& bus)
+CDesktopIntegration::CDesktopIntegration(IMainWindow& frame, CAppSettings& settings, const QDBusConnection& bus)
     : m_frame(frame),
       m_settings(settings),
       m_mpris(std::make_unique<CMprisService>(*this, bus)),
@@ -48,10 +49,6 @@ CDesktopIntegration::CDesktopIntegration(CMainFrame& frame, CAppSettings& settin
                 return;
         }
     });
-    // Artist and album arrive from the playlist's metadata scan after the media started.
-    connect(&m_frame, &CMainFrame::PlaylistMetadataUpdated, this, &CDesktopIntegration::Refresh, Qt::QueuedConnection);
-    // Entries added or removed decide whether next, previous and play can do anything.
-    connect(&m_frame, &CMainFrame::PlaylistCountChanged, this, &CDesktopIntegration::Refresh, Qt::QueuedConnection);
     Refresh();
 }
 
@@ -95,7 +92,7 @@ MprisStatus CDesktopIntegration::CurrentStatus() const
     // The media's own title first, as the window title has it.
     if (const QString title = QString::fromStdString(engine->Title()); !title.isEmpty()) status.title = title;
     if (status.title.isEmpty()) status.title = m_frame.DisplayName();
-    if (status.title.isEmpty()) status.title = CMainFrame::FileNameOf(path);
+    if (status.title.isEmpty()) status.title = QFileInfo(path).fileName();
     return status;
 }
 
@@ -111,7 +108,7 @@ void CDesktopIntegration::Refresh()
 void CDesktopIntegration::PlaybackStarted()
 {
     Refresh();
-    if (m_settings.ToastNotifications && m_frame.isMinimized())
+    if (m_settings.ToastNotifications && m_frame.Window().isMinimized())
         m_notifications->Show(Str(57344), m_frame.DisplayName(), ToastPicture());
 }
 
@@ -150,15 +147,16 @@ QString CDesktopIntegration::ToastPicture()
 
 void CDesktopIntegration::Raise()
 {
-    if (m_frame.isMinimized()) m_frame.setWindowState(m_frame.windowState() & ~Qt::WindowMinimized);
-    m_frame.show();
-    m_frame.raise();
-    m_frame.activateWindow();
+    if (m_frame.Window().isMinimized())
+        m_frame.Window().setWindowState(m_frame.Window().windowState() & ~Qt::WindowMinimized);
+    m_frame.Window().show();
+    m_frame.Window().raise();
+    m_frame.Window().activateWindow();
 }
 
 void CDesktopIntegration::Quit()
 {
-    m_frame.close();
+    m_frame.Window().close();
 }
 
 void CDesktopIntegration::PlayPause()

@@ -10,8 +10,8 @@
 class CAppSettings;
 class CDesktopNotifications;
 class CLauncherEntry;
-class CMainFrame;
 class CMediaHotKeys;
+class IMainWindow;
 
 // The main window on the desktop: its remote control on the session bus, the progress on its
 // launcher entry, the notification when a media starts while it is minimised, and the media keys
@@ -20,7 +20,7 @@ class CMediaHotKeys;
 class CDesktopIntegration : public QObject, public IMprisPlayer {
     Q_OBJECT
 public:
-    CDesktopIntegration(CMainFrame& frame, CAppSettings& settings, const QDBusConnection& bus);
+    CDesktopIntegration(IMainWindow& frame, CAppSettings& settings, const QDBusConnection& bus);
     ~CDesktopIntegration() override;
     Q_DISABLE_COPY_MOVE(CDesktopIntegration)
 
@@ -61,7 +61,7 @@ private:
     // The notification picture: img/PelmoraToast.png beside the program or in ../share/pelmora.
     static QString ToastPicture();
 
-    CMainFrame& m_frame;
+    IMainWindow& m_frame;
     CAppSettings& m_settings;
     std::unique_ptr<CMprisService> m_mpris;
     std::unique_ptr<CLauncherEntry> m_launcher;

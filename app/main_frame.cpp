@@ -114,6 +114,12 @@ CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* paren
     CreateSubtitleManager();
     m_desktop = std::make_unique<CDesktopIntegration>(*this, m_settings, SessionBusIfRunning());
     m_desktop->ApplyHotKeys();
+    // Artist and album arrive from the playlist's metadata scan after the media started; entries
+    // added or removed decide whether next, previous and play can do anything.
+    connect(this, &CMainFrame::PlaylistMetadataUpdated, m_desktop.get(), &CDesktopIntegration::Refresh,
+            Qt::QueuedConnection);
+    connect(this, &CMainFrame::PlaylistCountChanged, m_desktop.get(), &CDesktopIntegration::Refresh,
+            Qt::QueuedConnection);
 }
 
 CMainFrame::~CMainFrame()

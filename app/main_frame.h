@@ -54,7 +54,7 @@ public:
 
     QString CurrentMedia() const override { return m_currentPath; }
     // The name shown for the open media: the playlist item's title or the file name.
-    QString DisplayName() const { return m_displayName; }
+    QString DisplayName() const override { return m_displayName; }
     CPelmoraView& View() override { return *m_view; }
     CObjectHolder& ControlBar() override { return *m_controlBar; }
     CPlayList& PlayList() override { return *m_playList; }
@@ -90,10 +90,10 @@ public:
     void ToggleTimeMode();
 
     // The engine of the moment; null when nothing is open.
-    MediaPlayer::Pelmora* Engine() const { return m_engine.get(); }
+    MediaPlayer::Pelmora* Engine() const override { return m_engine.get(); }
     bool HasEngine() const { return m_engine != nullptr; }
     // Identity of the current engine; window messages of an earlier engine carry another one.
-    std::uintptr_t EngineSerial() const { return m_engineSerial; }
+    std::uintptr_t EngineSerial() const override { return m_engineSerial; }
 
     // The only way a media item is opened: wanted streams -1 for none, a start time <= 0 for
     // none, playlistItem -1 when the media is not a playlist entry.
@@ -105,7 +105,7 @@ public:
     bool OpenByExtension(const QString& path, bool play, bool allowSubtitles) override;
     bool AddSubtitleFile(const QString& path, int position, bool withMessage) override;
     // Adds or plays dropped files and folders as a drop on the main window does.
-    void DropFiles(const QStringList& paths);
+    void DropFiles(const QStringList& paths) override;
     // The online subtitle services and their workers (main_frame_subtitles.cpp).
     SubtitleManager& Subtitles() { return *m_subtitles; }
     // Searches online for the open media; automatic searches download the best result per
@@ -121,7 +121,7 @@ public:
     void OpenClipboardStream() override;
     // A URL from the network dialog or the clipboard: a video-site playlist, a playlist entry or
     // an open of its own (URLAddtoPlaylist).
-    void OpenUrl(const QString& address);
+    void OpenUrl(const QString& address) override;
     void OpenCaptureDevice() override;
     void ShowLogWindow() override;
     void ShowOnlineSubtitles() override;

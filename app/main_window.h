@@ -3,11 +3,16 @@
 #include <cstdint>
 
 #include <QString>
+#include <QStringList>
 
 class CObjectHolder;
 class CPelmoraView;
 class CPlayList;
 class QMainWindow;
+
+namespace MediaPlayer {
+class Pelmora;
+}
 
 // What the command layer needs of the main window; the commands never see the window's class.
 class IMainWindow {
@@ -47,4 +52,11 @@ public:
     // The online subtitle windows.
     virtual void ShowOnlineSubtitles() = 0;
     virtual void ShowSubtitleUpload() = 0;
+    // The engine playing now (null when none) and the number that tells engines apart.
+    virtual MediaPlayer::Pelmora* Engine() const = 0;
+    virtual std::uintptr_t EngineSerial() const = 0;
+    virtual QString DisplayName() const = 0;
+    // Files added as a drop adds them; an address opened as the network stream dialog opens it.
+    virtual void DropFiles(const QStringList& paths) = 0;
+    virtual void OpenUrl(const QString& address) = 0;
 };
