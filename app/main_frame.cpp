@@ -14,6 +14,7 @@
 
 #include "app/app_settings.h"
 #include "app/engine_settings.h"
+#include "app/keyboard_manager.h"
 #include "app/main_frame_commands.h"
 #include "app/object_holder.h"
 #include "app/online_subtitles.h"
@@ -94,6 +95,7 @@ CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* paren
     m_playList = std::make_unique<CPlayList>(this);
     SyncPlaylistSettings();
     m_commands = std::make_unique<CMainFrameCommands>(*this, m_app, m_settings);
+    CreateKeyboardManager();
 
     m_ownPowerSession = std::make_unique<CPowerSession>();
     m_ownPowerActions = std::make_unique<CPowerSessionActions>(*m_ownPowerSession);

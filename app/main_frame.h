@@ -24,6 +24,7 @@ struct SubtitleDownload;
 struct SubtitleInfo;
 struct SubtitleReport;
 class CMainFrameCommands;
+class CKeyboardManager;
 class CObjectHolder;
 class IAppServices;
 class CPelmoraView;
@@ -124,6 +125,10 @@ public:
     LoggingDialog& LogWindow();  // made on first use, kept until the frame goes
     void ShowMediaInformation() override;
     void ShowAbout() override;
+    // main_frame_preferences.cpp
+    void ShowPreferences(int page) override;
+    void SetAlwaysOnTop(bool onTop) override;
+    CKeyboardManager& Keyboard() { return *m_keyboard; }
 
     // Power and session: the services whose signals pause and resume playback, and where the
     // idle inhibition and the after-playback actions go (both default to the desktop's).
@@ -217,6 +222,9 @@ private:
     void AddFolderToPlaylist();
     // main_frame_open.cpp
     void AddPaths(const QStringList& paths, bool play);
+    // main_frame_preferences.cpp
+    friend class CFramePreferencesHost;
+    void CreateKeyboardManager();
     // main_frame_window.cpp
     void EnterFullScreen();
     void LeaveFullScreen();
@@ -237,6 +245,7 @@ private:
     QDockWidget* m_playlistDock = nullptr;
     CPlayListView* m_playlistView = nullptr;
     std::unique_ptr<CMainFrameCommands> m_commands;  // menus, shortcuts and command handlers
+    std::unique_ptr<CKeyboardManager> m_keyboard;    // the shortcuts of m_commands' actions
 
     std::unique_ptr<MediaPlayer::Pelmora> m_engine;
     std::uintptr_t m_engineSerial = 0;

@@ -44,4 +44,8 @@ public:
     virtual void ShowMediaInformation() = 0;
     virtual void ShowAbout() = 0;
     virtual void ShowLogWindow() = 0;
+    // The preferences sheet on one of its pages (0 to 8).
+    virtual void ShowPreferences(int page) = 0;
+    // Keeps the window above the others or not.
+    virtual void SetAlwaysOnTop(bool onTop) = 0;
 };

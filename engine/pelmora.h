@@ -95,7 +95,11 @@ public:
     Pelmora& operator=(const Pelmora&) = delete;
 
     // --- Options and input (between construction and StartMessageLoop) ---
-    void SetOptions(const PelmoraOptions& options) { m_options = options; }
+    void SetOptions(const PelmoraOptions& options)
+    {
+        m_options = options;
+        m_accurate_seek = options.accurate_seek;
+    }
     const PelmoraOptions& Options() const { return m_options; }
     void SetInput(const std::string& input);
     bool StartMessageLoop(MessageLoop callback);
@@ -127,6 +131,10 @@ public:
     void SetAspectMode(int mode);
     void SetFlip(int flip);
     void SetScaleQuality(int quality);
+    // Run-time changes from the preferences: accurate seeking for the next seeks; charset detection
+    // and the charset for the subtitle file read next (SetSubtitleStyle reads the open one again).
+    void SetAccurateSeek(bool on) { m_accurate_seek = on; }
+    void SetSubtitleCharset(bool detect, const std::string& charset);
     void SetZoom(float zoom);
     // Posts a message without arguments (the subtitle search's 106).
     void Notify(int what) { m_messages.Post(what); }
@@ -369,6 +377,7 @@ private:
     std::atomic<bool> m_playing_announced{false};
     // guards the accurate-seek requests and drop counters
     std::mutex m_accurate_seek_mutex;
+    std::atomic<bool> m_accurate_seek{true};  // the read thread's copy of the option
     std::condition_variable m_audio_reached;
     std::condition_variable m_video_reached;
     bool m_audio_seek_request = false;

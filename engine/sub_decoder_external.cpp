@@ -139,6 +139,13 @@ double Pelmora::MainStartTime() const
                                                             : 0.0;
 }
 
+void Pelmora::SetSubtitleCharset(bool detect, const std::string& charset)
+{
+    std::lock_guard lock(m_subtitle_input.Mutex());
+    m_options.detect_subtitle_charset = detect;
+    m_options.subtitle_charset = detect ? std::string() : charset;
+}
+
 void Pelmora::SetSubtitleStyle(const SubtitleStyle& style)
 {
     {
