@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_settings.h"
+#include "app/custom_theme.h"
 #include "app/engine_settings.h"
 #include "app/keyboard_manager.h"
 #include "app/main_frame_commands.h"
@@ -43,7 +44,7 @@ bool CMainFrame::s_pausedForSuspend = false;
 bool CMainFrame::s_pausedForLock = false;
 
 CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* parent)
-    : QMainWindow(parent), m_app(app), m_settings(settings)
+    : CustomFrameWnd(parent), m_app(app), m_settings(settings)
 {
     setWindowTitle(Str(57344));
     setObjectName(QStringLiteral("CMainFrame"));
@@ -145,12 +146,30 @@ void CMainFrame::OnCommand(int command)
 
 void CMainFrame::ApplyTheme()
 {
+    CustomTheme::Apply(m_settings);
+    const CustomPalette& p = CustomTheme::Palette();
+    setStyleSheet(CustomTheme::StyleSheet(p));
+    QPalette bar = m_controlBar->palette();
+    bar.setColor(QPalette::Window, p.background);
+    m_controlBar->setPalette(bar);
+    for (int id : {CObjectHolder::kElapsed, CObjectHolder::kTotal, CObjectHolder::kVolumeLabel}) {
+        QWidget* label = m_controlBar->Control(id);
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, p.text);
+        colours.setColor(QPalette::Window, p.background);
+        label->setAutoFillBackground(true);
+        label->setPalette(colours);
+    }
     for (CSliderCtrlEx* slider : {&m_controlBar->SeekBar(), &m_controlBar->VolumeSlider()})
         slider->SetColors(m_settings.CustomTheme_BkClr, m_settings.CustomTheme_SliderChannelClr,
                           m_settings.CustomTheme_SliderChannelProgressClr, m_settings.CustomTheme_SliderThumbLineClr,
                           m_settings.CustomTheme_SliderThumbFillClr);
-    m_playlistView->SetBackgroundColor(CSliderCtrlEx::FromColorRef(m_settings.CustomTheme_BkClr));
+    m_playlistView->SetBackgroundColor(p.background);
     if (m_engine) m_engine->SetSubtitleStyle(EngineSettings::SubtitleStyleFrom(m_settings));
+    // Everything at once, the window's own caption included.
+    UpdateFrame();
+    for (QWidget* part : findChildren<QWidget*>()) part->update();
+    update();
 }
 
 void CMainFrame::ShowControlState()

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "app/command_line_actions.h"
+#include "app/custom_frame_wnd.h"
 #include "app/main_window.h"
 #include "playlist/media_library.h"
 #include "playlist/playlist_host.h"
@@ -44,7 +45,7 @@ class Pelmora;
 
 // The main window: owns the engine of the open media (one per media item), turns the engine's
 // messages into window messages, and keeps the view, the control bar and the playlist in step.
-class CMainFrame : public QMainWindow, public ICommandLineTarget, public IPlaylistHost, public IMainWindow {
+class CMainFrame : public CustomFrameWnd, public ICommandLineTarget, public IPlaylistHost, public IMainWindow {
     Q_OBJECT
 public:
     CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* parent = nullptr);

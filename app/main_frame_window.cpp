@@ -89,7 +89,7 @@ void CMainFrame::changeEvent(QEvent* event)
         else if (!isMinimized() && (old & Qt::WindowMinimized))
             OnRestore();
     }
-    QMainWindow::changeEvent(event);
+    CustomFrameWnd::changeEvent(event);
 }
 
 void CMainFrame::OnMinimise()
