@@ -55,6 +55,13 @@ public:
     QRect TitleRect() const;
     // Draws the caption again in the palette's colours (after a theme change).
     void UpdateFrame();
+    // Full screen as the window makes it (also where no window manager reports the state): no
+    // caption and no borders.
+    void SetFullScreenChrome(bool fullScreen)
+    {
+        m_fullScreenChrome = fullScreen;
+        UpdateFrame();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -67,10 +74,11 @@ protected:
 
 private:
     void OnCaptionButton(int id);
-    bool HasChrome() const { return !isFullScreen(); }
+    bool HasChrome() const { return !m_fullScreenChrome && !isFullScreen(); }
 
     std::map<int, CCaptionButton*> m_buttons;
     QRect m_iconRect;
+    bool m_fullScreenChrome = false;
     QPoint m_pressPos{-1, -1};  // a press on the caption or a border, until the pointer moves
     Qt::Edges m_pressEdges;
     QPoint m_dragOffset{-1, -1};  // a move done by hand where the window manager takes none

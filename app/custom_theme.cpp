@@ -1,5 +1,7 @@
 #include "app/custom_theme.h"
 
+#include <QToolTip>
+
 #include "app/app_settings.h"
 
 namespace CustomTheme {
@@ -61,29 +63,38 @@ void Apply(const CAppSettings& settings)
     Current() = Fill(settings);
 }
 
-QString StyleSheet(const CustomPalette& p)
+QString MenuStyleSheet(const CustomPalette& p)
 {
     return QStringLiteral(
-               "QMenuBar, QToolBar { background: %1; color: %2; }"
+               "QMenuBar { background: %1; color: %2; }"
                "QMenuBar::item { background: transparent; color: %2; padding: 3px 8px; }"
-               "QMenuBar::item:selected, QMenuBar::item:pressed, QToolBar QToolButton:hover {"
+               "QMenuBar::item:selected, QMenuBar::item:pressed {"
                " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %3, stop:1 %4); color: %5; }"
                "QMenuBar::item:disabled { color: %6; }"
                "QMenu { background: %1; color: %2; border: 1px solid %7; }"
                "QMenu::item { padding: 4px 24px 4px 24px; }"
                "QMenu::item:selected { background: %8; color: %5; }"
                "QMenu::item:disabled { color: %6; }"
-               "QMenu::separator { height: 1px; background: %6; margin: 3px 6px; }"
-               "QDockWidget { color: %9; }"
-               "QDockWidget::title { background: %7; color: %9; padding: 3px; }"
-               "QToolTip { background: %10; color: %11; border: 1px solid %11; }"
-               "QStatusBar { background: %12; color: %13; }"
-               "QStatusBar QLabel { background: transparent; color: %13; }"
-               "QStatusBar::item { border: none; }")
+               "QMenu::separator { height: 1px; background: %6; margin: 3px 6px; }")
         .arg(Name(p.background), Name(p.text), Name(p.gradientStart), Name(p.gradientFinish), Name(p.highlightText),
-             Name(p.disabledText), Name(p.autoHideButtonBackground), Name(p.highlightMenuItem),
-             Name(p.autoHideButtonText))
-        .arg(Name(p.tooltipBackground), Name(p.tooltipText), Name(p.statusBarBackground), Name(p.statusBarText));
+             Name(p.disabledText), Name(p.autoHideButtonBackground), Name(p.highlightMenuItem));
+}
+
+QString StatusBarStyleSheet(const CustomPalette& p)
+{
+    return QStringLiteral(
+               "QStatusBar { background: %1; color: %2; }"
+               "QStatusBar QLabel { background: transparent; color: %2; }"
+               "QStatusBar::item { border: none; }")
+        .arg(Name(p.statusBarBackground), Name(p.statusBarText));
+}
+
+QPalette ToolTipPalette(const CustomPalette& p)
+{
+    QPalette palette = QToolTip::palette();
+    palette.setColor(QPalette::ToolTipBase, p.tooltipBackground);
+    palette.setColor(QPalette::ToolTipText, p.tooltipText);
+    return palette;
 }
 
 }  // namespace CustomTheme

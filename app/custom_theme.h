@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
 
 class CAppSettings;
@@ -27,8 +28,11 @@ QColor FromColorRef(int colorRef);
 const CustomPalette& Palette();
 // Copies the settings' theme colours into the palette.
 void Apply(const CAppSettings& settings);
-// The look of the menu bar, popup menus, tool bars, docking pane captions, tool tips and the
-// status bar in `palette`'s colours.
-QString StyleSheet(const CustomPalette& palette);
+// Style sheets for the menu bar and popup menus, and for the status bar. Set on those widgets
+// only: a sheet on the window would replace the palettes of everything inside it.
+QString MenuStyleSheet(const CustomPalette& palette);
+QString StatusBarStyleSheet(const CustomPalette& palette);
+// The application's tool tip palette.
+QPalette ToolTipPalette(const CustomPalette& palette);
 
 }  // namespace CustomTheme

@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -17,6 +20,7 @@
 #include "app/engine_settings.h"
 #include "app/keyboard_manager.h"
 #include "app/main_frame_commands.h"
+#include "app/main_menu.h"
 #include "app/object_holder.h"
 #include "app/online_subtitles.h"
 #include "app/osd_window.h"
@@ -148,7 +152,10 @@ void CMainFrame::ApplyTheme()
 {
     CustomTheme::Apply(m_settings);
     const CustomPalette& p = CustomTheme::Palette();
-    setStyleSheet(CustomTheme::StyleSheet(p));
+    menuBar()->setStyleSheet(CustomTheme::MenuStyleSheet(p));
+    m_commands->Menu().ContextMenu().setStyleSheet(CustomTheme::MenuStyleSheet(p));
+    statusBar()->setStyleSheet(CustomTheme::StatusBarStyleSheet(p));
+    QToolTip::setPalette(CustomTheme::ToolTipPalette(p));
     QPalette bar = m_controlBar->palette();
     bar.setColor(QPalette::Window, p.background);
     m_controlBar->setPalette(bar);
