@@ -1,5 +1,6 @@
 // The preferences sheet on a fake main window: every page loads the settings, stores its
 // controls on Apply and pushes the run-time values.
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -28,6 +29,8 @@
 #include "app/keyboard_manager.h"
 #include "platform/profile_store.h"
 #include "platform/startup_ini.h"
+#include "app/dialogs/credential_dialog.h"
+#include "subtitles/password_protection.h"
 #include "subtitles/subtitle_settings.h"
 #include "support/test_support.h"
 
@@ -360,6 +363,48 @@ TEST(PreferencesSheet, ServiceChecksAndResetReachTheStoredList)
     EXPECT_EQ(host.settings.SubsSubtitleProviders.toStdString(), "<|OpenSubtitles|||0|0|><|podnapisi|||1|0|>");
     page->RunProviderAction(1, CPropertyPageOther::kCopyUrl);
     EXPECT_EQ(QApplication::clipboard()->text(), "https://podnapisi.example/");
+}
+
+// Fills the next credential dialog and presses OK, or cancels it.
+void AnswerCredentials(const QString& user, const QString& password, bool accept)
+{
+    QTimer::singleShot(0, [=] {
+        auto* dialog = qobject_cast<CCredentialDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Enter website credentials");
+        dialog->findChild<QLineEdit*>("UserName")->setText(user);
+        dialog->findChild<QLineEdit*>("Password")->setText(password);
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("Password")->echoMode(), QLineEdit::Password);
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+}
+
+TEST(PreferencesSheet, ProviderSetupStoresTheCredentialsEncryptedAndACancelChangesNothing)
+{
+    QApplication app(g_argc, g_argv);
+    const std::string keys = pelmora_test::MakeTempDir();
+    std::ofstream(keys + "/machine-id") << "0123456789abcdef0123456789abcdef\n";
+    SetPasswordKeyFiles(keys + "/machine-id", keys + "/key");
+    FakeHost host;
+    CCustomPropertySheet sheet(host, CCustomPropertySheet::kOther);
+    auto* page = static_cast<CPropertyPageOther*>(sheet.Page(CCustomPropertySheet::kOther));
+
+    AnswerCredentials("alice", "s3cret|<x>", true);
+    page->RunProviderAction(1, CPropertyPageOther::kSetup);
+    const SubtitleProviderList providers = host.SubtitleProviders();
+    EXPECT_EQ(providers[1]->UserName(), "alice");
+    EXPECT_EQ(providers[1]->GetPassword(true), "s3cret|<x>");
+    const QString stored = host.settings.SubsSubtitleProviders;
+    EXPECT_TRUE(stored.contains("|podnapisi|alice|")) << stored.toStdString();
+    EXPECT_FALSE(stored.contains("s3cret")) << "never stored in the clear";
+
+    AnswerCredentials("bob", "other", false);
+    page->RunProviderAction(1, CPropertyPageOther::kSetup);
+    EXPECT_EQ(providers[1]->UserName(), "alice");
+    EXPECT_EQ(host.settings.SubsSubtitleProviders, stored);
 }
 
 TEST(PreferencesSheet, CancelKeepsEverythingButTheLogoKeys)
