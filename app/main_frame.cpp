@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolTip>
@@ -74,6 +75,7 @@ CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* paren
     m_infoPane->setObjectName(QStringLiteral("pane299"));
     m_infoPane->setMinimumWidth(110);
     m_infoPane->setToolTip(Str(202));
+    m_infoPane->installEventFilter(this);
     statusBar()->addWidget(m_idlePane, 1);
     statusBar()->addPermanentWidget(m_infoPane);
 
@@ -210,6 +212,12 @@ bool CMainFrame::event(QEvent* event)
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // A click on the media information pane opens the media information (after the click's handling).
+    if (watched == m_infoPane && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        m_infoPane->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+        QMetaObject::invokeMethod(
+            this, [this] { OnCommand(32918); }, Qt::QueuedConnection);
     // Drops on the view are drops on the main window.
     if (watched == m_view) {
         switch (event->type()) {

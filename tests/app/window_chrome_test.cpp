@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QKeySequenceEdit>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -246,6 +247,23 @@ TEST_F(WindowChrome, CtrlFOpensTheFontPageAndTheEncodingSwitchesCharsetDetection
                   EXPECT_TRUE(frame->Engine()->Options().detect_subtitle_charset) << "\"Automatic\" switches it on";
               });
     EXPECT_TRUE(onFontPage);
+}
+
+TEST_F(WindowChrome, ClickOnTheMediaInformationPaneOpensTheMediaInformation)
+{
+    ASSERT_TRUE(Open(pelmora_test::Fixture("long.mp4")));
+    QString opened;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal->metaObject()->className();
+            modal->close();
+        }
+    });
+    poll.start(50);
+    QTest::mouseClick(&frame->MediaInfoPane(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    EXPECT_EQ(opened, "CMediaInfoSheet");
 }
 
 // Under a window manager: the caption moves the window, its corner resizes it, a double click
