@@ -316,6 +316,22 @@ TEST_F(WindowChrome, OwnCaptionMovesResizesMaximisesAndClosesUnderAWindowManager
     ASSERT_TRUE(QTest::qWaitFor([&] { return Playing() && Position() > start + 1.0; }, 10000))
         << "the picture plays on: " << start << " -> " << Position();
 
+    // Always on top through the window manager, without a new native window under the video.
+    const WId video = frame->View().winId();
+    const auto netState = [this] {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {"-id", QString::number(frame->winId()), "_NET_WM_STATE"});
+        xprop.waitForFinished(5000);
+        return QString::fromLatin1(xprop.readAllStandardOutput());
+    };
+    frame->SetAlwaysOnTop(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return netState().contains("_NET_WM_STATE_ABOVE"); }, 3000))
+        << netState().toStdString();
+    frame->SetAlwaysOnTop(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !netState().contains("_NET_WM_STATE_ABOVE"); }, 3000));
+    EXPECT_EQ(frame->View().winId(), video);
+    EXPECT_TRUE(Playing());
+
     auto* close = frame->CaptionButton(CustomFrameWnd::kCloseButton);
     Click(*close);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, 3000)) << "the close button closes";
