@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 
 #include "app/app_settings.h"
 #include "app/custom_theme.h"
+#include "app/custom_visual_manager.h"
 #include "app/engine_settings.h"
 #include "app/keyboard_manager.h"
 #include "app/main_frame_commands.h"
@@ -174,6 +176,11 @@ void CMainFrame::ApplyTheme()
                           m_settings.CustomTheme_SliderChannelProgressClr, m_settings.CustomTheme_SliderThumbLineClr,
                           m_settings.CustomTheme_SliderThumbFillClr);
     m_playlistView->SetBackgroundColor(p.background);
+    if (!qobject_cast<CCustomVisualManager*>(m_playlistDock->style())) {
+        auto* manager = new CCustomVisualManager();
+        manager->setParent(m_playlistDock);
+        m_playlistDock->setStyle(manager);
+    }
     if (m_engine) m_engine->SetSubtitleStyle(EngineSettings::SubtitleStyleFrom(m_settings));
     // Everything at once, the window's own caption included.
     UpdateFrame();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QProcess>
@@ -136,6 +137,8 @@ protected:
         EXPECT_EQ(ScreenColour(frame->ControlBar(), {200, 45}), QColor(200, 0, 0)) << "control bar";
         EXPECT_EQ(ScreenColour(*frame->statusBar(), {frame->statusBar()->width() / 2, 2}), QColor(0, 0, 160))
             << "status bar";
+        EXPECT_EQ(ScreenColour(frame->PlayListPane(), {frame->PlayListPane().width() / 2, 3}), QColor(70, 130, 180))
+            << "docking pane caption";
     }
 
     // xdotool on the test's display: the real pointer, so the window manager sees it.
