@@ -137,18 +137,6 @@ CommandState CCommandUpdate::StateOf(const CommandContext& c, int id) const
         case kSaveRecentList:
             state.enabled = c.recentCount > 0;
             break;
-        // The preference pages are not there yet: their items stay disabled rather than do nothing.
-        case kPrefGeneral:
-        case kPrefVideo:
-        case kPrefAudio:
-        case kPrefSubtitle:
-        case kPrefFont:
-        case kPrefShortcuts:
-        case kPrefAppearance:
-        case kPrefYouTube:
-        case kPrefOthers:
-            state.enabled = false;
-            break;
         case kAlwaysOnTop:
             state.checked = settings.VideoAlwaysOnTop != 0;
             break;

@@ -3,23 +3,32 @@
 #include <utility>
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/app_settings.h"
+#include "app/custom_theme.h"
+#include "app/custom_visual_manager.h"
 #include "app/desktop_integration.h"
 #include "app/dialogs/subtitle_dl_dlg.h"
 #include "app/dialogs/subtitle_up_dlg.h"
 #include "app/engine_settings.h"
+#include "app/keyboard_manager.h"
 #include "app/main_frame_commands.h"
+#include "app/main_menu.h"
 #include "app/object_holder.h"
 #include "app/online_subtitles.h"
 #include "app/osd_window.h"
@@ -48,7 +57,7 @@ bool CMainFrame::s_pausedForSuspend = false;
 bool CMainFrame::s_pausedForLock = false;
 
 CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* parent)
-    : QMainWindow(parent), m_app(app), m_settings(settings)
+    : CustomFrameWnd(parent), m_app(app), m_settings(settings)
 {
     setWindowTitle(Str(57344));
     setObjectName(QStringLiteral("CMainFrame"));
@@ -74,6 +83,7 @@ CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* paren
     m_infoPane->setObjectName(QStringLiteral("pane299"));
     m_infoPane->setMinimumWidth(110);
     m_infoPane->setToolTip(Str(202));
+    m_infoPane->installEventFilter(this);
     statusBar()->addWidget(m_idlePane, 1);
     statusBar()->addPermanentWidget(m_infoPane);
 
@@ -100,6 +110,7 @@ CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* paren
     m_playList = std::make_unique<CPlayList>(this);
     SyncPlaylistSettings();
     m_commands = std::make_unique<CMainFrameCommands>(*this, m_app, m_settings);
+    CreateKeyboardManager();
 
     m_ownPowerSession = std::make_unique<CPowerSession>();
     m_ownPowerActions = std::make_unique<CPowerSessionActions>(*m_ownPowerSession);
@@ -159,12 +170,38 @@ void CMainFrame::OnCommand(int command)
 
 void CMainFrame::ApplyTheme()
 {
+    CustomTheme::Apply(m_settings);
+    const CustomPalette& p = CustomTheme::Palette();
+    menuBar()->setStyleSheet(CustomTheme::MenuStyleSheet(p));
+    m_commands->Menu().ContextMenu().setStyleSheet(CustomTheme::MenuStyleSheet(p));
+    statusBar()->setStyleSheet(CustomTheme::StatusBarStyleSheet(p));
+    QToolTip::setPalette(CustomTheme::ToolTipPalette(p));
+    QPalette bar = m_controlBar->palette();
+    bar.setColor(QPalette::Window, p.background);
+    m_controlBar->setPalette(bar);
+    for (int id : {CObjectHolder::kElapsed, CObjectHolder::kTotal, CObjectHolder::kVolumeLabel}) {
+        QWidget* label = m_controlBar->Control(id);
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, p.text);
+        colours.setColor(QPalette::Window, p.background);
+        label->setAutoFillBackground(true);
+        label->setPalette(colours);
+    }
     for (CSliderCtrlEx* slider : {&m_controlBar->SeekBar(), &m_controlBar->VolumeSlider()})
         slider->SetColors(m_settings.CustomTheme_BkClr, m_settings.CustomTheme_SliderChannelClr,
                           m_settings.CustomTheme_SliderChannelProgressClr, m_settings.CustomTheme_SliderThumbLineClr,
                           m_settings.CustomTheme_SliderThumbFillClr);
-    m_playlistView->SetBackgroundColor(CSliderCtrlEx::FromColorRef(m_settings.CustomTheme_BkClr));
+    m_playlistView->SetBackgroundColor(p.background);
+    if (!qobject_cast<CCustomVisualManager*>(m_playlistDock->style())) {
+        auto* manager = new CCustomVisualManager();
+        manager->setParent(m_playlistDock);
+        m_playlistDock->setStyle(manager);
+    }
     if (m_engine) m_engine->SetSubtitleStyle(EngineSettings::SubtitleStyleFrom(m_settings));
+    // Everything at once, the window's own caption included.
+    UpdateFrame();
+    for (QWidget* part : findChildren<QWidget*>()) part->update();
+    update();
 }
 
 void CMainFrame::ShowControlState()
@@ -199,6 +236,12 @@ bool CMainFrame::event(QEvent* event)
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // A click on the media information pane opens the media information (after the click's handling).
+    if (watched == m_infoPane && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        m_infoPane->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+        QMetaObject::invokeMethod(
+            this, [this] { OnCommand(32918); }, Qt::QueuedConnection);
     // Drops on the view are drops on the main window.
     if (watched == m_view) {
         switch (event->type()) {

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "app/command_line_actions.h"
+#include "app/custom_frame_wnd.h"
 #include "app/main_window.h"
 #include "playlist/media_library.h"
 #include "playlist/playlist_host.h"
@@ -26,6 +27,7 @@ struct SubtitleDownload;
 struct SubtitleInfo;
 struct SubtitleReport;
 class CMainFrameCommands;
+class CKeyboardManager;
 class CObjectHolder;
 class CDesktopIntegration;
 class IAppServices;
@@ -46,7 +48,7 @@ class Pelmora;
 
 // The main window: owns the engine of the open media (one per media item), turns the engine's
 // messages into window messages, and keeps the view, the control bar and the playlist in step.
-class CMainFrame : public QMainWindow, public ICommandLineTarget, public IPlaylistHost, public IMainWindow {
+class CMainFrame : public CustomFrameWnd, public ICommandLineTarget, public IPlaylistHost, public IMainWindow {
     Q_OBJECT
 public:
     CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* parent = nullptr);
@@ -134,6 +136,10 @@ public:
     LoggingDialog& LogWindow();  // made on first use, kept until the frame goes
     void ShowMediaInformation() override;
     void ShowAbout() override;
+    // main_frame_preferences.cpp
+    void ShowPreferences(int page) override;
+    void SetAlwaysOnTop(bool onTop) override;
+    CKeyboardManager& Keyboard() { return *m_keyboard; }
 
     // Power and session: the services whose signals pause and resume playback, and where the
     // idle inhibition and the after-playback actions go (both default to the desktop's).
@@ -235,6 +241,9 @@ private:
     void AddFolderToPlaylist();
     // main_frame_open.cpp
     void AddPaths(const QStringList& paths, bool play);
+    // main_frame_preferences.cpp
+    friend class CFramePreferencesHost;
+    void CreateKeyboardManager();
     // main_frame_window.cpp
     void EnterFullScreen();
     void LeaveFullScreen();
@@ -255,6 +264,7 @@ private:
     QDockWidget* m_playlistDock = nullptr;
     CPlayListView* m_playlistView = nullptr;
     std::unique_ptr<CMainFrameCommands> m_commands;  // menus, shortcuts and command handlers
+    std::unique_ptr<CKeyboardManager> m_keyboard;    // the shortcuts of m_commands' actions
 
     std::unique_ptr<MediaPlayer::Pelmora> m_engine;
     std::uintptr_t m_engineSerial = 0;

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
+#include "app/dialogs/preferences/custom_property_sheet.h"
 #include "app/app_settings.h"
 #include "app/command_handlers.h"
 #include "app/command_ids.h"
@@ -188,10 +189,9 @@ bool CMainFrameCommands::IsBarVisible(int commandId) const
     }
 }
 
-void CMainFrameCommands::SetAlwaysOnTop(bool)
+void CMainFrameCommands::SetAlwaysOnTop(bool onTop)
 {
-    // Changing window flags recreates the native windows under the video view (SDL would draw into
-    // a dead one); the stored value takes effect when the window is next created.
+    m_frame.SetAlwaysOnTop(onTop);
 }
 
 void CMainFrameCommands::ShowOSD(const QString& text)
@@ -352,7 +352,8 @@ void CMainFrameCommands::FrameCommand(int id)
             m_frame.ShowSubtitleUpload();
             break;
         default:
-            break;  // the dialogs and panes of later work
+            if (const int page = CCustomPropertySheet::PageOfCommand(id); page >= 0) m_frame.ShowPreferences(page);
+            break;
     }
 }
 

@@ -53,6 +53,7 @@ void CMainFrame::EnterFullScreen()
     m_controlBar->hide();
     HidePlaylistPaneForFullScreen();
     m_fullScreen = true;
+    SetFullScreenChrome(true);
     m_view->SetFullScreen(true);
     showFullScreen();
     // Without a window manager nobody else sizes the window to the screen.
@@ -64,6 +65,7 @@ void CMainFrame::EnterFullScreen()
 void CMainFrame::LeaveFullScreen()
 {
     m_fullScreen = false;
+    SetFullScreenChrome(false);
     m_view->SetFullScreen(false);
     if (m_wasMaximized) {
         showMaximized();
@@ -89,7 +91,7 @@ void CMainFrame::changeEvent(QEvent* event)
         else if (!isMinimized() && (old & Qt::WindowMinimized))
             OnRestore();
     }
-    QMainWindow::changeEvent(event);
+    CustomFrameWnd::changeEvent(event);
 }
 
 void CMainFrame::OnMinimise()

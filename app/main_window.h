@@ -59,4 +59,8 @@ public:
     // Files added as a drop adds them; an address opened as the network stream dialog opens it.
     virtual void DropFiles(const QStringList& paths) = 0;
     virtual void OpenUrl(const QString& address) = 0;
+    // The preferences sheet on one of its pages (0 to 8).
+    virtual void ShowPreferences(int page) = 0;
+    // Keeps the window above the others or not.
+    virtual void SetAlwaysOnTop(bool onTop) = 0;
 };

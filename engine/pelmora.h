@@ -110,6 +110,10 @@ public:
     virtual void SetAspectMode(int mode) = 0;
     virtual void SetFlip(int flip) = 0;
     virtual void SetScaleQuality(int quality) = 0;
+    // Run-time changes from the preferences: accurate seeking for the next seeks; charset detection
+    // and the charset for the subtitle file read next (SetSubtitleStyle reads the open one again).
+    virtual void SetAccurateSeek(bool on) = 0;
+    virtual void SetSubtitleCharset(bool detect, const std::string& charset) = 0;
     virtual void SetZoom(float zoom) = 0;
     virtual bool RefreshVideo() = 0;
     virtual int RequestRedraw() = 0;

@@ -57,7 +57,11 @@ public:
     PelmoraEngine& operator=(const PelmoraEngine&) = delete;
 
     // --- Options and input (between construction and StartMessageLoop) ---
-    void SetOptions(const PelmoraOptions& options) override { m_options = options; }
+    void SetOptions(const PelmoraOptions& options) override
+    {
+        m_options = options;
+        m_accurate_seek = options.accurate_seek;
+    }
     const PelmoraOptions& Options() const override { return m_options; }
     void SetInput(const std::string& input) override;
     bool StartMessageLoop(MessageLoop callback) override;
@@ -89,6 +93,8 @@ public:
     void SetAspectMode(int mode) override;
     void SetFlip(int flip) override;
     void SetScaleQuality(int quality) override;
+    void SetAccurateSeek(bool on) override { m_accurate_seek = on; }
+    void SetSubtitleCharset(bool detect, const std::string& charset) override;
     void SetZoom(float zoom) override;
     // Posts a message without arguments (the subtitle search's 106).
     void Notify(int what) { m_messages.Post(what); }
@@ -338,6 +344,7 @@ private:
     std::atomic<bool> m_playing_announced{false};
     // guards the accurate-seek requests and drop counters
     std::mutex m_accurate_seek_mutex;
+    std::atomic<bool> m_accurate_seek{true};  // the read thread's copy of the option
     std::condition_variable m_audio_reached;
     std::condition_variable m_video_reached;
     bool m_audio_seek_request = false;

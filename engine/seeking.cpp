@@ -128,7 +128,7 @@ void PelmoraEngine::CarryOutSeek()
         DoTogglePause();
         m_step = true;
     }
-    if (m_options.accurate_seek) StartAccurateSeek();
+    if (m_accurate_seek) StartAccurateSeek();
     m_queue_attachments = true;
     m_eof = false;
     m_seek_was_made = true;

@@ -139,6 +139,13 @@ double PelmoraEngine::MainStartTime() const
                                                             : 0.0;
 }
 
+void PelmoraEngine::SetSubtitleCharset(bool detect, const std::string& charset)
+{
+    std::lock_guard lock(m_subtitle_input.Mutex());
+    m_options.detect_subtitle_charset = detect;
+    m_options.subtitle_charset = detect ? std::string() : charset;
+}
+
 void PelmoraEngine::SetSubtitleStyle(const SubtitleStyle& style)
 {
     {

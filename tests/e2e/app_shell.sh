@@ -40,11 +40,12 @@ wait_for_window || fail "no window titled Pelmora"
 sleep 0.5
 shot=$shots/app_shell_main_window.png
 if import -window root "$shot" 2>/dev/null; then
-  # The window sits at 0,0 (no window manager): black video view at the left (the playlist pane
-  # docks at the right), the light control bar below.
+  # The window sits at 0,0 (no window manager): its own steel-blue caption on top, black video
+  # view at the left (the playlist pane docks at the right), the dark grey control bar below.
   pixel() { convert "$shot" -format "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]" -crop "1x1+$1+$2" info:- 2>/dev/null; }
   [[ $(pixel 40 300) == 0,0,0 ]] || fail "video view is not black: $(pixel 40 300)"
-  bar=$(pixel 300 590); [[ ${bar%%,*} -gt 150 ]] || fail "no control bar under the view: $bar"
+  [[ $(pixel 300 12) == 70,130,180 ]] || fail "no caption on top: $(pixel 300 12)"
+  [[ $(pixel 200 545) == 105,105,105 ]] || fail "no control bar under the view: $(pixel 200 545)"
 fi
 kill -TERM $pid
 wait $pid; rc=$?
