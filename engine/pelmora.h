@@ -81,6 +81,12 @@ struct PlaybackStats {
     std::atomic<int64_t> packets_queued[4]{};                    // by media type: video, audio, (data), subtitle
     std::atomic<int64_t> first_packet_after_seek_us{INT64_MIN};  // time of the first main-stream packet
     std::atomic<double> audio_played{0};                         // seconds of decoded sound handed to the device
+    // How late each shown picture was taken for display after it was due, in tenths of a
+    // millisecond (the last bin: that or more), with the sum and the largest in seconds.
+    static constexpr int kLateBins = 1001;
+    std::atomic<int> late_tenth_ms[kLateBins]{};
+    std::atomic<double> late_sum{0};
+    std::atomic<double> late_max{0};
 };
 
 // One playback engine: plays one input, reports through its message queue.
@@ -288,7 +294,9 @@ private:
     void RefreshVisualisation();
     void TakeDuePictures();
     void ExpireSubtitles();
-    void CountShownPicture();
+    void CountShownPicture(double late);
+    // The next picture or visualisation is due `remaining` seconds after `now`: the timer's next request.
+    void LowerRemainingTime(double now, double remaining);
     void DisplayStep();
     void DrawPicture();
     bool DrawBitmapSubtitle(const FFFrame& picture);
@@ -362,10 +370,11 @@ private:
     // guards the audio rebuild request and the audio graph rebuild
     std::mutex m_audio_filter_mutex;
     bool m_audio_reconfigure = false;
-    // guards m_refresh_in_progress; the condition signals its end
+    // guards m_refresh_in_progress and m_refreshes_run; the condition signals the end of a refresh
     std::mutex m_refresh_mutex;
     std::condition_variable m_refresh_done;
     std::atomic<bool> m_refresh_in_progress{false};
+    uint64_t m_refreshes_run = 0;
     std::atomic<bool> m_playing_announced{false};
     // guards the accurate-seek requests and drop counters
     std::mutex m_accurate_seek_mutex;
@@ -419,6 +428,7 @@ private:
 
     // Video refresh state (shared with the refresh).
     std::atomic<double> m_remaining_time{0.0};
+    std::atomic<double> m_next_refresh_at{0.0};  // Now() when the timer posts its next request
     std::atomic<bool> m_force_refresh{false};
     std::atomic<bool> m_step{false};
     std::atomic<double> m_frame_timer{0.0};

@@ -213,6 +213,33 @@ AvSpread SpreadOf(const MediaPlayer::PlaybackStats& stats)
     return spread;
 }
 
+// How late the shown pictures were taken for display: mean, 95th percentile (tenths of a
+// millisecond, rounded up) and the largest.
+struct Lateness {
+    double mean_ms = 0;
+    double p95_ms = 0;
+    double max_ms = 0;
+};
+
+Lateness LatenessOf(const MediaPlayer::PlaybackStats& stats)
+{
+    Lateness late;
+    int64_t count = 0;
+    for (const auto& bin : stats.late_tenth_ms) count += bin;
+    if (count == 0) return late;
+    late.mean_ms = Ms(stats.late_sum / count);
+    int64_t below = 0;
+    for (int tenth = 0; tenth < MediaPlayer::PlaybackStats::kLateBins; ++tenth) {
+        below += stats.late_tenth_ms[tenth];
+        if (below * 100 >= count * 95) {
+            late.p95_ms = (tenth + 1) / 10.0;
+            break;
+        }
+    }
+    late.max_ms = Ms(stats.late_max);
+    return late;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -242,6 +269,7 @@ int main(int argc, char** argv)
     double shown = 0, dropped = 0, dropped_early = 0, max_av = 0, first_picture = 0, seek = 0, duration = 0;
     double audio_played = 0;
     AvSpread spread;
+    Lateness lateness;
     {
         auto engine = std::make_unique<MediaPlayer::Pelmora>(window, nullptr);
         MediaPlayer::PelmoraOptions options;
@@ -316,14 +344,18 @@ int main(int argc, char** argv)
         max_av = stats->max_av_diff;
         audio_played = stats->audio_played;
         spread = SpreadOf(*stats);
+        lateness = LatenessOf(*stats);
         first_picture = stats->first_picture_time > 0 ? stats->first_picture_time - stats->open_time : 0;
         seek = stats->seek_picture_time > 0 ? stats->seek_picture_time - stats->seek_request_time : 0;
     }
     SDL_DestroyWindow(window);
     SDL_Quit();
     avformat_network_deinit();
-    // The stats line stays the last line; the sound played, the spread of |A-V| and the early drops come before it.
+    // The stats line stays the last line; the sound played, the lateness of pictures, the spread of |A-V| and the
+    // early drops come before it.
     printf("audio: played_s=%.2f\n", audio_played);
+    printf("timing: late_mean_ms=%.2f late_p95_ms=%.1f late_max_ms=%.1f\n", lateness.mean_ms, lateness.p95_ms,
+           lateness.max_ms);
     printf("av: mean_ms=%.1f p95_ms=%d steady_max_ms=%.1f dropped_early=%d\n", spread.mean_ms, spread.p95_ms,
            spread.steady_max_ms, static_cast<int>(dropped_early));
     printf("stats: shown=%d dropped=%d max_av_ms=%.1f first_picture_ms=%.1f seek_ms=%.1f duration_s=%.2f\n",
