@@ -306,8 +306,10 @@ private:
     SDL::SDLTexture m_video_texture;
     SDL::SDLTexture m_subtitle_texture{SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND};
     std::optional<PixelSize> m_logical_size;  // kept by aspect modes outside 0 to 7
-    FlipAngle m_turn;                         // from the flip option
-    int m_turn_setting = 0;                   // the flip option m_turn was made from
+    // The size the picture in the video texture was scaled to; none: the picture's own size.
+    std::optional<PixelSize> m_video_texture_prescaled;
+    FlipAngle m_turn;        // from the flip option
+    int m_turn_setting = 0;  // the flip option m_turn was made from
     TextSubtitlePainter m_text_subtitle_painter;
     std::atomic<int> m_visualisation_draws{0};
 
