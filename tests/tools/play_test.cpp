@@ -88,6 +88,8 @@ TEST_F(PlayToolTest, RejectsBadArguments)
     EXPECT_EQ(Play("--speed").status, 2);
     EXPECT_EQ(Play("--seek-after 3 x.mp4").status, 2);
     EXPECT_EQ(Play("").status, 2);
+    EXPECT_EQ(Play("--size 960 x.mp4").status, 2);
+    EXPECT_EQ(Play("--size 0x540 x.mp4").status, 2);
 }
 
 }  // namespace

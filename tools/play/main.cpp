@@ -1,7 +1,7 @@
 // pelmora-play: plays one input in a bare SDL window the way the main window drives the engine.
 // pelmora-play [--start SECONDS] [--seek-after SECONDS:TARGET] [--speed X] [--audio-lang CODE]
 //              [--sub FILE] [--sub-size N] [--sub-delay MS] [--sub-stream N] [--no-subs]
-//              [--at SECONDS:ACTION]... [--format-option KEY=VALUE]... [--no-display] FILE-OR-URL
+//              [--at SECONDS:ACTION]... [--format-option KEY=VALUE]... [--size WxH] [--no-display] FILE-OR-URL
 // Actions at a playback position: "sub-off" closes the subtitle track, "sub=N" switches it to the
 // input's stream N, "sub-delay=MS" sets the subtitle delay, "pause" toggles the pause, "mark" does
 // nothing, "quit" ends playback there (live streams have no end). Each prints "ACTION at POSITION" on the error output, so that scripts can follow playback.
@@ -44,6 +44,7 @@ struct Arguments {
     std::vector<TimedAction> actions;  // in the order given
     std::map<std::string, std::string> format_options;
     bool no_display = false;
+    int width = 960, height = 540;  // of the window
     std::string input;
 };
 
@@ -53,7 +54,7 @@ int Usage()
             "usage: pelmora-play [--start SECONDS] [--seek-after SECONDS:TARGET] [--speed X] [--audio-lang CODE] "
             "[--sub FILE] [--sub-size N] [--sub-delay MS] [--sub-stream N] [--no-subs]\n"
             "       [--at SECONDS:sub-off|sub=N|sub-delay=MS|pause|mark|quit]... [--format-option KEY=VALUE]...\n"
-            "       [--no-display] FILE-OR-URL\n");
+            "       [--size WxH] [--no-display] FILE-OR-URL\n");
     return 2;
 }
 
@@ -122,6 +123,15 @@ bool Parse(int argc, char** argv, Arguments* a)
             const char* equals = v ? strchr(v, '=') : nullptr;
             if (!equals || equals == v) return false;
             a->format_options[std::string(v, equals)] = equals + 1;
+        } else if (arg == "--size") {
+            const char* v = value();
+            const char* x = v ? strchr(v, 'x') : nullptr;
+            double w = 0, h = 0;
+            if (!x || !ParseNumber(std::string(v, x).c_str(), &w) || !ParseNumber(x + 1, &h) || w < 1 || h < 1 ||
+                w > 16384 || h > 16384)
+                return false;
+            a->width = static_cast<int>(w);
+            a->height = static_cast<int>(h);
         } else if (arg == "--no-display") {
             a->no_display = true;
         } else if (a->input.empty() && arg.rfind("--", 0) != 0) {  // an unknown "--" option is an error
@@ -256,8 +266,8 @@ int main(int argc, char** argv)
     }
     g_engine_event = SDL_RegisterEvents(1);
     Uint32 flags = args.no_display ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
-    SDL_Window* window =
-        SDL_CreateWindow("pelmora-play", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 960, 540, flags);
+    SDL_Window* window = SDL_CreateWindow("pelmora-play", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, args.width,
+                                          args.height, flags);
     if (!window) {
         fprintf(stderr, "pelmora-play: cannot create a window: %s\n", SDL_GetError());
         SDL_Quit();
