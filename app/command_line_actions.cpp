@@ -24,6 +24,16 @@ void Open(const QString& media, const CommandLineValues& v, ICommandLineTarget& 
     target.OpenMedia(media, v.videoStream, v.audioStream, v.subtitleStream, StartTimeMicroseconds(v.startTime));
 }
 
+// Two or more plain arguments and no "/f:" or "/n:": the selection goes to the playlist whole.
+bool OpenedSeveral(const CommandLineValues& v, bool mediaFromSwitch, ICommandLineTarget& target)
+{
+    if (mediaFromSwitch || v.plainArguments.size() < 2) return false;
+    QStringList paths;
+    for (const std::string& arg : v.plainArguments) paths << QString::fromStdString(arg);
+    target.OpenSeveral(paths);
+    return true;
+}
+
 }  // namespace
 
 std::int64_t StartTimeMicroseconds(std::int64_t seconds)
@@ -37,7 +47,8 @@ std::int64_t StartTimeMicroseconds(std::int64_t seconds)
 void CarryOutStartupCommandLine(const CCustomCommandLineInfo& info, ICommandLineTarget& target)
 {
     PlaybackSwitches(info, target);
-    if (!info.media.empty()) Open(QString::fromStdString(info.media), info, target, true);
+    if (!info.media.empty() && !OpenedSeveral(info, info.mediaFromSwitch, target))
+        Open(QString::fromStdString(info.media), info, target, true);
     if (!info.subtitle.empty()) target.AddSubtitleFile(QString::fromStdString(info.subtitle));
     if (info.fullScreen) target.ToggleFullScreen();
 }
@@ -58,7 +69,7 @@ int CarryOutForwardedCommandLine(const std::vector<std::string>& argv, ICommandL
     } else if (subtitlePending) {
         target.AddSubtitleFile(QString::fromStdString(line.subtitle));
         subtitlePending = false;
-    } else if (!line.firstArgument.empty()) {
+    } else if (!OpenedSeveral(line, false, target) && !line.firstArgument.empty()) {
         const QString first = QString::fromStdString(line.firstArgument);
         if (target.FileExists(first) || IsCaptureInputName(line.firstArgument)) Open(first, line, target, true);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "app/command_line_parser.h"
 
@@ -29,9 +30,12 @@ public:
     virtual void AddSubtitleFile(const QString& path) = 0;
     virtual void ToggleFullScreen() = 0;
     virtual bool FileExists(const QString& path) const = 0;
+    // Several files at once (a file manager's selection): added to the playlist, the first played.
+    virtual void OpenSeveral(const QStringList& paths) = 0;
 };
 
-// Mute, repeat, shuffle, volume, open the media, add the subtitle, full screen.
+// Mute, repeat, shuffle, volume, open the media (several plain arguments: all of them), add the
+// subtitle, full screen.
 void CarryOutStartupCommandLine(const CCustomCommandLineInfo& info, ICommandLineTarget& target);
 
 // Message 1027. Returns -1 when the line was dropped because a media is still being opened.

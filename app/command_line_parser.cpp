@@ -135,6 +135,7 @@ CCustomCommandLineInfo ParseStartupCommandLine(const std::vector<std::string>& a
             if (dash) continue;  // unknown flag: ignored
         }
         // A plain argument: the first one names the media.
+        info.plainArguments.push_back(arg);
         if (!seenPlain) {
             fileName = arg;
             seenPlain = true;
@@ -150,9 +151,11 @@ ForwardedCommandLine ParseForwardedCommandLine(const std::vector<std::string>& a
     for (size_t i = 1; i < argv.size(); ++i) {
         const std::string& arg = argv[i];
         if (i == 1) line.firstArgument = arg;
-        if (arg.empty() || arg[0] != '/') continue;
-        const std::string flag = arg.substr(1);
-        if (const Switch* s = Find(flag, false)) Apply(line, line.mediaFromSwitch, *s, flag);
+        const Switch* s = arg.empty() || arg[0] != '/' ? nullptr : Find(arg.substr(1), false);
+        if (s)
+            Apply(line, line.mediaFromSwitch, *s, arg.substr(1));
+        else if (!arg.empty() && arg[0] != '-')  // "-" forms are the first start's, unknown here
+            line.plainArguments.push_back(arg);
     }
     return line;
 }

@@ -8,8 +8,9 @@
 
 // Values a command line can carry.
 struct CommandLineValues {
-    std::string media;     // "f:"/"n:" or a plain argument
-    std::string subtitle;  // "sub:"
+    std::string media;                        // "f:"/"n:" or a plain argument
+    std::string subtitle;                     // "sub:"
+    std::vector<std::string> plainArguments;  // every argument that is no switch, in order
     bool fullScreen = false;
     bool mute = false;
     bool repeat = false;

@@ -44,6 +44,8 @@ int main(int argc, char** argv)
 
     PrepareDisplayEnvironment();
     QApplication application(argc, argv);
+    // Desktops match the window, its notifications and its remote control to pelmora.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pelmora"));
     QStringList fullArguments{QCoreApplication::applicationFilePath()};
     for (const std::string& arg : arguments) fullArguments << QString::fromStdString(arg);
 

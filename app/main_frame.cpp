@@ -1,5 +1,7 @@
 #include "app/main_frame.h"
 
+#include <utility>
+
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,6 +15,9 @@
 #include <QVBoxLayout>
 
 #include "app/app_settings.h"
+#include "app/desktop_integration.h"
+#include "app/dialogs/subtitle_dl_dlg.h"
+#include "app/dialogs/subtitle_up_dlg.h"
 #include "app/engine_settings.h"
 #include "app/main_frame_commands.h"
 #include "app/object_holder.h"
@@ -24,6 +29,7 @@
 #include "app/slider_ctrl_ex.h"
 #include "engine/pelmora.h"
 #include "platform/power_session.h"
+#include "platform/session_bus.h"
 #include "platform/string_table.h"
 #include "platform/window_message.h"
 #include "playlist/play_list.h"
@@ -106,12 +112,16 @@ CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* paren
     ApplyTheme();
     RestorePlacement();
     CreateSubtitleManager();
+    m_desktop = std::make_unique<CDesktopIntegration>(*this, m_settings, SessionBusIfRunning());
+    m_desktop->ApplyHotKeys();
 }
 
 CMainFrame::~CMainFrame()
 {
     // The online workers are stopped while this window can still answer them.
     m_subtitles.reset();
+    delete std::exchange(m_subtitleDlDlg, nullptr);
+    delete std::exchange(m_subtitleUpDlg, nullptr);
     // The engine goes before the view's SDL window and the playlist it may report to.
     m_engine.reset();
     if (m_commands) m_commands->SetEngine(nullptr);
@@ -155,6 +165,7 @@ void CMainFrame::ShowControlState()
 {
     m_controlBar->ShowSettingsState();
     m_controlBar->SetPlaying(m_engine && !(m_engine->State() & MediaPlayer::kStatePausedByUser));
+    if (m_desktop) m_desktop->Refresh();
 }
 
 void CMainFrame::SetPowerSession(CPowerSession* session)
@@ -220,6 +231,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     if (m_fullScreen) LeaveFullScreen();
+    m_desktop->Closing();
     SavePlacement();
     SavePlaylistLayout();
     SavePlaylist();
@@ -281,6 +293,7 @@ void CMainFrame::SetVolume(int volume)
     m_controlBar->VolumeSlider().setValue(volume);
     m_controlBar->SetVolumeLabel(volume);
     if (m_engine) m_engine->SetVolume(volume);
+    if (m_desktop) m_desktop->Refresh();
 }
 
 bool CMainFrame::IsOpeningMedia() const
@@ -312,6 +325,13 @@ void CMainFrame::AddSubtitleFile(const QString& path)
 bool CMainFrame::FileExists(const QString& path) const
 {
     return QFileInfo(path).isFile();
+}
+
+void CMainFrame::OpenSeveral(const QStringList& paths)
+{
+    DropFiles(paths);
+    // A selection handed over by the desktop brings the running window to the front.
+    if (isVisible()) m_desktop->Raise();
 }
 
 void CMainFrame::OpenMedia(const std::string& location, int index)

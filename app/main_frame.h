@@ -20,11 +20,14 @@ class CAppSettings;
 class CAppSubtitleSettings;
 class CSubtitleWorkflowHost;
 class SubtitleManager;
+class SubtitleDlDlg;
+class SubtitleUpDlg;
 struct SubtitleDownload;
 struct SubtitleInfo;
 struct SubtitleReport;
 class CMainFrameCommands;
 class CObjectHolder;
+class CDesktopIntegration;
 class IAppServices;
 class CPelmoraView;
 class CPlayList;
@@ -121,6 +124,13 @@ public:
     void OpenUrl(const QString& address);
     void OpenCaptureDevice() override;
     void ShowLogWindow() override;
+    void ShowOnlineSubtitles() override;
+    void ShowSubtitleUpload() override;
+    // The media was closed: both windows start over.
+    void ResetSubtitleWindows();
+    bool IsOnlineSubtitlesWindowVisible() const;
+    SubtitleDlDlg* OnlineSubtitlesWindow() const { return m_subtitleDlDlg; }
+    SubtitleUpDlg* SubtitleUploadWindow() const { return m_subtitleUpDlg; }
     LoggingDialog& LogWindow();  // made on first use, kept until the frame goes
     void ShowMediaInformation() override;
     void ShowAbout() override;
@@ -130,6 +140,9 @@ public:
     void SetPowerSession(CPowerSession* session);
     void SetPowerActions(IPowerActions* actions);
     void RunAfterPlaybackAction(int action);
+    // Remote control, launcher progress, notifications and media keys (the Shortcuts page applies
+    // `GlobalHotKeys` through it).
+    CDesktopIntegration& Desktop() { return *m_desktop; }
 
     // ICommandLineTarget
     bool IsMuted() const override;
@@ -147,6 +160,7 @@ public:
     void AddSubtitleFile(const QString& path) override;
     void ToggleFullScreen() override;
     bool FileExists(const QString& path) const override;
+    void OpenSeveral(const QStringList& paths) override;
 
     // IPlaylistHost
     void OpenMedia(const std::string& location, int index) override;
@@ -197,6 +211,10 @@ private:
     void OnRedraw();
     void ShowFailure(const QString& path, int result);
     void PaintView();
+    // Reads the custom logo again when the settings name another file; true when it changed.
+    bool ReloadLogo();
+    // Hands the idle picture to the engine, which draws it while sound plays with nothing to show.
+    void PushIdlePicture(MediaPlayer::Pelmora& engine) const;
     void OnSuspendOrLock(bool& flag);
     void OnResumeOrUnlock(bool& flag);
     std::intptr_t OnCommandLine(std::uintptr_t wParam, std::intptr_t lParam);
@@ -264,11 +282,14 @@ private:
     std::unique_ptr<CAppSubtitleSettings> m_subtitleSettings;
     std::unique_ptr<CSubtitleWorkflowHost> m_subtitleHost;
     std::unique_ptr<SubtitleManager> m_subtitles;
+    SubtitleDlDlg* m_subtitleDlDlg = nullptr;  // made hidden with the manager, deleted after it
+    SubtitleUpDlg* m_subtitleUpDlg = nullptr;
 
     std::unique_ptr<CPowerSession> m_ownPowerSession;
     std::unique_ptr<CPowerSessionActions> m_ownPowerActions;
     CPowerSession* m_powerSession = nullptr;
     IPowerActions* m_power = nullptr;
+    std::unique_ptr<CDesktopIntegration> m_desktop;
 
     // Full screen: which bars were visible before.
     bool m_menuBarWasVisible = true;

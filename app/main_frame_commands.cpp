@@ -345,6 +345,12 @@ void CMainFrameCommands::FrameCommand(int id)
         case kAbout:
             m_frame.ShowAbout();
             break;
+        case kSubtitlesOnline:
+            m_frame.ShowOnlineSubtitles();
+            break;
+        case kUploadSubtitle:
+            m_frame.ShowSubtitleUpload();
+            break;
         default:
             break;  // the dialogs and panes of later work
     }

@@ -14,6 +14,7 @@ extern "C" {
 
 #include "app/app_settings.h"
 #include "app/command_handlers.h"
+#include "app/desktop_integration.h"
 #include "app/engine_message_loop.h"
 #include "app/engine_settings.h"
 #include "app/main_frame.h"
@@ -66,8 +67,7 @@ bool CMainFrame::OpenMedia(const QString& path, int videoStream, int audioStream
     const QByteArray driver = m_settings.VideoDriverName.compare(QLatin1String("direct3d"), Qt::CaseInsensitive) == 0
                                   ? QByteArray()
                                   : CAppSettings::SdlRenderDriver(m_settings.VideoDriverName).toUtf8();
-    m_engine =
-        std::make_unique<MediaPlayer::Pelmora>(m_view->Window().Get(), driver.isEmpty() ? nullptr : driver.constData());
+    m_engine = MediaPlayer::Pelmora::Create(m_view->Window().Get(), driver.isEmpty() ? nullptr : driver.constData());
     const std::uintptr_t serial = ++m_engineSerial;
     m_playbackStarted = false;
     m_shownSecond = -1;
@@ -113,6 +113,8 @@ void CMainFrame::ConfigureEngine(MediaPlayer::Pelmora& engine)
     engine.SetVolume(m_settings.nVolume);
     engine.SetMute(m_settings.VolumeMute != 0);
     engine.SetVisualMode(m_settings.AudioShowMode);
+    ReloadLogo();
+    PushIdlePicture(engine);
     engine.SetAudioDevice(m_settings.AudioDeviceIndex);
     engine.SetSubtitleStyle(EngineSettings::SubtitleStyleFrom(m_settings));
     engine.SetSpeed(handlers.Speed());
@@ -165,6 +167,7 @@ void CMainFrame::CloseMedia(bool ended)
            stats.first_picture_time.load());
     // 3. Online searches and downloads for this media end with it.
     if (m_subtitles) m_subtitles->AbortTasks(kTaskSearch | kTaskDownload);
+    ResetSubtitleWindows();
     m_resumeTimer->stop();
     m_commands->SetEngine(nullptr);
     m_engine.reset();
@@ -177,6 +180,7 @@ void CMainFrame::CloseMedia(bool ended)
     m_lastClosedPath = m_currentPath;
     ResetAfterClose();
     UninhibitIdle();
+    m_desktop->Refresh();
     // 8.
     if (ended) {
         SyncPlaylistSettings();

@@ -2,7 +2,9 @@
 // power and session events.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include <QImage>
 #include <QLabel>
@@ -16,6 +18,7 @@ extern "C" {
 
 #include "app/app_settings.h"
 #include "app/command_handlers.h"
+#include "app/desktop_integration.h"
 #include "app/main_frame.h"
 #include "app/main_frame_commands.h"
 #include "app/object_holder.h"
@@ -177,6 +180,7 @@ void CMainFrame::OnRefreshTick()
     if (!paused) m_seekedWhilePaused = false;
     if (!m_seekedWhilePaused) ShowPosition(p);
     m_controlBar->SetPlaying(!paused);
+    if (!paused) m_desktop->ShowProgress(SeekBarPosition(p, engine.Duration()));
 }
 
 // The elapsed and remaining time and the seek bar for a position in seconds.
@@ -238,6 +242,8 @@ void CMainFrame::OnPlaybackStarted()
         m_commands->StartThumbnails(engine.VideoStreamIndex());
     // A subtitle of the command line, now that the streams are chosen.
     if (!m_pendingSubtitle.isEmpty()) AddSubtitleFile(std::exchange(m_pendingSubtitle, QString()), -1, true);
+    // 7. The remote control's metadata, and the notification of a minimised window.
+    m_desktop->PlaybackStarted();
     qCInfo(lcFrame, "playback started: %s", qUtf8Printable(m_currentPath));
 }
 
@@ -250,6 +256,7 @@ void CMainFrame::ShowStreamInfo()
 void CMainFrame::OnSeekDone(int seconds)
 {
     m_view->OSD().Show(CCommandHandlers::SeekToText(seconds));
+    m_desktop->SeekDone(seconds);
     // A paused picture does not move the clock on: show where the seek went.
     if (m_engine->State() & MediaPlayer::kStatePausedByUser) {
         m_seekedWhilePaused = true;
@@ -262,11 +269,11 @@ void CMainFrame::OnSubtitleSearchDone()
     // Files found next to the media join the track list on this thread.
     MediaPlayer::Pelmora& engine = *m_engine;
     engine.ApplySubtitleSearch();
-    // A video without any subtitle track: the services are asked. The online subtitles window
-    // does not exist yet, so the search downloads the best result itself.
+    // A video without any subtitle track: the services are asked. While the online subtitles
+    // window is hidden the search downloads the best result itself; an open window lists them.
     if (m_settings.AutoSearchandDownloadSubs && engine.Tracks().CountOfType(MediaPlayer::kTrackSubtitle) == 0 &&
         engine.VideoStreamIndex() >= 0 && !engine.HasAttachedPicture() && !PathIsURL(m_currentPath))
-        StartOnlineSubtitleSearch(true);
+        StartOnlineSubtitleSearch(!IsOnlineSubtitlesWindowVisible());
 }
 
 void CMainFrame::OnSeekBar(int value)
@@ -306,18 +313,35 @@ void CMainFrame::PaintView()
 {
     // While an engine exists its renderer owns the window: it redraws what it shows (picture,
     // visualisation or black). Without one the view shows its idle picture.
+    const bool logoChanged = ReloadLogo();
     if (m_engine) {
+        if (logoChanged) PushIdlePicture(*m_engine);
         if (m_engine->Usable() && (m_engine->State() & MediaPlayer::kStatePlaying) && !m_engine->DisplayDisabled())
             m_engine->RequestRedraw();
         return;
     }
-    // The logo file is read when the setting names another one, not on every paint.
-    const QString path = m_settings.UseCustomLogo ? m_settings.CustomLogoPath : QString();
-    if (path != m_logoPath) {
-        m_logoPath = path;
-        m_logo = path.isEmpty() ? QImage() : QImage(path).convertToFormat(QImage::Format_ARGB32);
-    }
     m_view->PaintIdlePicture(m_logo);
+}
+
+// The logo file is read when the setting names another one, not on every paint.
+bool CMainFrame::ReloadLogo()
+{
+    const QString path = m_settings.UseCustomLogo ? m_settings.CustomLogoPath : QString();
+    if (path == m_logoPath) return false;
+    m_logoPath = path;
+    m_logo = path.isEmpty() ? QImage() : QImage(path).convertToFormat(QImage::Format_ARGB32);
+    return true;
+}
+
+void CMainFrame::PushIdlePicture(MediaPlayer::Pelmora& engine) const
+{
+    const QImage picture =
+        (m_logo.isNull() ? CPelmoraView::BuiltInLogo() : m_logo).convertToFormat(QImage::Format_ARGB32);
+    std::vector<uint32_t> pixels(static_cast<size_t>(picture.width()) * picture.height());
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * picture.width(), picture.constScanLine(y),
+                    static_cast<size_t>(picture.width()) * 4);
+    engine.SetIdlePicture(std::move(pixels), picture.width(), picture.height());
 }
 
 // Suspend and lock pause only a media that plays, and resume only what they paused themselves.

@@ -20,6 +20,7 @@ extern "C" {
 #include "app/app_services.h"
 #include "app/snapshot_name.h"
 #include "engine/pelmora.h"
+#include "engine/recorder.h"
 #include "media/snapshot.h"
 #include "platform/desktop_wallpaper.h"
 #include "platform/startup_ini.h"

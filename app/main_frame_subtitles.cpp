@@ -10,6 +10,8 @@ extern "C" {
 }
 
 #include "app/app_settings.h"
+#include "app/dialogs/subtitle_dl_dlg.h"
+#include "app/dialogs/subtitle_up_dlg.h"
 #include "app/main_frame.h"
 #include "app/online_subtitles.h"
 #include "app/osd_window.h"
@@ -46,6 +48,51 @@ void CMainFrame::CreateSubtitleManager()
     m_subtitleSettings->Sync(m_settings, m_app.Profile());
     m_subtitleHost = std::make_unique<CSubtitleWorkflowHost>(this);
     m_subtitles = std::make_unique<SubtitleManager>(*m_subtitleSettings, *m_subtitleHost);
+    // Both windows exist, hidden, from now on: the workers report to them.
+    SubtitleDlDlg::Actions search;
+    search.startSearch = [this] { StartOnlineSubtitleSearch(false); };
+    search.startDownload = [this](const SubtitleInfo& result) {
+        if (m_subtitles) m_subtitles->StartDownload(result);
+    };
+    search.abort = [this] {
+        if (m_subtitles) m_subtitles->AbortTasks(kTaskSearch | kTaskDownload);
+    };
+    m_subtitleDlDlg = new SubtitleDlDlg(std::move(search), m_app.Profile(), this);
+    SubtitleUpDlg::Actions upload;
+    upload.startUpload = [this] {
+        if (m_subtitles) m_subtitles->StartUpload();
+    };
+    upload.abort = [this] {
+        if (m_subtitles) m_subtitles->AbortTasks(kTaskUpload);
+    };
+    m_subtitleUpDlg = new SubtitleUpDlg(m_subtitles->Registry().Providers(), std::move(upload), m_app.Profile(), this);
+}
+
+void CMainFrame::ShowOnlineSubtitles()
+{
+    if (!m_subtitleDlDlg) return;
+    m_subtitleDlDlg->show();
+    m_subtitleDlDlg->raise();
+    m_subtitleDlDlg->activateWindow();
+}
+
+void CMainFrame::ShowSubtitleUpload()
+{
+    if (!m_subtitleUpDlg) return;
+    m_subtitleUpDlg->show();
+    m_subtitleUpDlg->raise();
+    m_subtitleUpDlg->activateWindow();
+}
+
+bool CMainFrame::IsOnlineSubtitlesWindowVisible() const
+{
+    return m_subtitleDlDlg && m_subtitleDlDlg->isVisible();
+}
+
+void CMainFrame::ResetSubtitleWindows()
+{
+    if (m_subtitleDlDlg) m_subtitleDlDlg->OnReport(Msg::kSearchReset, 0, 0, nullptr);
+    if (m_subtitleUpDlg) m_subtitleUpDlg->OnReport(Msg::kUploadReset, 0, nullptr);
 }
 
 void CMainFrame::StartOnlineSubtitleSearch(bool automatic)
@@ -106,14 +153,34 @@ std::intptr_t CMainFrame::OnUploadRequest(SubtitleInfo& request)
     return request.data.empty() ? 0 : 1;
 }
 
-// Until the online subtitle windows exist, their reports go to the log and the OSD.
+// The reports go to their windows, and to the log.
 void CMainFrame::OnSubtitleReport(const SubtitleReport& report)
 {
+    if (report.target == SubtitleWorkflowHost::kUploadWindow) {
+        if (m_subtitleUpDlg) m_subtitleUpDlg->OnReport(report.message, report.wParam, report.object);
+        if (report.message == Msg::kUploadResult)
+            Log(AV_LOG_INFO, QStringLiteral("online subtitles: upload result %1").arg(report.wParam));
+        return;
+    }
+    switch (report.message) {
+        case Msg::kSearchStarting:
+        case Msg::kSearchThreadStarts:
+        case Msg::kSearchThreadDone:
+        case Msg::kSearchTaskDone:
+            // A search that was replaced (a refresh, another media) keeps reporting until its
+            // threads end: only the latest one reaches the window.
+            if (!m_subtitles || report.search != m_subtitles->CurrentSearch()) return;
+            break;
+        default:
+            break;
+    }
+    if (m_subtitleDlDlg) m_subtitleDlDlg->OnReport(report.message, report.wParam, report.lParam, report.object);
     // The object is a result or a request for most reports; the cases below read it as that.
     const auto* info = static_cast<const SubtitleInfo*>(report.object);
     switch (report.message) {
         case Msg::kSearchStarting:
-            m_view->OSD().Show(tr("Searching subtitles online..."));
+            if (!m_subtitleDlDlg || !m_subtitleDlDlg->isVisible())
+                m_view->OSD().Show(tr("Searching subtitles online..."));
             break;
         case Msg::kSearchThreadStarts:
             if (info && info->provider)
@@ -154,10 +221,6 @@ void CMainFrame::OnSubtitleReport(const SubtitleReport& report)
         case Msg::kSearchTaskDone:
             Log(AV_LOG_INFO, report.wParam ? QStringLiteral("online subtitles: search aborted")
                                            : QStringLiteral("online subtitles: search finished"));
-            if (!report.wParam && report.lParam) m_view->OSD().Show(tr("No subtitle downloaded"));
-            break;
-        case Msg::kUploadResult:
-            Log(AV_LOG_INFO, QStringLiteral("online subtitles: upload result %1").arg(report.wParam));
             break;
         default:
             break;

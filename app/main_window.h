@@ -44,4 +44,7 @@ public:
     virtual void ShowMediaInformation() = 0;
     virtual void ShowAbout() = 0;
     virtual void ShowLogWindow() = 0;
+    // The online subtitle windows.
+    virtual void ShowOnlineSubtitles() = 0;
+    virtual void ShowSubtitleUpload() = 0;
 };

@@ -56,7 +56,8 @@ std::intptr_t CSubtitleWorkflowHost::Send(Target target, int message, std::uintp
     std::shared_ptr<void> payload(object, [](void*) {});
     if (target != kMainFrame) {
         windowMessage = WindowMessages::kSubtitleReport;
-        payload = std::make_shared<SubtitleReport>(SubtitleReport{target, message, wParam, lParam, object});
+        payload = std::make_shared<SubtitleReport>(
+            SubtitleReport{target, message, wParam, lParam, object, ReportingSearch()});
     }
     std::shared_ptr<CWindowMessage::Reply> reply;
     {

@@ -18,7 +18,8 @@ struct SubtitleReport {
     int message;
     std::uintptr_t wParam;
     std::intptr_t lParam;
-    void* object;  // what the report is about (a result, a result list, a provider), or null
+    void* object;         // what the report is about (a result, a result list, a provider), or null
+    uint32_t search = 0;  // the number of the search that sent it (0: not a search's worker)
 };
 
 // The subtitle services' view of the settings: a copy the workers may read while the user

@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 #include "media/audio_filters.h"
 #include "media/filter_graph.h"
 
@@ -74,7 +74,7 @@ AudioFormat ToAudioFormat(const AudioParams& p)
 
 }  // namespace
 
-int Pelmora::OpenAudioDevice(uint64_t wanted_layout, int wanted_channels, int wanted_rate, AudioParams* params)
+int PelmoraEngine::OpenAudioDevice(uint64_t wanted_layout, int wanted_channels, int wanted_rate, AudioParams* params)
 {
     static const int next_channels[] = {0, 0, 1, 6, 2, 6, 4, 6};
     static const int next_rates[] = {0, 44100, 48000, 96000, 192000};
@@ -102,7 +102,7 @@ int Pelmora::OpenAudioDevice(uint64_t wanted_layout, int wanted_channels, int wa
     wanted.silence = 0;
     wanted.samples = static_cast<Uint16>(
         std::max(kMinBufferSize, 2 << av_log2(static_cast<unsigned>(wanted.freq / kMaxCallbacksPerSecond))));
-    wanted.callback = &Pelmora::AudioCallback;
+    wanted.callback = &PelmoraEngine::AudioCallback;
     wanted.userdata = this;
     std::string name;
     int index = m_audio_device_index;
@@ -155,7 +155,7 @@ int Pelmora::OpenAudioDevice(uint64_t wanted_layout, int wanted_channels, int wa
     return static_cast<int>(obtained.size);
 }
 
-int Pelmora::OpenAudioPath(AVCodecContext* context, int position)
+int PelmoraEngine::OpenAudioPath(AVCodecContext* context, int position)
 {
     AudioParams source;
     source.freq = context->sample_rate;
@@ -199,7 +199,7 @@ int Pelmora::OpenAudioPath(AVCodecContext* context, int position)
     return 0;
 }
 
-void Pelmora::CloseAudioPath()
+void PelmoraEngine::CloseAudioPath()
 {
     m_audio_decoder.AbortThread();
     if (m_audio_device) SDL_CloseAudioDevice(m_audio_device);
@@ -212,7 +212,7 @@ void Pelmora::CloseAudioPath()
     EndSpectrum();
 }
 
-int Pelmora::AudioThread()
+int PelmoraEngine::AudioThread()
 {
     std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
     if (!frame) return AVERROR(ENOMEM);
@@ -299,7 +299,7 @@ int Pelmora::AudioThread()
 // Sound that starts before the first picture leaves the video behind, and the refresh catches up by
 // dropping pictures: until a picture is queued (or the hold times out) the device plays silence and
 // the audio clock stays unset.
-bool Pelmora::AudioStartHeld()
+bool PelmoraEngine::AudioStartHeld()
 {
     const double until = m_audio_start_hold;
     if (until == 0.0) return false;
@@ -309,7 +309,7 @@ bool Pelmora::AudioStartHeld()
     return false;
 }
 
-int Pelmora::NextAudioData()
+int PelmoraEngine::NextAudioData()
 {
     if (m_paused || AudioStartHeld()) return -1;
     FrameQueue& queue = m_audio_decoder.Frames();
@@ -399,9 +399,9 @@ int Pelmora::NextAudioData()
     return resampled_size;
 }
 
-void Pelmora::AudioCallback(void* opaque, uint8_t* stream, int length)
+void PelmoraEngine::AudioCallback(void* opaque, uint8_t* stream, int length)
 {
-    auto* self = static_cast<Pelmora*>(opaque);
+    auto* self = static_cast<PelmoraEngine*>(opaque);
     if (!self) {
         memset(stream, 0, static_cast<size_t>(length));
         return;
@@ -410,7 +410,7 @@ void Pelmora::AudioCallback(void* opaque, uint8_t* stream, int length)
 }
 
 // Volumes above 128 are applied here with saturation: SDL's mixer wraps loud 16-bit samples.
-void Pelmora::MixInto(uint8_t* stream, const uint8_t* data, int k)
+void PelmoraEngine::MixInto(uint8_t* stream, const uint8_t* data, int k)
 {
     int volume = m_volume;
     if (volume <= 128) {
@@ -431,7 +431,7 @@ void Pelmora::MixInto(uint8_t* stream, const uint8_t* data, int k)
     }
 }
 
-void Pelmora::FillAudio(uint8_t* stream, int length)
+void PelmoraEngine::FillAudio(uint8_t* stream, int length)
 {
     m_audio_callback_time = av_gettime_relative();
     while (length > 0) {
@@ -472,7 +472,7 @@ void Pelmora::FillAudio(uint8_t* stream, int length)
     }
 }
 
-void Pelmora::UpdateSampleRing(const uint8_t* data, int n)
+void PelmoraEngine::UpdateSampleRing(const uint8_t* data, int n)
 {
     int index = m_sample_ring_index;
     if (m_options.float_output) {

@@ -1,7 +1,7 @@
 // Engine object: construction, options, Open and the close procedure.
 // Lock order: a frame queue's lock before a clock's lock; the subtitle-file input's lock before the
 // subtitle packet queue's lock.
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 #include "media/sub_draw.h"
 #include "media/audio_visualisation.h"
 #include "media/sdl_render_setup.h"
@@ -19,7 +19,12 @@ extern "C" {
 
 namespace MediaPlayer {
 
-Pelmora::Pelmora(SDL_Window* window, const char* render_driver)
+std::unique_ptr<Pelmora> Pelmora::Create(SDL_Window* window, const char* render_driver)
+{
+    return std::make_unique<PelmoraEngine>(window, render_driver);
+}
+
+PelmoraEngine::PelmoraEngine(SDL_Window* window, const char* render_driver)
     : m_window(window),
       m_render_driver(render_driver ? render_driver : ""),
       m_renderer(std::make_unique<SDL::SDLRenderer>()),
@@ -38,15 +43,16 @@ Pelmora::Pelmora(SDL_Window* window, const char* render_driver)
     SDL::SetRenderDriverHint(render_driver);
 }
 
-Pelmora::~Pelmora()
+PelmoraEngine::~PelmoraEngine()
 {
     Close();
     ReleaseTextures();  // textures go before their renderer
     m_visual_texture.Release();
+    m_idle_texture.Release();
     m_renderer.reset();
 }
 
-void Pelmora::SetInput(const std::string& input)
+void PelmoraEngine::SetInput(const std::string& input)
 {
     ClassifiedInput classified = ClassifyInput(input);
     m_input_format = nullptr;
@@ -64,19 +70,19 @@ void Pelmora::SetInput(const std::string& input)
     m_input = classified;
 }
 
-std::string Pelmora::InputAddress() const
+std::string PelmoraEngine::InputAddress() const
 {
     std::lock_guard lock(m_info_mutex);
     return m_input.address;
 }
 
-std::string Pelmora::Title() const
+std::string PelmoraEngine::Title() const
 {
     std::lock_guard lock(m_info_mutex);
     return m_title;
 }
 
-bool Pelmora::StartMessageLoop(MessageLoop callback)
+bool PelmoraEngine::StartMessageLoop(MessageLoop callback)
 {
     if (!callback) return false;
     try {
@@ -88,7 +94,7 @@ bool Pelmora::StartMessageLoop(MessageLoop callback)
     return true;
 }
 
-bool Pelmora::CreateRenderer()
+bool PelmoraEngine::CreateRenderer()
 {
     SDL::RendererOptions options;
     options.vsync = m_options.vsync;
@@ -99,7 +105,7 @@ bool Pelmora::CreateRenderer()
     return m_renderer->Info().num_texture_formats > 0;
 }
 
-bool Pelmora::Open()
+bool PelmoraEngine::Open()
 {
     if (!m_window) return false;
     if (!CreateRenderer()) return false;
@@ -123,12 +129,12 @@ bool Pelmora::Open()
     return true;
 }
 
-void Pelmora::JoinThread(std::thread& thread)
+void PelmoraEngine::JoinThread(std::thread& thread)
 {
     if (thread.joinable()) thread.join();
 }
 
-void Pelmora::Close()
+void PelmoraEngine::Close()
 {
     if (m_state.fetch_or(kStateClosing) & kStateClosing) return;
     m_main_input.SetAbort(true);
@@ -167,7 +173,7 @@ void Pelmora::Close()
     JoinThread(m_message_thread);
 }
 
-int Pelmora::CurrentTrack(int media_type) const
+int PelmoraEngine::CurrentTrack(int media_type) const
 {
     switch (media_type) {
         case kTrackVideo:
@@ -181,7 +187,7 @@ int Pelmora::CurrentTrack(int media_type) const
     }
 }
 
-void Pelmora::SetSpeed(float speed)
+void PelmoraEngine::SetSpeed(float speed)
 {
     m_speed = speed;
     {
@@ -192,21 +198,21 @@ void Pelmora::SetSpeed(float speed)
     m_video_reconfigure = true;
 }
 
-void Pelmora::SetEffects(bool on)
+void PelmoraEngine::SetEffects(bool on)
 {
     m_effects = on;
     std::lock_guard lock(m_video_filter_mutex);
     m_video_reconfigure = true;
 }
 
-void Pelmora::SetSubtitleDelay(int64_t delay_ms)
+void PelmoraEngine::SetSubtitleDelay(int64_t delay_ms)
 {
     m_subtitle_delay = delay_ms < -2147483647LL ? AV_NOPTS_VALUE : delay_ms;
     // While paused no new picture comes: redraw the one on screen with the subtitle moved.
     RequestRedraw();
 }
 
-void Pelmora::SetVisualMode(int mode)
+void PelmoraEngine::SetVisualMode(int mode)
 {
     m_options.visual_mode = mode;
     if (!m_video_stream) m_show_mode = mode;
@@ -222,13 +228,13 @@ void Pelmora::SetVisualMode(int mode)
     }
 }
 
-void Pelmora::SetAspectMode(int mode)
+void PelmoraEngine::SetAspectMode(int mode)
 {
     m_options.aspect_mode = mode;
     RequestRedraw();
 }
 
-void Pelmora::SetFlip(int flip)
+void PelmoraEngine::SetFlip(int flip)
 {
     m_options.flip = flip;
     RequestRedraw();
@@ -236,7 +242,7 @@ void Pelmora::SetFlip(int flip)
 
 // SDL reads the quality when a texture is created: both textures and every queued picture are
 // uploaded again at the next drawing.
-void Pelmora::SetScaleQuality(int quality)
+void PelmoraEngine::SetScaleQuality(int quality)
 {
     m_options.scale_quality = quality;
     SDL::SetScaleQualityHint(quality);
@@ -246,13 +252,13 @@ void Pelmora::SetScaleQuality(int quality)
     RequestRedraw();
 }
 
-void Pelmora::SetZoom(float zoom)
+void PelmoraEngine::SetZoom(float zoom)
 {
     m_options.zoom = zoom;
     RequestRedraw();
 }
 
-int Pelmora::RequestRedraw()
+int PelmoraEngine::RequestRedraw()
 {
     if (m_state & kStatePlaying) {
         if (!m_video_stream && m_renderer->Get()) {
@@ -265,7 +271,7 @@ int Pelmora::RequestRedraw()
     return 0;
 }
 
-double Pelmora::Position() const
+double PelmoraEngine::Position() const
 {
     double position = MasterClock();
     if (std::isnan(position)) return position;
@@ -276,7 +282,7 @@ double Pelmora::Position() const
     return position;
 }
 
-bool Pelmora::HasAttachedPicture() const
+bool PelmoraEngine::HasAttachedPicture() const
 {
     AVStream* video = m_video_stream;
     return video && (video->disposition & AV_DISPOSITION_ATTACHED_PIC);

@@ -1,47 +1,26 @@
 #pragma once
 
+// The playback engine as the rest of the player sees it. Its threads, queues and decoders live behind
+// this interface (engine/pelmora_engine.h), so a change inside the engine rebuilds only the engine.
+
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <SDL_render.h>
 
 #include "engine/audio_params.h"
 #include "engine/av_clock.h"
-#include "engine/decoder.h"
-#include "engine/demuxer.h"
-#include "engine/display_geometry.h"
 #include "engine/input_kind.h"
 #include "engine/message_queue.h"
 #include "engine/pelmora_options.h"
-#include "engine/recorder.h"
 #include "engine/stream_list.h"
-#include "engine/sub_decoder.h"
-#include "engine/subtitle_search.h"
-#include "engine/video_site_resolver.h"
-#include "media/pixel_format_table.h"
-#include "media/sdl_renderer.h"
-#include "media/sdl_surface.h"
-#include "media/sdl_texture.h"
 #include "media/subtitle_style.h"
 
-struct AVDictionary;
+struct AVFormatContext;
 struct AVFrame;
-struct AVInputFormat;
-struct AVStream;
 struct SDL_Window;
-struct SwrContext;
-
-namespace SDL {
-class SDLRenderer;
-}
 
 namespace SDL {
 class SDLRenderer;
@@ -50,7 +29,9 @@ class SDLTexture;
 
 namespace MediaPlayer {
 
-class SpectrumDisplay;
+class CSubDecoder;
+class Decoder;
+class Recorder;
 
 // State word bits, read freely by the main frame.
 enum StateBits {
@@ -93,384 +74,131 @@ struct PlaybackStats {
 class Pelmora {
 public:
     using MessageLoop = std::function<int(Pelmora*)>;
-    static constexpr int kSampleRingSize = 0x80000;
+    static constexpr double kNoPosition = __builtin_nan("");
 
-    Pelmora(SDL_Window* window, const char* render_driver);
-    virtual ~Pelmora();
+    // An engine drawing into `window` (not owned); a null driver lets SDL choose.
+    static std::unique_ptr<Pelmora> Create(SDL_Window* window, const char* render_driver);
+    virtual ~Pelmora() = default;
     Pelmora(const Pelmora&) = delete;
     Pelmora& operator=(const Pelmora&) = delete;
 
     // --- Options and input (between construction and StartMessageLoop) ---
-    void SetOptions(const PelmoraOptions& options) { m_options = options; }
-    const PelmoraOptions& Options() const { return m_options; }
-    void SetInput(const std::string& input);
-    bool StartMessageLoop(MessageLoop callback);
-    bool Open();
+    virtual void SetOptions(const PelmoraOptions& options) = 0;
+    virtual const PelmoraOptions& Options() const = 0;
+    virtual void SetInput(const std::string& input) = 0;
+    virtual bool StartMessageLoop(MessageLoop callback) = 0;
+    virtual bool Open() = 0;
     // The close procedure: runs once (the destructor calls it too).
-    void Close();
+    virtual void Close() = 0;
 
     // --- Commands (user-interface thread) ---
-    void TogglePause();
-    bool StepFrame();
-    void SeekRelative(double increment, double position = kNoPosition);
-    void SeekTo(int64_t target_us);
-    void SeekChapter(double increment, int step);
-    bool SwitchTrack(int media_type, int position);
-    void CloseTrack(int media_type);
-    void SetSpeed(float speed);
-    void SetVolume(int volume) { m_volume = volume; }
-    void SetMute(bool mute) { m_mute = mute; }
-    void SetAudioDevice(int index) { m_audio_device_index = index; }
-    void SetEffects(bool on);
-    bool Effects() const { return m_effects; }
-    void SetContrast(double value) { m_contrast = value; }
-    void SetBrightness(double value) { m_brightness = value; }
-    void SetSaturation(double value) { m_saturation = value; }
-    void SetVisualMode(int mode);
-    void SetShowMode(int mode) { m_show_mode = mode; }
-    void SetSubtitleDelay(int64_t delay_ms);
-    void SetSubtitleOffset(int pixels) { m_options.subtitle_offset = pixels; }
-    void SetAspectMode(int mode);
-    void SetFlip(int flip);
-    void SetScaleQuality(int quality);
-    void SetZoom(float zoom);
-    // Posts a message without arguments (the subtitle search's 106).
-    void Notify(int what) { m_messages.Post(what); }
-    bool RefreshVideo();
-    int RequestRedraw();
-    double Position() const;
-    bool HasAttachedPicture() const;
-    int Volume() const { return m_volume; }
-    bool Muted() const { return m_mute; }
-    float Speed() const { return m_speed; }
+    virtual void TogglePause() = 0;
+    virtual bool StepFrame() = 0;
+    virtual void SeekRelative(double increment, double position) = 0;
+    void SeekRelative(double increment) { SeekRelative(increment, kNoPosition); }
+    virtual void SeekTo(int64_t target_us) = 0;
+    virtual void SeekChapter(double increment, int step) = 0;
+    virtual bool SwitchTrack(int media_type, int position) = 0;
+    virtual void CloseTrack(int media_type) = 0;
+    virtual void SetSpeed(float speed) = 0;
+    virtual void SetVolume(int volume) = 0;
+    virtual void SetMute(bool mute) = 0;
+    virtual void SetAudioDevice(int index) = 0;
+    virtual void SetEffects(bool on) = 0;
+    virtual bool Effects() const = 0;
+    virtual void SetContrast(double value) = 0;
+    virtual void SetBrightness(double value) = 0;
+    virtual void SetSaturation(double value) = 0;
+    virtual void SetVisualMode(int mode) = 0;
+    virtual void SetShowMode(int mode) = 0;
+    virtual void SetSubtitleDelay(int64_t delay_ms) = 0;
+    virtual void SetSubtitleOffset(int pixels) = 0;
+    virtual void SetAspectMode(int mode) = 0;
+    virtual void SetFlip(int flip) = 0;
+    virtual void SetScaleQuality(int quality) = 0;
+    virtual void SetZoom(float zoom) = 0;
+    virtual bool RefreshVideo() = 0;
+    virtual int RequestRedraw() = 0;
+    virtual double Position() const = 0;
+    virtual bool HasAttachedPicture() const = 0;
+    virtual int Volume() const = 0;
+    virtual bool Muted() const = 0;
+    virtual float Speed() const = 0;
     // Seconds from the input's start of the last time seek asked for; NaN before any or when seeking by bytes.
-    double PendingSeekTarget() const;
+    virtual double PendingSeekTarget() const = 0;
 
     // --- Readable state ---
-    int State() const { return m_state.load(); }
-    bool Usable() const { return (m_state.load() & 9) == 1; }
-    MessageQueue& Messages() { return m_messages; }
-    std::string InputAddress() const;
-    std::string Title() const;
-    InputKind Kind() const { return m_input.kind; }
-    bool IsCaptureInput() const { return m_input.kind == InputKind::kCapture || m_input.kind == InputKind::kDesktop; }
-    int64_t Duration() const { return m_duration; }
-    int64_t DurationSeconds() const { return m_duration_seconds; }
-    const TrackList& Tracks() const { return m_tracks; }
-    int CurrentTrack(int media_type) const;
-    int VideoStreamIndex() const { return m_video_stream_index; }
-    int AudioStreamIndex() const { return m_audio_stream_index; }
-    int SubtitleStreamIndex() const { return m_subtitle_stream_index; }
-    int64_t SubtitleDelay() const { return m_subtitle_delay; }
-    bool DisplayDisabled() const { return m_options.display_disabled; }
-    AVFormatContext* FormatContext() const { return m_main_input.Context(); }
-    int HwAccelMode() const { return m_options.hwaccel_mode; }
-    PlaybackStats& Stats() { return m_stats; }
-    const AudioParams& DeviceParams() const { return m_audio_target; }
+    virtual int State() const = 0;
+    bool Usable() const { return (State() & 9) == 1; }
+    virtual MessageQueue& Messages() = 0;
+    virtual std::string InputAddress() const = 0;
+    virtual std::string Title() const = 0;
+    virtual InputKind Kind() const = 0;
+    bool IsCaptureInput() const { return Kind() == InputKind::kCapture || Kind() == InputKind::kDesktop; }
+    virtual int64_t Duration() const = 0;
+    virtual const TrackList& Tracks() const = 0;
+    virtual int CurrentTrack(int media_type) const = 0;
+    virtual int VideoStreamIndex() const = 0;
+    virtual int AudioStreamIndex() const = 0;
+    virtual int64_t SubtitleDelay() const = 0;
+    virtual bool DisplayDisabled() const = 0;
+    virtual AVFormatContext* FormatContext() const = 0;
+    virtual PlaybackStats& Stats() = 0;
+    virtual const AudioParams& DeviceParams() const = 0;
 
     // --- Clocks and synchronisation ---
-    int MasterSyncType() const;
-    double MasterClock() const;
-    double TargetDelay(double delay) const;
-    AVClock& AudioClock() { return m_audio_clock; }
-    AVClock& VideoClock() { return m_video_clock; }
-    AVClock& ExternalClock() { return m_external_clock; }
-    bool Paused() const { return m_paused; }
+    virtual int MasterSyncType() const = 0;
+    virtual AVClock& AudioClock() = 0;
+    virtual AVClock& VideoClock() = 0;
+    virtual bool Paused() const = 0;
 
     // Test and tool hook: sees every block of device samples after volume and mute.
-    void SetMixObserver(std::function<void(const uint8_t*, int)> observer) { m_mix_observer = std::move(observer); }
+    virtual void SetMixObserver(std::function<void(const uint8_t*, int)> observer) = 0;
     // Test hook: called by the decoder threads for every frame that enters a frame queue
     // (media type, frame serial, serial of its packet queue at that moment, pts in seconds, the frame).
     using FrameObserver = std::function<void(int, int, int, double, const AVFrame*)>;
-    void SetFrameObserver(FrameObserver observer) { m_frame_observer = std::move(observer); }
+    virtual void SetFrameObserver(FrameObserver observer) = 0;
     // Copies the last `count` samples of the visualisation ring (oldest first).
-    std::vector<int16_t> RecentSamples(int count) const;
-    int SampleRingIndex() const { return m_sample_ring_index; }
+    virtual std::vector<int16_t> RecentSamples(int count) const = 0;
+    virtual int SampleRingIndex() const = 0;
     // Magnitudes of the spectrum of the recent samples of one channel (bins of rate / (2 * bins)).
-    std::vector<float> SpectrumOf(int channel, int bits) const;
+    virtual std::vector<float> SpectrumOf(int channel, int bits) const = 0;
 
-    Decoder& VideoDecoder() { return m_video_decoder; }
-    Decoder& AudioDecoder() { return m_audio_decoder; }
-    CSubDecoder& SubtitleDecoder() { return m_subtitle_decoder; }
+    virtual Decoder& VideoDecoder() = 0;
+    virtual CSubDecoder& SubtitleDecoder() = 0;
 
-    static constexpr double kNoPosition = __builtin_nan("");
-
-    // ===== Subtitles (engine/sub_decoder_external.cpp, engine/subtitle_search_engine.cpp) =====
+    // --- Subtitles ---
     // Opens a subtitle file as the subtitle track; position -1 appends its streams to the track list,
     // stream_number -1 takes its best subtitle stream. Returns 0 or a negative FFmpeg error.
-    int OpenExternalSubtitle(const std::string& path, int position, int stream_number);
-    void SetSubtitleStyle(const SubtitleStyle& style);
-    SubtitleStyle CurrentSubtitleStyle() const;
-    double MainStartTime() const;
+    virtual int OpenExternalSubtitle(const std::string& path, int position, int stream_number) = 0;
+    virtual void SetSubtitleStyle(const SubtitleStyle& style) = 0;
     // On message 106, on the user-interface thread: appends the files the search found to the track
     // list and opens the one it chose. True when a file was opened.
-    bool ApplySubtitleSearch();
-    // ===== end of subtitles block =====
-
-    // ===== Recording and snapshots (engine/recording.cpp, engine/snapshot_picture.cpp) =====
-    // Stops a recording that runs, then records the streams being played into a new file in `folder`.
-    bool StartRecording(const std::string& folder);
-    void StopRecording();
-    bool IsRecording() const { return m_recorder.Recording(); }
-    const Recorder& RecorderState() const { return m_recorder; }
-    // A copy of the picture on screen with the subtitles shown on it burned in (owned by the
-    // caller); null without a picture.
-    AVFrame* GetPictureWithSubtitles();
-    // ===== end of recording block =====
-
-protected:
-    // The search for subtitle files next to the media, on its own thread: records what it finds
-    // and posts 106. Returns 0 done, 1 aborted, -1 failed.
-    virtual int FindExternalSubtitles();
-
-private:
-    // pelmora.cpp
-    bool CreateRenderer();
-    void JoinThread(std::thread& thread);
-    // read_thread.cpp
-    int ReadThread();
-    int OpenMainInput();
-    int ReadLoop();
-    int FinishReadThread(int result);
-    bool ResolveVideoSite();
-    int ProbeStreams();
-    int ReadOnePacket(AVPacket* packet);
-    bool PlaybackDrained();
-    bool WaitForMore(int ms);
-    // stream_choice.cpp
-    void ChooseStreams();
-    int OpenEntryOfStream(int media_type, int stream_index, const std::string& languages);
-    int OpenTrack(int position);
-    void CloseTrackAt(int position);
-    int StartDecoderFor(const CStreamList& entry, AVStream* stream, AVCodecContext* context, int position);
-    int SubtitleThread();
-    // seeking.cpp
-    void RequestSeekTarget(int64_t target);
-    void NoteSeekCommand();
-    void CarryOutSeek();
-    bool LoopToStart();
-    // sync.cpp
-    void DoTogglePause();
-    int WantedSampleCount(int samples, int sample_rate);
-    void UpdateExternalClockSpeed();
-    void StartAccurateSeek();
-    bool AccurateSeekAudio(const AVFrame* frame);
-    bool AccurateSeekVideo(const AVFrame* frame, double pts);
-    // video_thread.cpp
-    int VideoThread();
-    int QueuePicture(AVFrame* frame, double pts, double duration, int64_t pos, int serial);
-    // audio_output.cpp
-    int OpenAudioPath(AVCodecContext* context, int position);
-    void CloseAudioPath();
-    int OpenAudioDevice(uint64_t wanted_layout, int wanted_channels, int wanted_rate, AudioParams* params);
-    int AudioThread();
-    int NextAudioData();
-    bool AudioStartHeld();
-    static void AudioCallback(void* opaque, uint8_t* stream, int length);
-    void FillAudio(uint8_t* stream, int length);
-    void MixInto(uint8_t* stream, const uint8_t* data, int k);
-    void UpdateSampleRing(const uint8_t* data, int n);
-    // visualisation.cpp
-    int VisualisationStart(int data_used, int channels);
-    void EndSpectrum();
-    void ClearVisualisation();
-    // refresh_timer.cpp
-    void RefreshTimerThread();
-
-public:
-    void DrawVisualisation();  // waves or spectrum through the renderer (visualisation.cpp)
-
-    // ===== Video refresh and display (engine/video_refresh*.cpp; members may be added here) =====
-    // One refresh pass on the user-interface thread, run by RefreshVideo under the refresh flag.
-    void RefreshPictures();
+    virtual bool ApplySubtitleSearch() = 0;
     // Text subtitles for a picture: renders the time (ms) for the window and picture sizes into the
     // subtitle texture; true when that texture is to be drawn. Set by the subtitle decoder's owner.
     using TextSubtitlePainter = std::function<bool(SDL::SDLRenderer&, SDL::SDLTexture&, int64_t, int, int, int, int)>;
-    void SetTextSubtitlePainter(TextSubtitlePainter painter) { m_text_subtitle_painter = std::move(painter); }
+    virtual void SetTextSubtitlePainter(TextSubtitlePainter painter) = 0;
+
+    // --- Recording and snapshots ---
+    // Stops a recording that runs, then records the streams being played into a new file in `folder`.
+    virtual bool StartRecording(const std::string& folder) = 0;
+    virtual void StopRecording() = 0;
+    virtual bool IsRecording() const = 0;
+    virtual const Recorder& RecorderState() const = 0;
+    // A copy of the picture on screen with the subtitles shown on it burned in (owned by the
+    // caller); null without a picture.
+    virtual AVFrame* GetPictureWithSubtitles() = 0;
+
+    // The picture shown centred on black while sound plays with nothing to draw (no video, no
+    // visualisation): `width` x `height` packed ARGB32 pixels; an empty one leaves the view black.
+    virtual void SetIdlePicture(std::vector<uint32_t> argb, int width, int height) = 0;
+
     // How often the visualisation was drawn (tests).
-    int VisualisationDraws() const { return m_visualisation_draws; }
+    virtual int VisualisationDraws() const = 0;
 
-private:
-    void RefreshVisualisation();
-    void TakeDuePictures();
-    void ExpireSubtitles();
-    void CountShownPicture(double late);
-    // The next picture or visualisation is due `remaining` seconds after `now`: the timer's next request.
-    void LowerRemainingTime(double now, double remaining);
-    void DisplayStep();
-    void DrawPicture();
-    bool DrawBitmapSubtitle(const FFFrame& picture);
-    void DrawTextSubtitle(const FFFrame& picture, const LogicalViewport& viewport);
-    void ReleaseTextures();
-
-    SDL::SDLTexture m_video_texture;
-    SDL::SDLTexture m_subtitle_texture{SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND};
-    std::optional<PixelSize> m_logical_size;  // kept by aspect modes outside 0 to 7
-    // The size the picture in the video texture was scaled to; none: the picture's own size.
-    std::optional<PixelSize> m_video_texture_prescaled;
-    FlipAngle m_turn;        // from the flip option
-    int m_turn_setting = 0;  // the flip option m_turn was made from
-    TextSubtitlePainter m_text_subtitle_painter;
-    std::atomic<int> m_visualisation_draws{0};
-
-public:
-    // ===== end of video refresh block =====
-
-private:
-    // The owned parts, in construction order.
-    Demuxer m_main_input{1, -1};
-    Demuxer m_subtitle_input{1, 0};
-    Decoder m_audio_decoder;
-    Decoder m_video_decoder;
-    CSubDecoder m_subtitle_decoder;
-    AVClock m_audio_clock;
-    AVClock m_video_clock;
-    AVClock m_external_clock;
-    AudioParams m_audio_filter_src;
-    AudioParams m_audio_src;
-    AudioParams m_audio_target;
-    MessageQueue m_messages;
-    TrackList m_tracks;
-    VideoSiteResolver m_resolver;
-    Recorder m_recorder;  // records packets of m_main_input
-    PelmoraOptions m_options;
-    PlaybackStats m_stats;
-
-    SDL_Window* m_window = nullptr;  // not owned
-    std::string m_render_driver;
-    std::unique_ptr<SDL::SDLRenderer> m_renderer;
-
-    std::atomic<int> m_state{kStateAlive};
-    ClassifiedInput m_input;
-    const AVInputFormat* m_input_format = nullptr;
-    std::string m_title;
-    // guards m_input.address and m_title, which the read thread may change while the UI reads them
-    mutable std::mutex m_info_mutex;
-    std::atomic<int64_t> m_duration{INT64_MIN};
-    std::atomic<int64_t> m_duration_seconds{INT64_MIN};
-
-    // Threads; each joined by the close procedure.
-    std::thread m_read_thread;
-    std::thread m_refresh_thread;
-    std::thread m_message_thread;
-    std::thread m_search_thread;
-    std::atomic<bool> m_search_abort{false};
-    // guards m_search_result, written by the search thread, taken by the user-interface thread
-    std::mutex m_search_mutex;
-    SubtitleSearchResult m_search_result;
-    bool m_search_result_ready = false;
-    // guards m_subtitle_style, set by commands and read where subtitle streams open
-    mutable std::mutex m_subtitle_style_mutex;
-    SubtitleStyle m_subtitle_style;
-
-    // continue-read: wakes the read thread (seek requests, queue space, close)
-    std::mutex m_continue_read_mutex;
-    std::condition_variable m_continue_read;
-    // guards the video rebuild request and the video graph rebuild
-    std::mutex m_video_filter_mutex;
-    bool m_video_reconfigure = false;
-    // guards the audio rebuild request and the audio graph rebuild
-    std::mutex m_audio_filter_mutex;
-    bool m_audio_reconfigure = false;
-    // guards m_refresh_in_progress and m_refreshes_run; the condition signals the end of a refresh
-    std::mutex m_refresh_mutex;
-    std::condition_variable m_refresh_done;
-    std::atomic<bool> m_refresh_in_progress{false};
-    uint64_t m_refreshes_run = 0;
-    std::atomic<bool> m_playing_announced{false};
-    // guards the accurate-seek requests and drop counters
-    std::mutex m_accurate_seek_mutex;
-    std::condition_variable m_audio_reached;
-    std::condition_variable m_video_reached;
-    bool m_audio_seek_request = false;
-    bool m_video_seek_request = false;
-    int m_audio_drop_count = 0;
-    int m_video_drop_count = 0;
-
-    // Read-thread marks.
-    std::atomic<bool> m_paused{false};
-    bool m_last_paused = false;
-    std::atomic<int> m_pause_result{0};
-    std::atomic<bool> m_eof{false};  // cleared by track opening on the user-interface thread
-    std::atomic<bool> m_queue_attachments{false};
-    std::atomic<bool> m_realtime{false};
-    double m_max_frame_duration = 3600.0;
-    int m_infinite_buffer = -1;
-    std::atomic<bool> m_external_subtitle{false};
-    // Seconds added to the times of the subtitle file shown: its cues count from 0, the pictures
-    // from the main input's start time. 0 for the input's own subtitle streams.
-    std::atomic<double> m_subtitle_file_origin{0.0};
-    bool m_seek_was_made = false;
-    bool m_loop_seek_failed = false;
-    bool m_loop_seek_pending = false;
-
-    // Streams.
-    std::atomic<int> m_sync_type{0};
-    std::atomic<AVStream*> m_video_stream{nullptr};
-    std::atomic<AVStream*> m_audio_stream{nullptr};
-    std::atomic<AVStream*> m_subtitle_stream{nullptr};
-    std::atomic<int> m_video_stream_index{-1};
-    std::atomic<int> m_audio_stream_index{-1};
-    std::atomic<int> m_subtitle_stream_index{-1};
-    std::atomic<int> m_video_position{-1};
-    std::atomic<int> m_audio_position{-1};
-    std::atomic<int> m_subtitle_position{-1};
-
-    // Run-time options.
-    std::atomic<int> m_volume{128};
-    std::atomic<bool> m_mute{false};
-    std::atomic<int> m_audio_device_index{0};
-    std::atomic<float> m_speed{1.0f};
-    std::atomic<double> m_requested_seek{kNoPosition};  // see PendingSeekTarget
-    std::atomic<bool> m_effects{false};
-    std::atomic<double> m_contrast{1.0};
-    std::atomic<double> m_brightness{0.0};
-    std::atomic<double> m_saturation{1.0};
-    std::atomic<int64_t> m_subtitle_delay{0};
-
-    // Video refresh state (shared with the refresh).
-    std::atomic<double> m_remaining_time{0.0};
-    std::atomic<double> m_next_refresh_at{0.0};  // Now() when the timer posts its next request
-    std::atomic<bool> m_force_refresh{false};
-    std::atomic<bool> m_step{false};
-    std::atomic<double> m_frame_timer{0.0};
-    double m_last_vis_time = 0;
-    std::atomic<int> m_show_mode{-1};
-    struct {
-        int left = 0, top = 0, width = 640, height = 480;
-    } m_display_rect;
-    double m_last_filter_delay = 0;
-
-    // Audio output.
-    std::atomic<uint32_t> m_audio_device{0};
-    int m_audio_hw_buf_size = 0;
-    SwrContext* m_swr = nullptr;      // owned
-    uint8_t* m_audio_buf1 = nullptr;  // owned resample buffer
-    unsigned m_audio_buf1_size = 0;
-    const uint8_t* m_audio_buf = nullptr;
-    int m_audio_buf_size = 0;
-    int m_audio_buf_index = 0;
-    std::atomic<int> m_audio_write_buf_size{0};
-    double m_audio_clock_value = 0;
-    double m_audio_clock_speed = 1.0;
-    int m_audio_clock_serial = -1;
-    std::atomic<int64_t> m_audio_callback_time{0};
-    // Now() until which the device plays silence at start-up, waiting for the first picture; 0: no hold.
-    std::atomic<double> m_audio_start_hold{0};
-    double m_audio_diff_cum = 0;
-    int m_audio_diff_avg_count = 0;
-    double m_audio_diff_avg_coef = 0;
-    double m_audio_diff_threshold = 0;
-    std::unique_ptr<int16_t[]> m_sample_ring;
-    std::atomic<int> m_sample_ring_index{0};
-    std::function<void(const uint8_t*, int)> m_mix_observer;
-    FrameObserver m_frame_observer;
-    std::unique_ptr<SpectrumDisplay> m_spectrum;
-    int m_last_vis_start = 0;
-    // Waves and spectrum are drawn here and shown through the renderer: a window surface must not
-    // be used on a window that has a renderer. The spectrum scrolls, so the surface keeps its content.
-    SDL::SDLSurface m_visual_surface;
-    SDL::SDLTexture m_visual_texture{SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_NONE};
+protected:
+    Pelmora() = default;
 };
 
 }  // namespace MediaPlayer

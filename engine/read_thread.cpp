@@ -6,7 +6,7 @@
 #include <strings.h>
 #include <system_error>
 
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -25,14 +25,14 @@ struct DictionaryDeleter {
 
 }  // namespace
 
-int Pelmora::ReadThread()
+int PelmoraEngine::ReadThread()
 {
     int ret = OpenMainInput();
     if (ret >= 0) ret = ReadLoop();
     return FinishReadThread(ret);
 }
 
-int Pelmora::FinishReadThread(int result)
+int PelmoraEngine::FinishReadThread(int result)
 {
     // The second argument carries the result, so a failure is not taken for the end of the input.
     if (!(m_state & kStateClosing)) m_messages.Post(kMsgEnded, 1, result);
@@ -41,7 +41,7 @@ int Pelmora::FinishReadThread(int result)
     return result;
 }
 
-bool Pelmora::ResolveVideoSite()
+bool PelmoraEngine::ResolveVideoSite()
 {
     std::string address = InputAddress();
     if (m_input.kind != InputKind::kNetwork) return true;
@@ -55,7 +55,7 @@ bool Pelmora::ResolveVideoSite()
     return !video->address.empty();
 }
 
-int Pelmora::OpenMainInput()
+int PelmoraEngine::OpenMainInput()
 {
     if (!ResolveVideoSite()) return AVERROR(EFAULT);
     std::string address = InputAddress();
@@ -129,6 +129,7 @@ int Pelmora::OpenMainInput()
         return AVERROR(ENOMEM);
     }
     m_state |= kStatePlaying;
+    if (m_video_stream_index < 0) m_force_refresh = true;  // the first idle picture or visualisation
     m_messages.Post(kMsgPlaying);
     m_playing_announced = true;
     if (m_options.subtitle_search && m_options.subtitle_search_mode != 0 && m_video_stream_index >= 0 &&
@@ -144,7 +145,7 @@ int Pelmora::OpenMainInput()
     return 0;
 }
 
-int Pelmora::ProbeStreams()
+int PelmoraEngine::ProbeStreams()
 {
     AVFormatContext* context = m_main_input.Context();
     // One (empty) dictionary per stream: the engine has no codec options of its own.
@@ -154,13 +155,13 @@ int Pelmora::ProbeStreams()
     return ret;
 }
 
-bool Pelmora::WaitForMore(int ms)
+bool PelmoraEngine::WaitForMore(int ms)
 {
     std::unique_lock lock(m_continue_read_mutex);
     return m_continue_read.wait_for(lock, std::chrono::milliseconds(ms)) == std::cv_status::no_timeout;
 }
 
-bool Pelmora::PlaybackDrained()
+bool PelmoraEngine::PlaybackDrained()
 {
     auto drained = [](const std::atomic<AVStream*>& stream, Decoder& decoder) {
         return !stream || (decoder.Finished() == decoder.Packets().Serial() && decoder.Frames().Remaining() == 0);
@@ -168,7 +169,7 @@ bool Pelmora::PlaybackDrained()
     return drained(m_audio_stream, m_audio_decoder) && drained(m_video_stream, m_video_decoder);
 }
 
-int Pelmora::ReadOnePacket(AVPacket* packet)
+int PelmoraEngine::ReadOnePacket(AVPacket* packet)
 {
     AVFormatContext* context = m_main_input.Context();
     int ret = m_main_input.ReadPacket(packet);
@@ -214,7 +215,7 @@ int Pelmora::ReadOnePacket(AVPacket* packet)
     return 0;
 }
 
-int Pelmora::ReadLoop()
+int PelmoraEngine::ReadLoop()
 {
     AVFormatContext* context = m_main_input.Context();
     std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });

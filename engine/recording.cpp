@@ -1,5 +1,5 @@
 // The engine's recording commands; the read thread feeds the recorder (read_thread.cpp).
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -7,7 +7,7 @@ extern "C" {
 
 namespace MediaPlayer {
 
-bool Pelmora::StartRecording(const std::string& folder)
+bool PelmoraEngine::StartRecording(const std::string& folder)
 {
     m_recorder.Stop();
     if (!(m_state & kStatePlaying) || (m_state & kStateClosing)) return false;
@@ -17,7 +17,7 @@ bool Pelmora::StartRecording(const std::string& folder)
     return m_recorder.Start(&m_main_input, folder, fed);
 }
 
-void Pelmora::StopRecording()
+void PelmoraEngine::StopRecording()
 {
     m_recorder.Stop();
 }

@@ -2,14 +2,14 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 
 namespace MediaPlayer {
 
 // Each request waits for its refresh: the refresh tells when the next picture is due, and the
 // timer sleeps until then (at most 10 ms). Reading the time before the refresh has run would put
 // every picture on a 10 ms grid.
-void Pelmora::RefreshTimerThread()
+void PelmoraEngine::RefreshTimerThread()
 {
     constexpr double kLongestWait = 0.01;
     while (!(m_state & kStateClosing)) {
@@ -33,7 +33,7 @@ void Pelmora::RefreshTimerThread()
     }
 }
 
-bool Pelmora::RefreshVideo()
+bool PelmoraEngine::RefreshVideo()
 {
     {
         std::lock_guard lock(m_refresh_mutex);
@@ -53,7 +53,7 @@ bool Pelmora::RefreshVideo()
     return ran;
 }
 
-bool Pelmora::StepFrame()
+bool PelmoraEngine::StepFrame()
 {
     AVStream* video = m_video_stream;
     if (!video || m_video_decoder.Frames().Remaining() == 0 || HasAttachedPicture()) return false;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -11,7 +11,7 @@ extern "C" {
 
 namespace MediaPlayer {
 
-void Pelmora::RequestSeekTarget(int64_t target)
+void PelmoraEngine::RequestSeekTarget(int64_t target)
 {
     m_main_input.RequestSeek(target);
     m_requested_seek = m_main_input.SeekByBytes() != 1 && m_main_input.Context()
@@ -27,13 +27,13 @@ void Pelmora::RequestSeekTarget(int64_t target)
     m_continue_read.notify_all();
 }
 
-void Pelmora::NoteSeekCommand()
+void PelmoraEngine::NoteSeekCommand()
 {
     m_stats.seek_picture_time = 0.0;
     m_stats.seek_request_time = Now();
 }
 
-void Pelmora::SeekRelative(double increment, double position)
+void PelmoraEngine::SeekRelative(double increment, double position)
 {
     if (std::isnan(increment)) return;
     double reference;
@@ -50,7 +50,7 @@ void Pelmora::SeekRelative(double increment, double position)
     RequestSeekTarget(target);
 }
 
-void Pelmora::SeekTo(int64_t target_us)
+void PelmoraEngine::SeekTo(int64_t target_us)
 {
     int64_t target = m_main_input.AbsoluteTarget(target_us);
     if (target < 0) return;
@@ -58,7 +58,7 @@ void Pelmora::SeekTo(int64_t target_us)
     RequestSeekTarget(target);
 }
 
-void Pelmora::SeekChapter(double increment, int step)
+void PelmoraEngine::SeekChapter(double increment, int step)
 {
     AVFormatContext* context = m_main_input.Context();
     if (!m_main_input.Opened() || !context) return;
@@ -85,12 +85,12 @@ void Pelmora::SeekChapter(double increment, int step)
     SeekTo(start - m_main_input.TargetOrigin());
 }
 
-double Pelmora::PendingSeekTarget() const
+double PelmoraEngine::PendingSeekTarget() const
 {
     return m_requested_seek;
 }
 
-bool Pelmora::LoopToStart()
+bool PelmoraEngine::LoopToStart()
 {
     if (m_loop_seek_failed) return false;
     AVFormatContext* context = m_main_input.Context();
@@ -101,7 +101,7 @@ bool Pelmora::LoopToStart()
     return true;
 }
 
-void Pelmora::CarryOutSeek()
+void PelmoraEngine::CarryOutSeek()
 {
     int ret = m_main_input.SeekInput(-1);
     if (ret >= 0) {

@@ -1,6 +1,6 @@
 // The picture on screen with its subtitles burned in, for snapshots (user-interface thread, like
 // the display that shows the same picture).
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 #include "media/sdl_surface.h"
 #include "media/subtitle_burn.h"
 #include "media/sws_convert_ctx.h"
@@ -13,7 +13,7 @@ extern "C" {
 
 namespace MediaPlayer {
 
-AVFrame* Pelmora::GetPictureWithSubtitles()
+AVFrame* PelmoraEngine::GetPictureWithSubtitles()
 {
     if (!m_video_stream || !(m_state & kStatePlaying)) return nullptr;
     FFFrame* vp = m_video_decoder.Frames().PeekLast();

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 #include "media/sub_text_file.h"
 
 extern "C" {
@@ -42,7 +42,7 @@ struct DictionaryDeleter {
 
 }  // namespace
 
-int Pelmora::OpenEntryOfStream(int media_type, int stream_index, const std::string& languages)
+int PelmoraEngine::OpenEntryOfStream(int media_type, int stream_index, const std::string& languages)
 {
     if (!languages.empty()) {
         auto entries = m_tracks.Snapshot();
@@ -57,7 +57,7 @@ int Pelmora::OpenEntryOfStream(int media_type, int stream_index, const std::stri
     return OpenTrack(m_tracks.FindMainStream(stream_index));
 }
 
-void Pelmora::ChooseStreams()
+void PelmoraEngine::ChooseStreams()
 {
     int video = -1, audio = -1, subtitle = -1;
     if (!m_options.video_disabled) {
@@ -94,7 +94,7 @@ void Pelmora::ChooseStreams()
     }
 }
 
-int Pelmora::OpenTrack(int position)
+int PelmoraEngine::OpenTrack(int position)
 {
     CStreamList entry;
     if (!m_tracks.Get(position, &entry)) return -1;
@@ -187,7 +187,7 @@ int Pelmora::OpenTrack(int position)
     return StartDecoderFor(entry, stream, context, position);
 }
 
-int Pelmora::StartDecoderFor(const CStreamList& entry, AVStream* stream, AVCodecContext* context, int position)
+int PelmoraEngine::StartDecoderFor(const CStreamList& entry, AVStream* stream, AVCodecContext* context, int position)
 {
     switch (context->codec_type) {
         case AVMEDIA_TYPE_AUDIO: {
@@ -235,7 +235,7 @@ int Pelmora::StartDecoderFor(const CStreamList& entry, AVStream* stream, AVCodec
     }
 }
 
-void Pelmora::CloseTrackAt(int position)
+void PelmoraEngine::CloseTrackAt(int position)
 {
     CStreamList entry;
     if (!m_tracks.Get(position, &entry)) return;
@@ -275,7 +275,7 @@ void Pelmora::CloseTrackAt(int position)
         format->streams[entry.stream_index]->discard = AVDISCARD_ALL;
 }
 
-void Pelmora::CloseTrack(int media_type)
+void PelmoraEngine::CloseTrack(int media_type)
 {
     int position = CurrentTrack(media_type);
     if (position >= 0) CloseTrackAt(position);
@@ -289,7 +289,7 @@ void Pelmora::CloseTrack(int media_type)
     m_video_reconfigure = true;
 }
 
-bool Pelmora::SwitchTrack(int media_type, int position)
+bool PelmoraEngine::SwitchTrack(int media_type, int position)
 {
     if (position == CurrentTrack(media_type)) return false;
     double clock = MasterClock();
@@ -307,7 +307,7 @@ bool Pelmora::SwitchTrack(int media_type, int position)
 }
 
 // Decodes subtitles into the subtitle frame queue; the overlay consumes them.
-int Pelmora::SubtitleThread()
+int PelmoraEngine::SubtitleThread()
 {
     for (;;) {
         FFFrame* slot = m_subtitle_decoder.Frames().PeekWritable();

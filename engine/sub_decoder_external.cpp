@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 #include "media/sub_input.h"
 #include "media/sub_text_file.h"
 #include "platform/regular_file.h"
@@ -41,7 +41,7 @@ int PositionOfStream(const TrackList& tracks, int first, int stream_index)
 
 }  // namespace
 
-int Pelmora::OpenExternalSubtitle(const std::string& path, int position, int stream_number)
+int PelmoraEngine::OpenExternalSubtitle(const std::string& path, int position, int stream_number)
 {
     if (path.empty() || m_video_stream_index < 0) return -1;
     // A FIFO or device named like a subtitle file would block the caller in its opening.
@@ -132,14 +132,14 @@ int Pelmora::OpenExternalSubtitle(const std::string& path, int position, int str
     return ret;
 }
 
-double Pelmora::MainStartTime() const
+double PelmoraEngine::MainStartTime() const
 {
     const AVFormatContext* context = m_main_input.Context();
     return context && context->start_time != AV_NOPTS_VALUE ? static_cast<double>(context->start_time) / AV_TIME_BASE
                                                             : 0.0;
 }
 
-void Pelmora::SetSubtitleStyle(const SubtitleStyle& style)
+void PelmoraEngine::SetSubtitleStyle(const SubtitleStyle& style)
 {
     {
         std::lock_guard lock(m_subtitle_style_mutex);
@@ -153,7 +153,7 @@ void Pelmora::SetSubtitleStyle(const SubtitleStyle& style)
     RequestRedraw();
 }
 
-SubtitleStyle Pelmora::CurrentSubtitleStyle() const
+SubtitleStyle PelmoraEngine::CurrentSubtitleStyle() const
 {
     std::lock_guard lock(m_subtitle_style_mutex);
     return m_subtitle_style;

@@ -1,12 +1,12 @@
 // The engine's search for subtitle files next to the media. The search thread only records what it
 // finds; the user-interface thread appends the finds to the track list and opens the chosen file on
 // message 106, so the list and the subtitle decoder are never changed under the drawing code.
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 #include "engine/track_name.h"
 
 namespace MediaPlayer {
 
-int Pelmora::FindExternalSubtitles()
+int PelmoraEngine::FindExternalSubtitles()
 {
     SubtitleSearchOptions options;
     options.inputPath = InputAddress();
@@ -47,7 +47,7 @@ int AppendFoundSubtitles(TrackList& tracks, const SubtitleSearchResult& result, 
     return chosen_position;
 }
 
-bool Pelmora::ApplySubtitleSearch()
+bool PelmoraEngine::ApplySubtitleSearch()
 {
     SubtitleSearchResult result;
     {

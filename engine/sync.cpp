@@ -2,7 +2,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -26,7 +26,7 @@ constexpr int kMaxAccurateSeekDrops = 1000;
 
 }  // namespace
 
-int Pelmora::MasterSyncType() const
+int PelmoraEngine::MasterSyncType() const
 {
     switch (m_sync_type) {
         case 1:
@@ -38,7 +38,7 @@ int Pelmora::MasterSyncType() const
     }
 }
 
-double Pelmora::MasterClock() const
+double PelmoraEngine::MasterClock() const
 {
     switch (MasterSyncType()) {
         case 0:
@@ -50,7 +50,7 @@ double Pelmora::MasterClock() const
     }
 }
 
-void Pelmora::TogglePause()
+void PelmoraEngine::TogglePause()
 {
     if (m_state & kStateClosing) return;
     DoTogglePause();
@@ -61,7 +61,7 @@ void Pelmora::TogglePause()
     m_step = false;
 }
 
-void Pelmora::DoTogglePause()
+void PelmoraEngine::DoTogglePause()
 {
     if (m_paused) {
         m_frame_timer = m_frame_timer + Now() - m_video_clock.LastUpdated();
@@ -77,7 +77,7 @@ void Pelmora::DoTogglePause()
     m_audio_clock.SetPaused(paused);
 }
 
-double Pelmora::TargetDelay(double delay) const
+double PelmoraEngine::TargetDelay(double delay) const
 {
     if (MasterSyncType() == 1) return delay;
     double diff = m_video_clock.Value() - MasterClock();
@@ -93,7 +93,7 @@ double Pelmora::TargetDelay(double delay) const
     return delay;
 }
 
-int Pelmora::WantedSampleCount(int samples, int sample_rate)
+int PelmoraEngine::WantedSampleCount(int samples, int sample_rate)
 {
     if (MasterSyncType() == 0) return samples;
     double diff = m_audio_clock.Value() - MasterClock();
@@ -115,7 +115,7 @@ int Pelmora::WantedSampleCount(int samples, int sample_rate)
     return std::clamp(wanted, min, max);
 }
 
-void Pelmora::UpdateExternalClockSpeed()
+void PelmoraEngine::UpdateExternalClockSpeed()
 {
     int video_packets = m_video_decoder.Packets().Count();
     int audio_packets = m_audio_decoder.Packets().Count();
@@ -130,7 +130,7 @@ void Pelmora::UpdateExternalClockSpeed()
     }
 }
 
-void Pelmora::StartAccurateSeek()
+void PelmoraEngine::StartAccurateSeek()
 {
     // Byte positions cannot be compared with frame times: only time seeks are made accurate.
     if (m_main_input.SeekByBytes() == 1) return;
@@ -145,7 +145,7 @@ void Pelmora::StartAccurateSeek()
 }
 
 // True when the decoded audio frame lies before the pending seek target and is dropped.
-bool Pelmora::AccurateSeekAudio(const AVFrame* frame)
+bool PelmoraEngine::AccurateSeekAudio(const AVFrame* frame)
 {
     std::unique_lock lock(m_accurate_seek_mutex);
     if (!m_audio_seek_request || (m_state & kStateSeekPending)) return false;
@@ -175,7 +175,7 @@ bool Pelmora::AccurateSeekAudio(const AVFrame* frame)
 }
 
 // True when the filtered picture (pts in seconds, NaN for none) lies before the seek target.
-bool Pelmora::AccurateSeekVideo(const AVFrame* frame, double pts)
+bool PelmoraEngine::AccurateSeekVideo(const AVFrame* frame, double pts)
 {
     (void)frame;
     std::unique_lock lock(m_accurate_seek_mutex);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 
 namespace MediaPlayer {
 
@@ -20,17 +20,18 @@ double DurationBetween(const FFFrame* a, const FFFrame* b, double max_frame_dura
 
 }  // namespace
 
-void Pelmora::RefreshPictures()
+void PelmoraEngine::RefreshPictures()
 {
     if (!m_paused && MasterSyncType() == 2 && m_realtime) UpdateExternalClockSpeed();
     RefreshVisualisation();
     if (m_video_stream) TakeDuePictures();
+    if (m_force_refresh && ShowsIdlePicture()) DrawIdlePicture();
     FrameQueue& pictures = m_video_decoder.Frames();
     if (!m_options.display_disabled && m_force_refresh && m_show_mode == 0 && pictures.ReadShown()) DisplayStep();
     m_force_refresh = false;
 }
 
-void Pelmora::RefreshVisualisation()
+void PelmoraEngine::RefreshVisualisation()
 {
     if (m_options.display_disabled || (m_show_mode != 1 && m_show_mode != 2) || !m_audio_stream) return;
     const double period = m_options.visualisation_period;
@@ -43,7 +44,7 @@ void Pelmora::RefreshVisualisation()
     LowerRemainingTime(now, m_last_vis_time + period - now);
 }
 
-void Pelmora::LowerRemainingTime(double now, double remaining)
+void PelmoraEngine::LowerRemainingTime(double now, double remaining)
 {
     // The timer raises these before each request; a lowering lost to that (a refresh that ran
     // late) costs at most one period.
@@ -51,7 +52,7 @@ void Pelmora::LowerRemainingTime(double now, double remaining)
     m_next_refresh_at = std::min(m_next_refresh_at.load(), now + remaining);
 }
 
-void Pelmora::TakeDuePictures()
+void PelmoraEngine::TakeDuePictures()
 {
     FrameQueue& pictures = m_video_decoder.Frames();
     while (pictures.Remaining() > 0) {
@@ -100,7 +101,7 @@ void Pelmora::TakeDuePictures()
 }
 
 // Subtitles leave only when a picture is taken: while paused an expired one stays on screen.
-void Pelmora::ExpireSubtitles()
+void PelmoraEngine::ExpireSubtitles()
 {
     FrameQueue& subtitles = m_subtitle_decoder.Frames();
     const double video_pts = m_video_clock.Pts();
@@ -116,7 +117,7 @@ void Pelmora::ExpireSubtitles()
     }
 }
 
-void Pelmora::CountShownPicture(double late)
+void PelmoraEngine::CountShownPicture(double late)
 {
     const double now = Now();
     ++m_stats.shown;

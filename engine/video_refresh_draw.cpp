@@ -9,7 +9,7 @@ extern "C" {
 }
 
 #include "engine/display_geometry.h"
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 #include "media/pixel_format_table.h"
 #include "media/sdl_render_setup.h"
 #include "media/sub_bitmap.h"
@@ -38,7 +38,7 @@ uint32_t PrescaledTextureFormat(SDL_Window* window)
 
 }  // namespace
 
-void Pelmora::DisplayStep()
+void PelmoraEngine::DisplayStep()
 {
     if (m_audio_stream && m_show_mode != 0) {
         DrawVisualisation();
@@ -50,7 +50,7 @@ void Pelmora::DisplayStep()
     }
 }
 
-void Pelmora::DrawPicture()
+void PelmoraEngine::DrawPicture()
 {
     FrameQueue& pictures = m_video_decoder.Frames();
     FFFrame* vp = pictures.PeekLast();
@@ -70,7 +70,7 @@ void Pelmora::DrawPicture()
     const auto dst = InViewport(viewport, ZoomDestination(m_options.zoom, logical));
     const AVFrame* frame = vp->frame;
     // SDL's software renderer would convert the picture at full size and then stretch it, pixel by
-    // pixel in C, into the window; one scaler pass to the size on screen does both with SIMD.
+    // pixel in C, into the window; libswscale scales and converts it to the size on screen in SIMD.
     std::optional<PixelRect> prescaled;
     if ((m_renderer->Info().flags & SDL_RENDERER_SOFTWARE) && frame->linesize[0] > 0 && frame->linesize[1] >= 0 &&
         frame->linesize[2] >= 0)
@@ -122,7 +122,7 @@ void Pelmora::DrawPicture()
 }
 
 // A bitmap subtitle that has started covers the whole logical area.
-bool Pelmora::DrawBitmapSubtitle(const FFFrame& picture)
+bool PelmoraEngine::DrawBitmapSubtitle(const FFFrame& picture)
 {
     FrameQueue& subtitles = m_subtitle_decoder.Frames();
     FFFrame* sp = subtitles.Peek();
@@ -140,7 +140,7 @@ bool Pelmora::DrawBitmapSubtitle(const FFFrame& picture)
     return true;
 }
 
-void Pelmora::DrawTextSubtitle(const FFFrame& picture, const LogicalViewport& viewport)
+void PelmoraEngine::DrawTextSubtitle(const FFFrame& picture, const LogicalViewport& viewport)
 {
     // A picture without a time has no moment in the subtitles.
     if (m_subtitle_position < 0 || !m_text_subtitle_painter || std::isnan(picture.pts)) return;
@@ -159,7 +159,7 @@ void Pelmora::DrawTextSubtitle(const FFFrame& picture, const LogicalViewport& vi
     m_renderer->CopyVisible(m_subtitle_texture, to ? &*to : nullptr, m_turn.angle, m_turn.flip);
 }
 
-void Pelmora::ReleaseTextures()
+void PelmoraEngine::ReleaseTextures()
 {
     m_video_texture.Release();
     m_subtitle_texture.Release();

@@ -1,7 +1,7 @@
 // The video decoder thread: decode, drop late pictures early, filter, queue for display.
 #include <cmath>
 
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 #include "media/filter_graph.h"
 #include "media/sdl_renderer.h"
 #include "media/video_filters.h"
@@ -30,7 +30,7 @@ struct FrameDeleter {
 
 }  // namespace
 
-int Pelmora::QueuePicture(AVFrame* frame, double pts, double duration, int64_t pos, int serial)
+int PelmoraEngine::QueuePicture(AVFrame* frame, double pts, double duration, int64_t pos, int serial)
 {
     if (AccurateSeekVideo(frame, pts)) return 0;
     FrameQueue& queue = m_video_decoder.Frames();
@@ -53,7 +53,7 @@ int Pelmora::QueuePicture(AVFrame* frame, double pts, double duration, int64_t p
     return 0;
 }
 
-int Pelmora::VideoThread()
+int PelmoraEngine::VideoThread()
 {
     std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
     if (!frame) return AVERROR(ENOMEM);

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "engine/pelmora.h"
+#include "engine/pelmora_engine.h"
 #include "media/audio_visualisation.h"
 
 extern "C" {
@@ -31,20 +31,20 @@ void TransformChannel(RDFTContext* rdft, float* data, const int16_t* ring, int s
     for (int i = 0; i < 2 * nb_freq; ++i) {
         double w = static_cast<double>(i - nb_freq) / nb_freq;
         // Every index wraps: the ring is read across its end.
-        data[i] =
-            static_cast<float>(ring[Wrap(start + channel + i * channels, Pelmora::kSampleRingSize)] * (1.0 - w * w));
+        data[i] = static_cast<float>(ring[Wrap(start + channel + i * channels, PelmoraEngine::kSampleRingSize)] *
+                                     (1.0 - w * w));
     }
     av_rdft_calc(rdft, data);
 }
 
 }  // namespace
 
-void Pelmora::EndSpectrum()
+void PelmoraEngine::EndSpectrum()
 {
     m_spectrum->Reset();
 }
 
-std::vector<int16_t> Pelmora::RecentSamples(int count) const
+std::vector<int16_t> PelmoraEngine::RecentSamples(int count) const
 {
     std::vector<int16_t> samples(static_cast<size_t>(std::max(0, count)));
     int start = m_sample_ring_index - count;
@@ -52,7 +52,7 @@ std::vector<int16_t> Pelmora::RecentSamples(int count) const
     return samples;
 }
 
-std::vector<float> Pelmora::SpectrumOf(int channel, int bits) const
+std::vector<float> PelmoraEngine::SpectrumOf(int channel, int bits) const
 {
     int nb_freq = 1 << (bits - 1);
     int channels = std::max(1, m_audio_target.channels);
@@ -71,7 +71,7 @@ std::vector<float> Pelmora::SpectrumOf(int channel, int bits) const
     return magnitudes;
 }
 
-int Pelmora::VisualisationStart(int data_used, int channels)
+int PelmoraEngine::VisualisationStart(int data_used, int channels)
 {
     if (m_paused) return m_last_vis_start;
     int delay = m_audio_write_buf_size / (2 * channels);
@@ -88,13 +88,13 @@ int Pelmora::VisualisationStart(int data_used, int channels)
     return start;
 }
 
-void Pelmora::ClearVisualisation()
+void PelmoraEngine::ClearVisualisation()
 {
     if (SDL_Surface* surface = m_visual_surface.Get())
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
 }
 
-void Pelmora::DrawVisualisation()
+void PelmoraEngine::DrawVisualisation()
 {
     if (!m_renderer->Get()) return;
     int w = 0, h = 0;

@@ -6,10 +6,10 @@
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include "platform/display_power.h"
+#include "platform/session_bus.h"
 
 Q_LOGGING_CATEGORY(lcPower, "pelmora.power")
 
@@ -60,17 +60,6 @@ bool Succeeded(const QDBusMessage& reply)
 QVariant FirstResult(const QDBusMessage& reply)
 {
     return Succeeded(reply) && !reply.arguments().isEmpty() ? reply.arguments().first() : QVariant();
-}
-
-// Without an address or the runtime-folder socket, libdbus would autolaunch a private session bus
-// that outlives the process and serves no screen saver; the session bus is left out instead.
-QDBusConnection SessionBusIfRunning()
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
-        (runtime.isEmpty() || !QFileInfo::exists(runtime + QStringLiteral("/bus"))))
-        return QDBusConnection(QStringLiteral("pelmora-no-session-bus"));
-    return QDBusConnection::sessionBus();
 }
 
 }  // namespace

@@ -7,13 +7,17 @@
 #include "subtitles/media_identification.h"
 #include "subtitles/open_subtitles.h"
 #include "subtitles/open_subtitles_rest.h"
+#include "subtitles/podnapisi.h"
+#include "subtitles/subdb.h"
 #include "subtitles/subtitle_languages.h"
 #include "subtitles/subtitle_settings.h"
 #include "subtitles/subtitle_task.h"
+#include "subtitles/turkcealtyazi.h"
 
 namespace {
 
 std::atomic<int32_t> g_resultIds{0};
+thread_local uint32_t t_reportingSearch = 0;
 
 std::string Trim(const std::string& text)
 {
@@ -40,6 +44,16 @@ std::vector<std::string> IgnoreWordPieces(const std::string& setting)
     return pieces;
 }
 
+uint32_t ReportingSearch()
+{
+    return t_reportingSearch;
+}
+
+void SetReportingSearch(uint32_t search)
+{
+    t_reportingSearch = search;
+}
+
 int32_t SubtitleManager::NextResultId()
 {
     int32_t id = g_resultIds.fetch_add(1);
@@ -59,6 +73,9 @@ SubtitleManager::SubtitleManager(SubtitleSettings& settings, SubtitleWorkflowHos
     auto rest = std::make_shared<OpenSubtitlesRest>(settings);
     rest->SetSearchEnabled(true);  // on by default; used when a key is set
     m_registry.Register(rest);
+    m_registry.Register(std::make_shared<SubDB>(settings));
+    m_registry.Register(std::make_shared<Podnapisi>(settings));
+    m_registry.Register(std::make_shared<TurkceAltyazi>(settings));
     m_registry.Load();
     for (const auto& provider : m_registry.Providers())
         provider->SetNoticeSink([this](const std::string& text) { m_host.Notice(text); });
@@ -127,6 +144,7 @@ void SubtitleManager::AbortTasks(int mask)
 void SubtitleManager::StartSearch(bool automatic, const SubtitleSearchRequest& request)
 {
     AbortTasks(kTaskSearch | kTaskDownload);
+    if (++m_currentSearch == 0) m_currentSearch = 1;
     m_host.Send(SubtitleWorkflowHost::kSearchWindow, SubtitleMessages::kSearchReset, 0, 0);
     if (!IsInternetConnected()) {
         NetLog(kNetLogWarning, "subtitle search: no internet connection");
@@ -138,6 +156,7 @@ void SubtitleManager::StartSearch(bool automatic, const SubtitleSearchRequest& r
     }
     auto task = std::make_shared<SubtitleTask>(*this, automatic ? kTaskSearch | kTaskDownload : kTaskSearch, automatic);
     task->request = request;
+    task->search = m_currentSearch;
     task->providers = m_registry.Providers();
     task->preferHearingImpaired = m_settings.GetInt(kPreferHearingImpairedSubs, 0);
     const std::vector<std::string> languages = PreferredLanguages2(m_settings);

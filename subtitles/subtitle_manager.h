@@ -96,6 +96,9 @@ public:
 
     // Next id of a listed result (process-wide; wraps from −1 to 0).
     static int32_t NextResultId();
+    // The number of the latest search (0 before the first). Reports of a search carry its number
+    // (ReportingSearch), so the window can drop those of a search that was replaced.
+    uint32_t CurrentSearch() const { return m_currentSearch; }
 
 private:
     friend class SubtitleTask;
@@ -110,8 +113,13 @@ private:
     mutable std::mutex m_lock;  // guards m_tasks
     std::condition_variable m_tasksChanged;
     std::vector<std::shared_ptr<SubtitleTask>> m_tasks;
-    int m_threads = 0;  // worker threads alive, including those of finished tasks; guarded by m_lock
+    int m_threads = 0;             // worker threads alive, including those of finished tasks; guarded by m_lock
+    uint32_t m_currentSearch = 0;  // user interface thread only
 };
+
+// The number of the search whose worker runs on the calling thread; 0 on any other thread.
+uint32_t ReportingSearch();
+void SetReportingSearch(uint32_t search);
 
 // Splits "IgnoreWordsSubs" at "|", dropping empty pieces and trimming blanks at both ends.
 std::vector<std::string> IgnoreWordPieces(const std::string& setting);

@@ -108,11 +108,14 @@ bool SubtitleProvider::HasWantedLanguage()
 }
 
 int SubtitleProvider::FetchPage(const std::string& url, const std::string& referer, std::string& response,
-                                bool followRedirects)
+                                bool followRedirects, std::size_t maxBytes)
 {
     long status = 0;
+    HttpOptions options;
+    options.cancel = WorkerAbortFlag();
+    options.maxBodyBytes = maxBytes;
     const bool ok =
-        HttpGet(url, {{"User-Agent", UserAgent()}, {"Referer", referer}}, response, status, followRedirects);
+        HttpGet(url, {{"User-Agent", UserAgent()}, {"Referer", referer}}, response, status, followRedirects, options);
     return ok && status == 200 ? kSubtitleDone : kSubtitleFailed;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "net/http_client.h"
 #include "subtitles/subtitle_info.h"
 
 class SubtitleSettings;
@@ -91,7 +93,9 @@ public:
     bool EnsureLoggedIn();
     bool HasWantedLanguage();
     // GET with this service's User-Agent (and Referer when not empty): 1 for status 200, else 2.
-    int FetchPage(const std::string& url, const std::string& referer, std::string& response, bool followRedirects);
+    // The calling worker's abort flag cancels the transfer; an answer over `maxBytes` fails.
+    int FetchPage(const std::string& url, const std::string& referer, std::string& response, bool followRedirects,
+                  std::size_t maxBytes = kHttpDefaultMaxBody);
 
     // The password in its stored (encrypted) form, or decrypted ("" when it cannot be decrypted).
     std::string GetPassword(bool decrypt) const;

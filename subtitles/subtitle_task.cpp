@@ -93,6 +93,7 @@ void SubtitleTask::Start(const std::shared_ptr<SubtitleThread>& thread)
 
 void SubtitleTask::Run()
 {
+    SetReportingSearch(search);
     std::vector<std::shared_ptr<SubtitleThread>> threads;
     try {
         CreateThreads(threads);
@@ -149,6 +150,7 @@ void SubtitleThread::ReportDownloadFailed(SubtitleInfo& result)
 void SubtitleThread::Run()
 {
     SetWorkerAbortFlag(&m_task.AbortFlag());
+    SetReportingSearch(m_task.search);
     const int flags = m_task.Flags();
     const auto& provider = m_info.provider;
     try {

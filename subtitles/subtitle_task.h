@@ -44,6 +44,7 @@ public:
     SubtitleInfo item;               // the result to download, or the upload request
     SubtitleProviderList providers;  // the manager's list when the task was made
     SubtitleSearchRequest request;
+    uint32_t search = 0;  // the search's number (search tasks)
     int preferHearingImpaired = 0;
     // Language ranks (two-letter code → n for the first of n preferred languages ... 1 for the last).
     std::map<std::string, int> ranks;

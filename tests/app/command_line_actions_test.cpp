@@ -33,6 +33,7 @@ public:
     {
         return std::find(existing.begin(), existing.end(), p.toStdString()) != existing.end();
     }
+    void OpenSeveral(const QStringList& p) override { log.push_back("several " + p.join('|').toStdString()); }
 };
 
 using Log = std::vector<std::string>;
@@ -55,6 +56,27 @@ TEST(CommandLineActions, StartupOrderAndConditions)
     FakeFrame url;
     CarryOutStartupCommandLine(ParseStartupCommandLine({"http://h/v", "/vol:-1", "/st:99999999999999999"}), url);
     EXPECT_EQ(url.log, (Log{"site http://h/v", "open http://h/v -1,-1,-1 9223372036854000000"}));
+}
+
+// A file manager's selection of several files: all of them, whatever the switches around them.
+TEST(CommandLineActions, SeveralFilesGoTogether)
+{
+    FakeFrame forwarded;
+    CarryOutForwardedCommandLine({"p", "/m/a.mkv", "/vol:7", "/m/b b.mkv", "-x"}, forwarded);
+    EXPECT_EQ(forwarded.log, (Log{"volume 7", "several /m/a.mkv|/m/b b.mkv"}));
+
+    FakeFrame startup;
+    CarryOutStartupCommandLine(ParseStartupCommandLine({"/m/a.mkv", "-x", "/m/b.mkv", "/f"}), startup);
+    EXPECT_EQ(startup.log, (Log{"several /m/a.mkv|/m/b.mkv", "fullscreen"}));
+
+    FakeFrame named;
+    named.existing = {"/m/a.mkv", "/m/b.mkv"};
+    CarryOutForwardedCommandLine({"p", "/m/a.mkv", "/m/b.mkv", "/f:/m/c.mkv"}, named);
+    EXPECT_EQ(named.log, (Log{"open /m/c.mkv -1,-1,-1 0"})) << "a named media wins over the plain arguments";
+
+    FakeFrame withSubtitle;
+    CarryOutForwardedCommandLine({"p", "/m/a.mkv", "/m/b.mkv", "/sub:/s.srt"}, withSubtitle);
+    EXPECT_EQ(withSubtitle.log, (Log{"sub /s.srt"}));
 }
 
 TEST(CommandLineActions, ForwardedMediaRules)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/decoder.h"
 #include "engine_harness.h"
 #include "support/test_support.h"
 

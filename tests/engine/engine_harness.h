@@ -102,7 +102,7 @@ struct ReceivedMessage {
 
 class EngineHarness {
 public:
-    explicit EngineHarness(SDL_Window* window) : engine(std::make_unique<MediaPlayer::Pelmora>(window, nullptr)) {}
+    explicit EngineHarness(SDL_Window* window) : engine(MediaPlayer::Pelmora::Create(window, nullptr)) {}
     // The engine's loop thread uses this harness: end it first.
     ~EngineHarness() { engine.reset(); }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/pelmora_engine.h"
 #include "engine_harness.h"
 #include "support/test_support.h"
 
@@ -36,7 +37,7 @@ TEST_F(MessageLoopTest, SuccessfulPlaybackInOrder)
 
 TEST_F(MessageLoopTest, LoopEndsAfterForwardingTheEnd)
 {
-    Pelmora engine(sdl.window, nullptr);
+    PelmoraEngine engine(sdl.window, nullptr);
     std::atomic<int> forwarded{0}, result{1};
     engine.SetInput(Fixture("missing.mp4"));
     ASSERT_TRUE(engine.StartMessageLoop([&](Pelmora* e) {
@@ -65,7 +66,7 @@ TEST_F(MessageLoopTest, AbortedQueueEndsTheLoop)
 {
     std::atomic<int> result{1};
     {
-        Pelmora engine(sdl.window, nullptr);
+        PelmoraEngine engine(sdl.window, nullptr);
         engine.SetInput(Fixture("small.mp4"));
         ASSERT_TRUE(engine.StartMessageLoop([&](Pelmora* e) {
             EngineMessage m;

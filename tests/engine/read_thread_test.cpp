@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/pelmora_engine.h"
 #include "engine_harness.h"
 #include "support/test_support.h"
 
@@ -172,7 +173,7 @@ TEST_F(ReadThreadTest, DestroyIsPromptInEveryState)
     {  // never opened
         auto start = clock::now();
         {
-            Pelmora engine(sdl.window, nullptr);
+            PelmoraEngine engine(sdl.window, nullptr);
         }
         EXPECT_LT(pelmora_test::SecondsSince(start), 1.0);
     }
@@ -221,7 +222,7 @@ TEST_F(ReadThreadTest, CloseRunsOnceAndStopsCommands)
 
 TEST_F(ReadThreadTest, OpenWithoutWindowFails)
 {
-    Pelmora engine(nullptr, nullptr);
+    PelmoraEngine engine(nullptr, nullptr);
     engine.SetInput(Fixture("small.mp4"));
     EXPECT_FALSE(engine.StartMessageLoop(nullptr));
     EXPECT_FALSE(engine.Open());

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "engine/recorder.h"
 #include "engine_harness.h"
 #include "support/http_test_server.h"
 #include "support/test_support.h"

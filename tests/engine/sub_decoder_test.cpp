@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/sub_decoder.h"
 #include "engine_harness.h"
 #include "media/sdl_surface.h"
 #include "support/test_support.h"

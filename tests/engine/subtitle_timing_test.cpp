@@ -9,6 +9,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "engine/sub_decoder.h"
 #include "engine_harness.h"
 #include "media/sub_draw.h"
 #include "support/test_support.h"

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/decoder.h"
 #include "engine_harness.h"
 #include "support/test_support.h"
 

@@ -29,6 +29,7 @@ public:
     static constexpr const char* kLogin1 = "org.freedesktop.login1";
     static constexpr const char* kLogin1Path = "/org/freedesktop/login1";
     static constexpr const char* kScreenSaver = "org.freedesktop.ScreenSaver";
+    static constexpr const char* kNotifications = "org.freedesktop.Notifications";
 
     // Why the fake buses cannot run here (for GTEST_SKIP), or an empty string.
     static QString Unavailable()
@@ -88,6 +89,13 @@ public:
             if (MockCall(m_session, kScreenSaver, path, "AddMethod", method).type() != QDBusMessage::ReplyMessage)
                 return false;
         return true;
+    }
+
+    // The notification server's mock (ids from 1 on; GetMethodCalls tells what it was sent).
+    bool StartNotificationDaemon()
+    {
+        return StartMock(m_sessionAddress, {"--session", "--template", "notification_daemon"}, m_session,
+                         kNotifications);
     }
 
     // A call on the mock's own control interface (AddMethod, EmitSignal, ClearCalls...).

@@ -24,6 +24,7 @@ struct Report {
     std::uintptr_t wParam;
     std::intptr_t lParam;
     std::string language;  // of the result a report names
+    uint32_t search = 0;   // the number of the search that sent it
 };
 
 // Stands in for the windows: records every report and saves downloads into a folder.
@@ -34,7 +35,7 @@ public:
     std::intptr_t Send(Target, int message, std::uintptr_t wParam, std::intptr_t lParam, void* object) override
     {
         std::lock_guard lock(m_lock);
-        Report report{message, wParam, lParam, {}};
+        Report report{message, wParam, lParam, {}, ReportingSearch()};
         if (message == SubtitleMessages::kSaveSubtitle) {
             const auto* record = static_cast<const SubtitleDownload*>(object);
             report.language = record->result->languageCode;
@@ -231,4 +232,33 @@ TEST_F(SubtitleManagerTest, ResultIdsAreUniqueAndSkipMinusOne)
     EXPECT_NE(a, -1);
     EXPECT_EQ(IgnoreWordPieces(" a |  | b c|"), (std::vector<std::string>{"a", "b c"}));
     EXPECT_TRUE(IgnoreWordPieces("").empty());
+}
+
+// A replaced search keeps reporting while its threads end; its reports carry its own number, so
+// the window can tell them from the new search's.
+TEST_F(SubtitleManagerTest, ReportsCarryTheNumberOfTheirSearch)
+{
+    FakeSubtitleService service({"--mode", "xmlrpc", "--stall", "30"});
+    UseService(service);
+    RecordingHost host(dir + "/Subs");
+    SubtitleManager manager(settings, host);
+    manager.StartSearch(false, {media, ""});
+    const uint32_t first = manager.CurrentSearch();
+    ASSERT_TRUE(WaitFor([&] { return !host.Reports(SubtitleMessages::kSearchThreadStarts).empty(); },
+                        std::chrono::seconds(20)));
+    manager.StartSearch(false, {media, ""});
+    const uint32_t second = manager.CurrentSearch();
+    EXPECT_NE(first, second);
+    ASSERT_TRUE(WaitFor([&] { return host.Reports(SubtitleMessages::kSearchThreadStarts).size() == 2; },
+                        std::chrono::seconds(20)));
+    manager.AbortTasks(kTaskSearch);
+    ASSERT_TRUE(WaitFor([&] { return manager.RunningThreads() == 0; }, std::chrono::seconds(5)));
+    const auto starts = host.Reports(SubtitleMessages::kSearchThreadStarts);
+    EXPECT_EQ(starts[0].search, first);
+    EXPECT_EQ(starts[1].search, second);
+    const auto ends = host.Reports(SubtitleMessages::kSearchTaskDone);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].search, first);
+    EXPECT_EQ(ends[1].search, second);
+    for (const Report& r : host.Reports(SubtitleMessages::kSearchReset)) EXPECT_EQ(r.search, 0u);
 }

@@ -281,7 +281,7 @@ int main(int argc, char** argv)
     AvSpread spread;
     Lateness lateness;
     {
-        auto engine = std::make_unique<MediaPlayer::Pelmora>(window, nullptr);
+        auto engine = MediaPlayer::Pelmora::Create(window, nullptr);
         MediaPlayer::PelmoraOptions options;
         options.display_disabled = args.no_display;
         options.preferred_audio_languages = args.audio_lang;
