@@ -123,7 +123,8 @@ results["2160p30 pelmora"] = pelmora(clip4k, "1920x1080")
 results["2160p30 ffplay-sw"] = ffplay(clip4k, "1920x1080", software)
 
 def fmt(v, spec):
-    return format(v, spec) if v is not None else "n/a"
+    width = re.match(r"\d*", spec).group(0)
+    return format(v, spec) if v is not None else format("n/a", ">" + width)
 
 def ratio(a, b):
     return fmt(a / b if a is not None and b else None, ".2f")
