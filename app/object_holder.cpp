@@ -208,8 +208,10 @@ int CObjectHolder::ShownState(int id) const
 
 void CObjectHolder::SetPlaying(bool playing)
 {
-    ShowState(kPlayPause, playing ? 1 : 0,
-              style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    // Called at every video refresh: the style's icon (a decoded image) only when the state changes.
+    const int state = playing ? 1 : 0;
+    if (const auto it = m_shown.find(kPlayPause); it != m_shown.end() && it->second == state) return;
+    ShowState(kPlayPause, state, style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
 }
 
 void CObjectHolder::SetVolumeLabel(int volume)

@@ -138,6 +138,21 @@ void CSliderCtrlEx::leaveEvent(QEvent* event)
     QSlider::leaveEvent(event);
 }
 
+int CSliderCtrlEx::ThumbX() const
+{
+    const QRect channel = ChannelRect();
+    const double fraction = maximum() > minimum() ? double(value() - minimum()) / (maximum() - minimum()) : 0.0;
+    return channel.left() + static_cast<int>(fraction * channel.width());
+}
+
+// The playing position changes the value at every video refresh; the slider is painted again only
+// when its thumb moves on screen.
+void CSliderCtrlEx::sliderChange(SliderChange change)
+{
+    if (change == SliderValueChange && ThumbX() == m_paintedThumbX) return;
+    QSlider::sliderChange(change);
+}
+
 void CSliderCtrlEx::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -148,8 +163,8 @@ void CSliderCtrlEx::paintEvent(QPaintEvent*)
     painter.setPen(QPen(m_channel, 3));
     painter.drawLine(channel.left(), y, channel.right(), y);
 
-    const double fraction = maximum() > minimum() ? double(value() - minimum()) / (maximum() - minimum()) : 0.0;
-    const int thumbX = channel.left() + static_cast<int>(fraction * channel.width());
+    const int thumbX = ThumbX();
+    m_paintedThumbX = thumbX;
     for (int width = 6; width >= 1; --width) {
         QColor glow = m_progress;
         glow.setAlpha(50);

@@ -56,9 +56,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void sliderChange(SliderChange change) override;
 
 private:
     QRect ChannelRect() const;
+    int ThumbX() const;
     void Notify(int value);
 
     static constexpr int kThumb = 10;
@@ -70,6 +72,7 @@ private:
     std::vector<std::int64_t> m_chapters;
     int m_lastClickValue = -1;
     int m_lastHoverX = -1;
+    int m_paintedThumbX = -1;  // where the last paint put the thumb
     std::function<void(std::int64_t, QPoint)> m_hoverHandler;
     std::function<void()> m_leaveHandler;
     QColor m_bk, m_channel, m_progress, m_thumbLine, m_thumbFill;

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Plays one generated 20 s 1080p30 H.264 clip under Xvfb with the dummy audio driver in
-# pelmora-play, ffplay and mpv, and prints CPU seconds, peak RSS, dropped frames and time to
-# first frame for each, with Pelmora's ratios to the other two.
+# Plays generated H.264 clips under Xvfb with the dummy audio driver and prints CPU seconds, peak
+# RSS, dropped frames and time to first frame for each player, with Pelmora's ratios:
+#  - the 20 s 1080p30 clip in a 960x540 window: pelmora-play, ffplay (default renderer and SDL's
+#    software renderer) and mpv, and `ffmpeg -f null` (decoding alone, the floor);
+#  - heavy media in a 1920x1080 window: a 10 s 1080p60 clip and a 10 s 2160p30 clip, pelmora-play
+#    against ffplay on the software renderer.
+# pelmora-play's lateness of pictures (timing line) and |A-V| spread (av line) are shown too.
 #   bench/playback.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,16 +24,23 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   "${apt[@]}"
 fi
 
-clip=$build/bench/playback_1080p30.mp4
-mkdir -p "$(dirname "$clip")"
-if [[ ! -s $clip ]]; then
-  echo "generating $clip" >&2
-  ffmpeg -nostdin -hide_banner -loglevel error -y \
-    -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=20 \
-    -f lavfi -i sine=frequency=440:sample_rate=48000:duration=20 \
-    -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 -c:a aac -b:a 128k -shortest "$clip.tmp.mp4"
-  mv "$clip.tmp.mp4" "$clip"
-fi
+# clip NAME SIZE RATE SECONDS: an H.264 clip with a sine tone, generated once into the build folder.
+clip() {
+  local out=$build/bench/$1.mp4
+  mkdir -p "$(dirname "$out")"
+  if [[ ! -s $out ]]; then
+    echo "generating $out" >&2
+    ffmpeg -nostdin -hide_banner -loglevel error -y \
+      -f lavfi -i "testsrc2=size=$2:rate=$3:duration=$4" \
+      -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$4" \
+      -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 -c:a aac -b:a 128k -shortest "$out.tmp.mp4"
+    mv "$out.tmp.mp4" "$out"
+  fi
+  echo "$out"
+}
+clip=$(clip playback_1080p30 1920x1080 30 20)
+clip60=$(clip playback_1080p60 1920x1080 60 10)
+clip4k=$(clip playback_2160p30 3840x2160 30 10)
 
 # mpv reports its drops and its first shown picture through a small script.
 mpv_script=$(mktemp --suffix=.lua)
@@ -44,14 +55,18 @@ end)
 LUA
 
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
-xvfb-run -a -s "-screen 0 1920x1080x24" python3 - "$player" "$clip" "$mpv_script" <<'PY'
+xvfb-run -a -s "-screen 0 1920x1080x24" python3 - "$player" "$clip" "$mpv_script" "$clip60" "$clip4k" <<'PY'
 import os, re, subprocess, sys, time
 
-player, clip, mpv_script = sys.argv[1:4]
+player, clip, mpv_script, clip60, clip4k = sys.argv[1:6]
 
 def last_number(lines, pattern):
     found = [m.group(1) for line in lines for m in [re.search(pattern, line)] if m]
     return float(found[-1]) if found else None
+
+def last_line(lines, prefix):
+    found = [l for l in lines if l.startswith(prefix)]
+    return found[-1] if found else "no " + prefix.rstrip(":") + " line"
 
 def run(argv, first_pattern, env=None):
     """Runs a player under GNU time; returns its output lines and when the first picture showed (ms,
@@ -75,39 +90,61 @@ def run(argv, first_pattern, env=None):
     return {"cpu": float(user) + float(system), "rss": int(rss) / 1024.0, "first": first, "lines": lines,
             "rc": p.returncode}
 
-results = {}
 texture = r"Created \d+x\d+ texture"
-r = run([player, clip], texture, {"PELMORA_LOG": "1"})
-r["dropped"] = last_number(r["lines"], r"stats: .*dropped=(\d+)")
-stats = [l for l in r["lines"] if l.startswith("stats:")]
-r["stats"] = stats[-1] if stats else "no stats line"
-results["pelmora-play"] = r
-ffplay = ["ffplay", "-autoexit", "-loglevel", "verbose", "-stats", clip]
-r = run(ffplay, texture)
-r["dropped"] = last_number(r["lines"], r"fd=\s*(\d+)")
-results["ffplay"] = r
+software = {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}
+
+def pelmora(path, size):
+    r = run([player, "--size", size, path], texture, {"PELMORA_LOG": "1"})
+    r["dropped"] = last_number(r["lines"], r"stats: .*dropped=(\d+)")
+    r["report"] = [last_line(r["lines"], p) for p in ("timing:", "av:", "stats:")]
+    return r
+
+def ffplay(path, size, env=None):
+    w, h = size.split("x")
+    r = run(["ffplay", "-autoexit", "-x", w, "-y", h, "-loglevel", "verbose", "-stats", path], texture, env)
+    r["dropped"] = last_number(r["lines"], r"fd=\s*(\d+)")
+    return r
+
+results = {}
+results["pelmora-play"] = pelmora(clip, "960x540")
+results["ffplay"] = ffplay(clip, "960x540")
 # ffplay as it runs best without a GPU: SDL's software renderer straight into the X11 framebuffer.
-r = run(ffplay, texture, {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"})
-r["dropped"] = last_number(r["lines"], r"fd=\s*(\d+)")
-results["ffplay-sw"] = r
-r = run(["mpv", "--no-config", "--ao=null", "--really-quiet", "--script=" + mpv_script, clip], r"^FIRST_PICTURE")
+results["ffplay-sw"] = ffplay(clip, "960x540", software)
+r = run(["mpv", "--no-config", "--ao=null", "--really-quiet", "--geometry=960x540", "--script=" + mpv_script, clip],
+        r"^FIRST_PICTURE")
 r["dropped"] = last_number(r["lines"], r"^DROPPED (\d+)")
 results["mpv"] = r
+r = run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-i", clip, "-f", "null", "-"], None)
+r["dropped"] = None
+results["decode floor"] = r
+results["1080p60 pelmora"] = pelmora(clip60, "1920x1080")
+results["1080p60 ffplay-sw"] = ffplay(clip60, "1920x1080", software)
+results["2160p30 pelmora"] = pelmora(clip4k, "1920x1080")
+results["2160p30 ffplay-sw"] = ffplay(clip4k, "1920x1080", software)
 
 def fmt(v, spec):
-    return format(v, spec) if v is not None else "n/a"
+    width = re.match(r"\d*", spec).group(0)
+    return format(v, spec) if v is not None else format("n/a", ">" + width)
 
-print(f"{'player':<14}{'CPU s':>8}{'peak RSS MiB':>14}{'dropped':>9}{'first frame ms':>16}{'exit':>6}")
+def ratio(a, b):
+    return fmt(a / b if a is not None and b else None, ".2f")
+
+print("20 s 1080p30 in 960x540; 10 s 1080p60 and 10 s 2160p30 in 1920x1080")
+print(f"{'player':<20}{'CPU s':>8}{'peak RSS MiB':>14}{'dropped':>9}{'first frame ms':>16}{'exit':>6}")
 for name, r in results.items():
-    print(f"{name:<14}{fmt(r['cpu'], '8.2f')}{fmt(r['rss'], '14.1f')}{fmt(r['dropped'], '9.0f')}"
+    print(f"{name:<20}{fmt(r['cpu'], '8.2f')}{fmt(r['rss'], '14.1f')}{fmt(r['dropped'], '9.0f')}"
           f"{fmt(r['first'], '16.0f')}{r['rc']:>6}")
-p = results["pelmora-play"]
-print("pelmora-play " + p["stats"])
+for name in ("pelmora-play", "1080p60 pelmora", "2160p30 pelmora"):
+    print(f"{name}: " + " | ".join(results[name]["report"]))
 with open("/proc/loadavg") as f:
     print("load average " + " ".join(f.read().split()[:3]))
-for other in ("ffplay", "ffplay-sw", "mpv"):
+p = results["pelmora-play"]
+for other in ("ffplay", "ffplay-sw", "mpv", "decode floor"):
     o = results[other]
-    ratio = lambda a, b: fmt(a / b if a is not None and b else None, ".2f")
-    print(f"pelmora/{other:<9} CPU {ratio(p['cpu'], o['cpu'])}  RSS {ratio(p['rss'], o['rss'])}"
+    print(f"pelmora/{other:<13} CPU {ratio(p['cpu'], o['cpu'])}  RSS {ratio(p['rss'], o['rss'])}"
           f"  first frame {ratio(p['first'], o['first'])}")
+for heavy in ("1080p60", "2160p30"):
+    p, o = results[heavy + " pelmora"], results[heavy + " ffplay-sw"]
+    print(f"{heavy}: pelmora/ffplay-sw CPU {ratio(p['cpu'], o['cpu'])}, dropped {fmt(p['dropped'], '.0f')} against "
+          f"{fmt(o['dropped'], '.0f')}")
 PY

@@ -76,6 +76,19 @@ FloatRect ToViewportPixels(const LogicalViewport& viewport, const FloatRect& r)
     return FloatRect{r.x * viewport.scale, r.y * viewport.scale, r.w * viewport.scale, r.h * viewport.scale};
 }
 
+std::optional<PixelRect> PrescaledRect(const LogicalViewport& viewport, const std::optional<FloatRect>& dst,
+                                       double angle)
+{
+    if (angle != 0.0) return std::nullopt;
+    PixelRect r{0, 0, viewport.w, viewport.h};
+    if (dst)
+        r = PixelRect{static_cast<int>(std::lround(dst->x)), static_cast<int>(std::lround(dst->y)),
+                      static_cast<int>(std::lround(dst->w)), static_cast<int>(std::lround(dst->h))};
+    if (r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > viewport.w || r.y + r.h > viewport.h)
+        return std::nullopt;
+    return r;
+}
+
 FloatRect DrawnPictureRect(PixelSize window, PixelSize logical, float zoom, double angle)
 {
     const LogicalViewport v = ViewportFor(window, logical);

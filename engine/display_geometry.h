@@ -42,6 +42,16 @@ FloatRect PictureToLogical(const FloatRect& r, PixelSize picture, PixelSize logi
 // software renderer misplace rotated copies.
 FloatRect ToViewportPixels(const LogicalViewport& viewport, const FloatRect& logicalRect);
 
+// Where a picture scaled beforehand to its size on screen is copied 1:1, in whole viewport pixels:
+// the destination in viewport pixels (none: the whole viewport) rounded, when it is not turned and
+// lies inside the viewport. None otherwise: the renderer then scales the picture as it copies it.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+std::optional<PixelRect> PrescaledRect(const LogicalViewport& viewport, const std::optional<FloatRect>& dst,
+                                       double angle);
+
 // The window rectangle covered by a destination rotated by `angle` degrees about its centre
 // (flips mirror the content only), before clipping to the viewport.
 FloatRect DrawnPictureRect(PixelSize window, PixelSize logical, float zoom, double angle);

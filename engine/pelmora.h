@@ -62,6 +62,12 @@ struct PlaybackStats {
     std::atomic<int64_t> packets_queued[4]{};                    // by media type: video, audio, (data), subtitle
     std::atomic<int64_t> first_packet_after_seek_us{INT64_MIN};  // time of the first main-stream packet
     std::atomic<double> audio_played{0};                         // seconds of decoded sound handed to the device
+    // How late each shown picture was taken for display after it was due, in tenths of a
+    // millisecond (the last bin: that or more), with the sum and the largest in seconds.
+    static constexpr int kLateBins = 1001;
+    std::atomic<int> late_tenth_ms[kLateBins]{};
+    std::atomic<double> late_sum{0};
+    std::atomic<double> late_max{0};
 };
 
 // One playback engine: plays one input, reports through its message queue.

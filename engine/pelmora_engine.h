@@ -256,7 +256,9 @@ private:
     void RefreshVisualisation();
     void TakeDuePictures();
     void ExpireSubtitles();
-    void CountShownPicture();
+    void CountShownPicture(double late);
+    // The next picture or visualisation is due `remaining` seconds after `now`: the timer's next request.
+    void LowerRemainingTime(double now, double remaining);
     void DisplayStep();
     void DrawPicture();
     bool DrawBitmapSubtitle(const FFFrame& picture);
@@ -269,8 +271,10 @@ private:
     SDL::SDLTexture m_video_texture;
     SDL::SDLTexture m_subtitle_texture{SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND};
     std::optional<PixelSize> m_logical_size;  // kept by aspect modes outside 0 to 7
-    FlipAngle m_turn;                         // from the flip option
-    int m_turn_setting = 0;                   // the flip option m_turn was made from
+    // The size the picture in the video texture was scaled to; none: the picture's own size.
+    std::optional<PixelSize> m_video_texture_prescaled;
+    FlipAngle m_turn;        // from the flip option
+    int m_turn_setting = 0;  // the flip option m_turn was made from
     TextSubtitlePainter m_text_subtitle_painter;
     std::atomic<int> m_visualisation_draws{0};
     std::vector<uint32_t> m_idle_pixels;  // ARGB32, m_idle_width x m_idle_height
@@ -337,10 +341,11 @@ private:
     // guards the audio rebuild request and the audio graph rebuild
     std::mutex m_audio_filter_mutex;
     bool m_audio_reconfigure = false;
-    // guards m_refresh_in_progress; the condition signals its end
+    // guards m_refresh_in_progress and m_refreshes_run; the condition signals the end of a refresh
     std::mutex m_refresh_mutex;
     std::condition_variable m_refresh_done;
     std::atomic<bool> m_refresh_in_progress{false};
+    uint64_t m_refreshes_run = 0;
     std::atomic<bool> m_playing_announced{false};
     // guards the accurate-seek requests and drop counters
     std::mutex m_accurate_seek_mutex;
@@ -395,6 +400,7 @@ private:
 
     // Video refresh state (shared with the refresh).
     std::atomic<double> m_remaining_time{0.0};
+    std::atomic<double> m_next_refresh_at{0.0};  // Now() when the timer posts its next request
     std::atomic<bool> m_force_refresh{false};
     std::atomic<bool> m_step{false};
     std::atomic<double> m_frame_timer{0.0};

@@ -6,17 +6,30 @@
 
 namespace MediaPlayer {
 
+// Each request waits for its refresh: the refresh tells when the next picture is due, and the
+// timer sleeps until then (at most 10 ms). Reading the time before the refresh has run would put
+// every picture on a 10 ms grid.
 void PelmoraEngine::RefreshTimerThread()
 {
+    constexpr double kLongestWait = 0.01;
     while (!(m_state & kStateClosing)) {
-        double remaining = m_remaining_time.exchange(0.01);
-        if (remaining > 0) {
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::min(remaining, 0.01));
+        const double start = Now();
+        m_remaining_time = kLongestWait;
+        m_next_refresh_at = start + kLongestWait;
+        // Refresh requests follow the "playing" message, never precede it.
+        if (m_playing_announced && !m_refresh_in_progress && !(m_state & kStateClosing)) {
+            std::unique_lock lock(m_refresh_mutex);
+            const uint64_t seen = m_refreshes_run;
+            m_messages.Post(kMsgRefresh);
+            // A request the window never answers (closing) costs one period, as before.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kLongestWait);
+            m_refresh_done.wait_until(lock, until, [&] { return m_refreshes_run != seen; });
+        }
+        const double wait = m_next_refresh_at - Now();
+        if (wait > 0) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait);
             while (std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_until(deadline);
         }
-        m_remaining_time = 0.01;
-        // Refresh requests follow the "playing" message, never precede it.
-        if (m_playing_announced && !m_refresh_in_progress && !(m_state & kStateClosing)) m_messages.Post(kMsgRefresh);
     }
 }
 
@@ -34,6 +47,7 @@ bool PelmoraEngine::RefreshVideo()
     {
         std::lock_guard lock(m_refresh_mutex);
         m_refresh_in_progress = false;
+        ++m_refreshes_run;
     }
     m_refresh_done.notify_all();
     return ran;

@@ -41,7 +41,15 @@ void PelmoraEngine::RefreshVisualisation()
         ++m_visualisation_draws;
         m_last_vis_time = now;
     }
-    m_remaining_time = std::min(m_remaining_time.load(), m_last_vis_time + period - now);
+    LowerRemainingTime(now, m_last_vis_time + period - now);
+}
+
+void PelmoraEngine::LowerRemainingTime(double now, double remaining)
+{
+    // The timer raises these before each request; a lowering lost to that (a refresh that ran
+    // late) costs at most one period.
+    m_remaining_time = std::min(m_remaining_time.load(), remaining);
+    m_next_refresh_at = std::min(m_next_refresh_at.load(), now + remaining);
 }
 
 void PelmoraEngine::TakeDuePictures()
@@ -60,11 +68,12 @@ void PelmoraEngine::TakeDuePictures()
         const double delay = TargetDelay(DurationBetween(last, vp, m_max_frame_duration));
         const double time = Now();
         if (std::isnan(m_frame_timer.load()) || m_frame_timer > time) m_frame_timer = time;
-        if (time < m_frame_timer + delay) {
-            m_remaining_time = std::min(m_remaining_time.load(), m_frame_timer + delay - time);
+        const double due = m_frame_timer + delay;
+        if (time < due) {
+            LowerRemainingTime(time, due - time);
             return;
         }
-        m_frame_timer = m_frame_timer + delay;
+        m_frame_timer = due;
         if (delay > 0 && time - m_frame_timer > 0.1) m_frame_timer = time;
         {
             // Frame queue before clock.
@@ -84,7 +93,7 @@ void PelmoraEngine::TakeDuePictures()
             }
         }
         if (m_subtitle_stream) ExpireSubtitles();
-        CountShownPicture();
+        CountShownPicture(time - due);
         pictures.Next();
         m_force_refresh = true;
         if (m_step && !m_paused) DoTogglePause();
@@ -108,11 +117,19 @@ void PelmoraEngine::ExpireSubtitles()
     }
 }
 
-void PelmoraEngine::CountShownPicture()
+void PelmoraEngine::CountShownPicture(double late)
 {
     const double now = Now();
     ++m_stats.shown;
-    if (m_stats.first_picture_time == 0.0) m_stats.first_picture_time = now;
+    // The first picture has no due time of its own: the frame timer starts there.
+    if (m_stats.first_picture_time == 0.0) {
+        m_stats.first_picture_time = now;
+    } else {
+        const int bin = late > 0 ? static_cast<int>(std::min(late * 10000, PlaybackStats::kLateBins - 1.0)) : 0;
+        ++m_stats.late_tenth_ms[bin];
+        m_stats.late_sum = m_stats.late_sum + late;
+        if (late > m_stats.late_max) m_stats.late_max = late;
+    }
     if (m_stats.seek_request_time > 0.0 && m_stats.seek_picture_time == 0.0) m_stats.seek_picture_time = now;
     const double av = std::fabs(m_video_clock.Value() - MasterClock());
     if (std::isnan(av)) return;

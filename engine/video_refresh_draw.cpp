@@ -27,6 +27,15 @@ std::optional<SDL_FRect> InViewport(const LogicalViewport& viewport, const std::
     return SDL_FRect{px.x, px.y, px.w, px.h};
 }
 
+// The window's own pixel layout when SDL can copy it straight into the window, else BGRA.
+uint32_t PrescaledTextureFormat(SDL_Window* window)
+{
+    const uint32_t format = SDL_GetWindowPixelFormat(window);
+    if (SDL_ISPIXELFORMAT_FOURCC(format) || SDL_BYTESPERPIXEL(format) != 4 || AvFormatFor(format) == AV_PIX_FMT_NONE)
+        return SDL_PIXELFORMAT_ARGB8888;
+    return format;
+}
+
 }  // namespace
 
 void PelmoraEngine::DisplayStep()
@@ -56,29 +65,56 @@ void PelmoraEngine::DrawPicture()
     const SDL_Rect viewport_rect{viewport.x, viewport.y, viewport.w, viewport.h};
     m_renderer->SetViewport(&viewport_rect);
 
-    // SDL converts YUV on upload for renderers without YUV textures and on copy for the others;
-    // either way with the picture's own matrix rather than its guess by height.
-    SDL_SetYUVConversionMode(YuvConversionModeFor(static_cast<AVPixelFormat>(vp->frame->format), vp->frame->color_range,
-                                                  vp->frame->colorspace));
-    if (!vp->uploaded) {
-        // The quality is read when a texture is made; the options may have changed it since construction.
-        if (!m_video_texture.Get()) SDL::SetScaleQualityHint(m_options.scale_quality);
-        m_video_texture.SetSize(vp->width, vp->height);
-        if (m_video_texture.UploadFrame(*m_renderer, static_cast<AVPixelFormat>(vp->frame->format), vp->frame->data,
-                                        vp->frame->linesize) < 0) {
-            SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
-            return;
-        }
-        std::lock_guard lock(pictures.Mutex());
-        vp->uploaded = true;
-        vp->flip_vertical = vp->frame->linesize[0] < 0;
-    }
-
     // Values outside the flip table keep the previous turn.
     if (m_turn_setting != m_options.flip && FlipFromSetting(m_options.flip, m_turn)) m_turn_setting = m_options.flip;
     const auto dst = InViewport(viewport, ZoomDestination(m_options.zoom, logical));
-    m_renderer->CopyVisible(m_video_texture, dst ? &*dst : nullptr, m_turn.angle,
-                            vp->flip_vertical ? SDL_FLIP_VERTICAL : m_turn.flip);
+    const AVFrame* frame = vp->frame;
+    // SDL's software renderer would convert the picture at full size and then stretch it, pixel by
+    // pixel in C, into the window; libswscale scales and converts it to the size on screen in SIMD.
+    std::optional<PixelRect> prescaled;
+    if ((m_renderer->Info().flags & SDL_RENDERER_SOFTWARE) && frame->linesize[0] > 0 && frame->linesize[1] >= 0 &&
+        frame->linesize[2] >= 0)
+        prescaled = PrescaledRect(
+            viewport, dst ? std::optional<FloatRect>({dst->x, dst->y, dst->w, dst->h}) : std::nullopt, m_turn.angle);
+    const auto prescaled_size =
+        prescaled ? std::optional<PixelSize>(PixelSize{prescaled->w, prescaled->h}) : std::nullopt;
+
+    // SDL converts YUV on upload for renderers without YUV textures and on copy for the others;
+    // either way with the picture's own matrix rather than its guess by height.
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    SDL_SetYUVConversionMode(YuvConversionModeFor(format, frame->color_range, frame->colorspace));
+    if (!vp->uploaded || m_video_texture_prescaled != prescaled_size) {
+        // The quality is read when a texture is made; the options may have changed it since construction.
+        if (!m_video_texture.Get()) SDL::SetScaleQualityHint(m_options.scale_quality);
+        int ret = 0;
+        if (prescaled) {
+            m_video_texture.SetSize(prescaled->w, prescaled->h);
+            const YuvMatrix matrix = YuvMatrixFor(format, frame->color_range, frame->colorspace, vp->height);
+            ret = m_video_texture.UploadScaled(
+                *m_renderer, PrescaledTextureFormat(m_window), format, vp->width, vp->height, frame->data,
+                frame->linesize, SDL::ScalerFlagsForScaleQuality(), matrix.swsColorspace, matrix.fullRange);
+        } else {
+            m_video_texture.SetSize(vp->width, vp->height);
+            ret = m_video_texture.UploadFrame(*m_renderer, format, frame->data, frame->linesize);
+        }
+        if (ret < 0) {
+            SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
+            return;
+        }
+        m_video_texture_prescaled = prescaled_size;
+        std::lock_guard lock(pictures.Mutex());
+        vp->uploaded = true;
+        vp->flip_vertical = frame->linesize[0] < 0;
+    }
+
+    const SDL_RendererFlip flip = vp->flip_vertical ? SDL_FLIP_VERTICAL : m_turn.flip;
+    if (prescaled) {
+        const SDL_FRect to{static_cast<float>(prescaled->x), static_cast<float>(prescaled->y),
+                           static_cast<float>(prescaled->w), static_cast<float>(prescaled->h)};
+        m_renderer->CopyEx(m_video_texture, nullptr, &to, m_turn.angle, flip);
+    } else {
+        m_renderer->CopyVisible(m_video_texture, dst ? &*dst : nullptr, m_turn.angle, flip);
+    }
     SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
 
     if (m_subtitle_stream && m_subtitle_decoder.Frames().Remaining() > 0 && DrawBitmapSubtitle(*vp)) return;

@@ -1,6 +1,11 @@
 #include "media/pixel_format_table.h"
 
+#include <algorithm>
 #include <array>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
 
 namespace MediaPlayer {
 
@@ -43,9 +48,10 @@ AVPixelFormat AvFormatFor(uint32_t sdlFormat)
 std::vector<AVPixelFormat> SinkPixelFormats(const SDL_RendererInfo& info)
 {
     std::vector<AVPixelFormat> formats;
+    if (info.flags & SDL_RENDERER_SOFTWARE) formats.push_back(AV_PIX_FMT_YUV420P);
     for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
         AVPixelFormat f = AvFormatFor(info.texture_formats[i]);
-        if (f != AV_PIX_FMT_NONE) formats.push_back(f);
+        if (f != AV_PIX_FMT_NONE && std::find(formats.begin(), formats.end(), f) == formats.end()) formats.push_back(f);
     }
     formats.push_back(AV_PIX_FMT_NONE);
     return formats;
@@ -78,6 +84,23 @@ SDL_YUV_CONVERSION_MODE YuvConversionModeFor(AVPixelFormat format, AVColorRange 
             return SDL_YUV_CONVERSION_BT601;
         default:
             return SDL_YUV_CONVERSION_AUTOMATIC;
+    }
+}
+
+YuvMatrix YuvMatrixFor(AVPixelFormat format, AVColorRange range, AVColorSpace space, int height)
+{
+    SDL_YUV_CONVERSION_MODE mode = YuvConversionModeFor(format, range, space);
+    // SDL's automatic choice by height (its global mode may be anything at this point).
+    constexpr int kStandardDefinitionLines = 576;
+    if (mode == SDL_YUV_CONVERSION_AUTOMATIC)
+        mode = height <= kStandardDefinitionLines ? SDL_YUV_CONVERSION_BT601 : SDL_YUV_CONVERSION_BT709;
+    switch (mode) {
+        case SDL_YUV_CONVERSION_JPEG:
+            return {SWS_CS_ITU601, true};
+        case SDL_YUV_CONVERSION_BT709:
+            return {SWS_CS_ITU709, false};
+        default:
+            return {SWS_CS_ITU601, false};
     }
 }
 

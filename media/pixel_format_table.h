@@ -28,7 +28,9 @@ uint32_t SdlFormatFor(AVPixelFormat format);
 AVPixelFormat AvFormatFor(uint32_t sdlFormat);
 
 // The renderer's texture formats that have a match in the table, in the renderer's order,
-// terminated by AV_PIX_FMT_NONE (the shape a buffer sink wants).
+// terminated by AV_PIX_FMT_NONE (the shape a buffer sink wants). SDL's software renderer also
+// takes YUV 4:2:0 planar, first: the engine converts and scales such pictures to the view's size
+// in one scaler pass rather than converting them at full size in the filter graph.
 std::vector<AVPixelFormat> SinkPixelFormats(const SDL_RendererInfo& info);
 
 // Pictures with an alpha channel are blended; everything else is copied opaque.
@@ -36,6 +38,14 @@ SDL_BlendMode BlendModeFor(AVPixelFormat format);
 
 // The YUV matrix SDL should use for a picture: from its colour range and space, not SDL's guess by height.
 SDL_YUV_CONVERSION_MODE YuvConversionModeFor(AVPixelFormat format, AVColorRange range, AVColorSpace space);
+
+// The matrix and range of a picture's conversion to RGB as SDL applies them for the conversion mode
+// above: an SWS_CS_* value, and whether the source uses the full range.
+struct YuvMatrix {
+    int swsColorspace = 0;
+    bool fullRange = false;
+};
+YuvMatrix YuvMatrixFor(AVPixelFormat format, AVColorRange range, AVColorSpace space, int height);
 
 // The user's flip setting (0 to 14) as an SDL flip and a rotation angle in degrees.
 struct FlipAngle {

@@ -12,6 +12,7 @@
 #include <SDL.h>
 extern "C" {
 #include <libavutil/log.h>
+#include <libswscale/swscale.h>
 }
 
 #include "media/sdl_renderer.h"
@@ -129,6 +130,15 @@ void SetScaleQualityHint(int mode)
 {
     static const char* const kNames[] = {"nearest", "linear", "best"};
     if (mode >= 0 && mode <= 2) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, kNames[mode]);
+}
+
+int ScalerFlagsForScaleQuality()
+{
+    const char* hint = SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY);
+    if (!hint) return SWS_POINT;
+    if (!strcasecmp(hint, "linear") || !std::strcmp(hint, "1")) return SWS_BILINEAR;
+    if (!strcasecmp(hint, "best") || !std::strcmp(hint, "2")) return SWS_BICUBIC;
+    return SWS_POINT;
 }
 
 void SetRenderDriverHint(const char* name)

@@ -23,6 +23,10 @@ bool CreateEngineRenderer(SDLRenderer& renderer, SDL_Window* window, const Rende
 
 // "SDL_RENDER_SCALE_QUALITY" from the scale-quality mode (0 nearest, 1 linear, 2 best; others ignored).
 void SetScaleQualityHint(int mode);
+// The libswscale flags that scale as "SDL_RENDER_SCALE_QUALITY" asks at the moment: nearest (SDL's
+// default) as SWS_POINT, linear as SWS_BILINEAR, best as SWS_BICUBIC.
+int ScalerFlagsForScaleQuality();
+
 // "SDL_RENDER_DRIVER" when a driver name is given; nothing otherwise.
 void SetRenderDriverHint(const char* name);
 

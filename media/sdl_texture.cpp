@@ -88,6 +88,26 @@ int SDLTexture::UploadConverted(AVPixelFormat format, const SDL_Rect* target, in
     return lines;
 }
 
+int SDLTexture::UploadScaled(SDLRenderer& renderer, uint32_t sdlFormat, AVPixelFormat format, int srcWidth,
+                             int srcHeight, const uint8_t* const planes[], const int linesizes[], int flags,
+                             int swsColorspace, bool fullRange)
+{
+    const AVPixelFormat target = MediaPlayer::AvFormatFor(sdlFormat);
+    if (target == AV_PIX_FMT_NONE) return -1;
+    m_format = sdlFormat;
+    m_blendMode = SDL_BLENDMODE_NONE;
+    if (!Realloc(renderer, false)) return -1;
+    void* pixels = nullptr;
+    int pitch = 0;
+    const int locked = SDL_LockTexture(m_texture, nullptr, &pixels, &pitch);
+    if (locked < 0) return locked;
+    const MediaPlayer::PackedTarget to{static_cast<uint8_t*>(pixels), pitch, target, m_width, m_height};
+    const int lines =
+        m_prescaler.Scale(planes, linesizes, format, srcWidth, srcHeight, to, flags, swsColorspace, fullRange);
+    SDL_UnlockTexture(m_texture);
+    return lines;
+}
+
 int SDLTexture::Clear()
 {
     if (!m_texture) return -1;
@@ -105,6 +125,7 @@ void SDLTexture::Release()
     if (m_texture) SDL_DestroyTexture(m_texture);
     m_texture = nullptr;
     m_sws.Free();
+    m_prescaler.Free();
 }
 
 }  // namespace SDL

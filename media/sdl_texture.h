@@ -8,6 +8,7 @@ extern "C" {
 #include <SDL_blendmode.h>
 #include <SDL_rect.h>
 
+#include "media/picture_scaler.h"
 #include "media/sws_convert_ctx.h"
 
 struct SDL_Texture;
@@ -41,6 +42,12 @@ public:
     // Returns the lines written, SDL's lock error, or -1.
     int UploadConverted(AVPixelFormat format, const SDL_Rect* target, int width, int height,
                         const uint8_t* const planes[], const int linesizes[]);
+    // One scaler pass from a picture of srcWidth x srcHeight in `format` to the texture's size in
+    // `sdlFormat` (a packed format of the table), with `flags` and, for YUV pictures, the source
+    // matrix and range (an SWS_CS_* value). Returns the lines written, SDL's error, or -1.
+    int UploadScaled(SDLRenderer& renderer, uint32_t sdlFormat, AVPixelFormat format, int srcWidth, int srcHeight,
+                     const uint8_t* const planes[], const int linesizes[], int flags, int swsColorspace,
+                     bool fullRange);
     int Clear();
     void Release();
 
@@ -53,7 +60,8 @@ public:
 private:
     SDL_Texture* m_texture = nullptr;
     MediaPlayer::SwsConvertCtx m_sws;
-    int m_swsFlags = 4;  // SWS_BICUBIC
+    MediaPlayer::PictureScaler m_prescaler;  // pictures scaled to the texture's size
+    int m_swsFlags = 4;                      // SWS_BICUBIC
     uint32_t m_format = 0;
     int m_access = 1;  // SDL_TEXTUREACCESS_STREAMING
     int m_width = 0;

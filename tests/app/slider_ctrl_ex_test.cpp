@@ -83,6 +83,38 @@ TEST(SliderCtrlEx, ClickJumpsAndTellsTheFrame)
 
 namespace {
 
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// The position moves the value at every refresh; only a move of the thumb on screen repaints.
+TEST(SliderCtrlEx, ValueChangesRepaintOnlyWhenTheThumbMoves)
+{
+    QApplication app(g_argc, g_argv);
+    CSliderCtrlEx seek(CSliderCtrlEx::Kind::Seek);
+    seek.resize(210, 22);
+    seek.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&seek));
+    seek.setValue(1000);
+    QApplication::processEvents();
+    PaintCounter counter;
+    seek.installEventFilter(&counter);
+    seek.setValue(1010);  // a fraction of a pixel on a 200-pixel channel
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    seek.setValue(2000);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(seek.value(), 2000);
+}
+
 TEST(SliderCtrlEx, HoverHandlerGetsTheTimeUnderThePointer)
 {
     QApplication app(g_argc, g_argv);

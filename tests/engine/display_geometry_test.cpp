@@ -86,6 +86,28 @@ TEST(DisplayGeometry, ZoomGrowsAboutThePictureCentre)
     EXPECT_EQ(DrawnPictureRect(kWindow, kWindow, 0.5f, 0), (FloatRect{250, 125, 500, 250}));
 }
 
+TEST(DisplayGeometry, PrescaledPicturesAreOnlyThoseDrawnWholeAndUnturned)
+{
+    using MediaPlayer::PixelRect;
+    const MediaPlayer::LogicalViewport viewport{100, 0, 800, 450, 1.0f};
+    struct Row {
+        const char* name;
+        std::optional<FloatRect> dst;
+        double angle;
+        std::optional<PixelRect> want;
+    } rows[] = {
+        {"whole viewport", std::nullopt, 0, PixelRect{0, 0, 800, 450}},
+        {"zoom 0.5, rounded", FloatRect{200.4f, 112.5f, 399.6f, 225.2f}, 0, PixelRect{200, 113, 400, 225}},
+        {"zoom 2 reaches outside", FloatRect{-400, -225, 1600, 900}, 0, std::nullopt},
+        {"turned", std::nullopt, 90, std::nullopt},
+        {"nothing left", FloatRect{10, 10, 0.3f, 10}, 0, std::nullopt},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(MediaPlayer::PrescaledRect(viewport, r.dst, r.angle), r.want);
+    }
+}
+
 // The geometry matches what SDL's software renderer draws with the viewport the refresh sets.
 class DisplayGeometryPixels : public ::testing::Test {
 protected:

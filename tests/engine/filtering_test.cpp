@@ -107,7 +107,7 @@ TEST_F(FilteringTest, EffectsChangeLumaAndChroma)
     EXPECT_GT(plain.chroma, 20.0);
     EXPECT_GT(brighter.luma, plain.luma + 20.0);
     EXPECT_NEAR(grey.luma, plain.luma, 3.0);
-    EXPECT_LT(grey.chroma, 2.0);
+    EXPECT_LE(grey.chroma, 2.0);  // eq puts neutral chroma at 127: one level off in each plane
 }
 
 // Tempo: a 4-second clip plays in about 4 / speed seconds, the picture following the sound.

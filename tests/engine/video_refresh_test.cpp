@@ -105,6 +105,27 @@ TEST_F(VideoRefreshTest, ScaleQualityChangeUploadsTheShownPictureAgain)
     EXPECT_TRUE(Near(PixelAt(10, 120), kWhite)) << std::hex << PixelAt(10, 120);
 }
 
+// The software renderer gets the picture scaled to the window; guards against a picture scaled
+// for the old size staying after a resize.
+TEST_F(VideoRefreshTest, PictureIsScaledToTheWindowAndAgainAfterAResize)
+{
+    pelmora_test::LogCapture::Install();
+    SDL_SetWindowSize(sdl.window, 160, 120);
+    EngineHarness h(sdl.window);
+    ASSERT_TRUE(h.Start(Fixture("bars.mp4")));
+    ASSERT_TRUE(ShowPictures(h, 2));
+    EXPECT_GE(CountLines("Created 160x120 texture"), 1);
+    EXPECT_TRUE(Near(PixelAt(5, 60), kWhite)) << std::hex << PixelAt(5, 60);
+    EXPECT_TRUE(Near(PixelAt(150, 60), kBlack)) << std::hex << PixelAt(150, 60);
+    h.engine->TogglePause();
+    SDL_SetWindowSize(sdl.window, 240, 180);
+    h.engine->SetAspectMode(0);  // the redraw request a resize makes
+    EXPECT_TRUE(h.engine->RefreshVideo());
+    EXPECT_EQ(CountLines("Created 240x180 texture"), 1);
+    EXPECT_TRUE(Near(PixelAt(8, 90), kWhite)) << std::hex << PixelAt(8, 90);
+    EXPECT_TRUE(Near(PixelAt(230, 90), kBlack)) << std::hex << PixelAt(230, 90);
+}
+
 TEST_F(VideoRefreshTest, StepShowsOnePictureAndPausesAgain)
 {
     EngineHarness h(sdl.window);

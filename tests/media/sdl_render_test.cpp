@@ -25,6 +25,10 @@ namespace {
 
 using MediaPlayer::PixelFormatTable;
 
+struct PixelSize {
+    int w, h;
+};
+
 struct FrameDeleter {
     void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
@@ -230,7 +234,10 @@ TEST_F(SdlRender, SinkFormatsFollowTheRendererOrderAndEndWithNone)
     auto formats = MediaPlayer::SinkPixelFormats(info);
     ASSERT_FALSE(formats.empty());
     EXPECT_EQ(formats.back(), AV_PIX_FMT_NONE);
-    size_t next = 0;
+    // The software renderer takes YUV 4:2:0 first: the engine scales it to the view itself.
+    ASSERT_TRUE(info.flags & SDL_RENDERER_SOFTWARE);
+    EXPECT_EQ(formats.front(), AV_PIX_FMT_YUV420P);
+    size_t next = 1;
     for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
         AVPixelFormat f = MediaPlayer::AvFormatFor(info.texture_formats[i]);
         if (f == AV_PIX_FMT_NONE) continue;
@@ -246,6 +253,103 @@ TEST_F(SdlRender, SinkFormatsFollowTheRendererOrderAndEndWithNone)
     fake.texture_formats[2] = SDL_PIXELFORMAT_ARGB8888;
     EXPECT_EQ(MediaPlayer::SinkPixelFormats(fake),
               (std::vector<AVPixelFormat>{AV_PIX_FMT_YUV420P, AV_PIX_FMT_BGRA, AV_PIX_FMT_NONE}));
+    fake.flags = SDL_RENDERER_SOFTWARE;  // YUV 4:2:0 once, first
+    EXPECT_EQ(MediaPlayer::SinkPixelFormats(fake),
+              (std::vector<AVPixelFormat>{AV_PIX_FMT_YUV420P, AV_PIX_FMT_BGRA, AV_PIX_FMT_NONE}));
+}
+
+// The matrix and range SDL would apply to a YUV texture, for the engine's own conversion.
+TEST(PixelFormats, YuvMatrixFollowsTheConversionModeAndSdlsRuleByHeight)
+{
+    using MediaPlayer::YuvMatrix;
+    struct Row {
+        AVColorRange r;
+        AVColorSpace s;
+        int height;
+        int colorspace;
+        bool full;
+    } rows[] = {
+        {AVCOL_RANGE_JPEG, AVCOL_SPC_BT709, 1080, SWS_CS_ITU601, true},
+        {AVCOL_RANGE_MPEG, AVCOL_SPC_BT709, 480, SWS_CS_ITU709, false},
+        {AVCOL_RANGE_MPEG, AVCOL_SPC_SMPTE170M, 1080, SWS_CS_ITU601, false},
+        {AVCOL_RANGE_UNSPECIFIED, AVCOL_SPC_UNSPECIFIED, 1080, SWS_CS_ITU709, false},
+        {AVCOL_RANGE_UNSPECIFIED, AVCOL_SPC_UNSPECIFIED, 576, SWS_CS_ITU601, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.height);
+        const YuvMatrix m = MediaPlayer::YuvMatrixFor(AV_PIX_FMT_YUV420P, r.r, r.s, r.height);
+        EXPECT_EQ(m.swsColorspace, r.colorspace);
+        EXPECT_EQ(m.fullRange, r.full);
+    }
+}
+
+// A picture of one YUV colour.
+FramePtr PlainYuvFrame(int w, int h, uint8_t y, uint8_t u, uint8_t v)
+{
+    FramePtr f(av_frame_alloc());
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = w;
+    f->height = h;
+    if (av_frame_get_buffer(f.get(), 0) < 0) return nullptr;
+    for (int row = 0; row < h; ++row) std::memset(f->data[0] + row * f->linesize[0], y, w);
+    for (int row = 0; row < (h + 1) / 2; ++row) {
+        std::memset(f->data[1] + row * f->linesize[1], u, (w + 1) / 2);
+        std::memset(f->data[2] + row * f->linesize[2], v, (w + 1) / 2);
+    }
+    return f;
+}
+
+// Guards against the scaled upload dropping the picture's matrix or range (colours shifted), in
+// the one-pass conversion at the picture's size and in the two passes to another size.
+TEST_F(SdlRender, ScaledUploadConvertsWithThePicturesMatrixAndRange)
+{
+    struct Row {
+        const char* name;
+        uint8_t y, u, v;
+        int colorspace;
+        bool full;
+        uint32_t want;
+    } rows[] = {
+        {"red, BT.601 limited", 81, 90, 240, SWS_CS_ITU601, false, kRed},
+        {"red, BT.709 limited", 63, 102, 240, SWS_CS_ITU709, false, kRed},
+        {"red, BT.601 full", 76, 85, 255, SWS_CS_ITU601, true, kRed},
+        {"BT.709 red read as BT.601", 63, 102, 240, SWS_CS_ITU601, false, 0xE90002},
+        {"black, limited", 16, 128, 128, SWS_CS_ITU709, false, 0x000000},
+        {"limited black read as full", 16, 128, 128, SWS_CS_ITU601, true, 0x101010},
+    };
+    for (PixelSize size : {PixelSize{kW, kH}, PixelSize{kW / 2, kH / 2}, PixelSize{kW * 3 / 4, kH * 3 / 4}}) {
+        Canvas canvas(size.w, size.h);
+        SDL::SDLTexture texture;
+        texture.SetSize(size.w, size.h);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(size.w));
+            FramePtr f = PlainYuvFrame(kW, kH, r.y, r.u, r.v);
+            ASSERT_TRUE(f);
+            ASSERT_EQ(texture.UploadScaled(canvas.renderer, SDL_PIXELFORMAT_ARGB8888, AV_PIX_FMT_YUV420P, kW, kH,
+                                           f->data, f->linesize, SWS_BILINEAR, r.colorspace, r.full),
+                      size.h);
+            EXPECT_EQ(texture.Width(), size.w);
+            canvas.Draw(texture);
+            EXPECT_TRUE(Near(canvas.Pixel(size.w / 2, size.h / 2), r.want, 8));
+        }
+    }
+}
+
+// Each half of a two-colour picture stays on its side when the picture is scaled down.
+TEST_F(SdlRender, ScaledUploadKeepsThePictureInPlace)
+{
+    FramePtr f = TwoColourFrame(AV_PIX_FMT_YUV420P);
+    ASSERT_TRUE(f);
+    Canvas canvas(kW / 2, kH / 2);
+    SDL::SDLTexture texture;
+    texture.SetSize(kW / 2, kH / 2);
+    ASSERT_GT(texture.UploadScaled(canvas.renderer, SDL_PIXELFORMAT_RGB888, AV_PIX_FMT_YUV420P, kW, kH, f->data,
+                                   f->linesize, SWS_BICUBIC, SWS_CS_ITU601, false),
+              0);
+    EXPECT_EQ(texture.Format(), static_cast<uint32_t>(SDL_PIXELFORMAT_RGB888));
+    canvas.Draw(texture);
+    EXPECT_TRUE(Near(canvas.Pixel(2, 8), kRed, 24));
+    EXPECT_TRUE(Near(canvas.Pixel(kW / 2 - 3, 8), kBlue, 24));
 }
 
 TEST(PixelFormats, YuvConversionModeFollowsRangeAndColourSpace)
@@ -330,6 +434,14 @@ TEST(RenderHints, SoftwareRasterisersAreRecognisedAndScaleQualityNamed)
     }
     SDL::SetScaleQualityHint(7);
     EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY), "best");
+    // The engine's own scaling follows the same hint.
+    const int flags[] = {SWS_POINT, SWS_BILINEAR, SWS_BICUBIC};
+    for (int mode = 0; mode < 3; ++mode) {
+        SDL::SetScaleQualityHint(mode);
+        EXPECT_EQ(SDL::ScalerFlagsForScaleQuality(), flags[mode]) << mode;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    EXPECT_EQ(SDL::ScalerFlagsForScaleQuality(), SWS_BILINEAR);
 }
 
 // Guards against probing OpenGL (a costly context on llvmpipe) where no GPU device can be opened,

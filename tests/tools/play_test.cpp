@@ -47,6 +47,12 @@ std::string LastLine(const std::string& text)
 const std::regex kStats(
     R"(stats: shown=(\d+) dropped=(\d+) max_av_ms=[0-9.]+ first_picture_ms=[0-9.]+ seek_ms=([0-9.]+) duration_s=([0-9.]+))");
 
+// The report's closing lines, in their order: sound, lateness of pictures, |A-V| spread, stats.
+const std::regex kReport(R"((^|\n)audio: played_s=[0-9.]+\n)"
+                         R"(timing: late_mean_ms=[0-9.]+ late_p95_ms=[0-9.]+ late_max_ms=[0-9.]+\n)"
+                         R"(av: mean_ms=[0-9.]+ p95_ms=\d+ steady_max_ms=[0-9.]+ dropped_early=\d+\n)"
+                         R"(stats: [^\n]*\n$)");
+
 class PlayToolTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -66,6 +72,7 @@ TEST_F(PlayToolTest, PlaysToTheEndAndReportsStats)
     EXPECT_GT(std::stoi(m[1]), 0);
     EXPECT_GT(std::stod(m[3]), 0.0);  // a seek was made
     EXPECT_GT(std::stod(m[4]), 2.0);  // 0.5 s, then back to 1 s and on to 4 s
+    EXPECT_TRUE(std::regex_search(run.out, kReport)) << run.out;
 }
 
 TEST_F(PlayToolTest, FailingInputExitsNonZeroWithTheError)
@@ -81,6 +88,8 @@ TEST_F(PlayToolTest, RejectsBadArguments)
     EXPECT_EQ(Play("--speed").status, 2);
     EXPECT_EQ(Play("--seek-after 3 x.mp4").status, 2);
     EXPECT_EQ(Play("").status, 2);
+    EXPECT_EQ(Play("--size 960 x.mp4").status, 2);
+    EXPECT_EQ(Play("--size 0x540 x.mp4").status, 2);
 }
 
 }  // namespace

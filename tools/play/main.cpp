@@ -1,7 +1,7 @@
 // pelmora-play: plays one input in a bare SDL window the way the main window drives the engine.
 // pelmora-play [--start SECONDS] [--seek-after SECONDS:TARGET] [--speed X] [--audio-lang CODE]
 //              [--sub FILE] [--sub-size N] [--sub-delay MS] [--sub-stream N] [--no-subs]
-//              [--at SECONDS:ACTION]... [--format-option KEY=VALUE]... [--no-display] FILE-OR-URL
+//              [--at SECONDS:ACTION]... [--format-option KEY=VALUE]... [--size WxH] [--no-display] FILE-OR-URL
 // Actions at a playback position: "sub-off" closes the subtitle track, "sub=N" switches it to the
 // input's stream N, "sub-delay=MS" sets the subtitle delay, "pause" toggles the pause, "mark" does
 // nothing, "quit" ends playback there (live streams have no end). Each prints "ACTION at POSITION" on the error output, so that scripts can follow playback.
@@ -44,6 +44,7 @@ struct Arguments {
     std::vector<TimedAction> actions;  // in the order given
     std::map<std::string, std::string> format_options;
     bool no_display = false;
+    int width = 960, height = 540;  // of the window
     std::string input;
 };
 
@@ -53,7 +54,7 @@ int Usage()
             "usage: pelmora-play [--start SECONDS] [--seek-after SECONDS:TARGET] [--speed X] [--audio-lang CODE] "
             "[--sub FILE] [--sub-size N] [--sub-delay MS] [--sub-stream N] [--no-subs]\n"
             "       [--at SECONDS:sub-off|sub=N|sub-delay=MS|pause|mark|quit]... [--format-option KEY=VALUE]...\n"
-            "       [--no-display] FILE-OR-URL\n");
+            "       [--size WxH] [--no-display] FILE-OR-URL\n");
     return 2;
 }
 
@@ -122,6 +123,15 @@ bool Parse(int argc, char** argv, Arguments* a)
             const char* equals = v ? strchr(v, '=') : nullptr;
             if (!equals || equals == v) return false;
             a->format_options[std::string(v, equals)] = equals + 1;
+        } else if (arg == "--size") {
+            const char* v = value();
+            const char* x = v ? strchr(v, 'x') : nullptr;
+            double w = 0, h = 0;
+            if (!x || !ParseNumber(std::string(v, x).c_str(), &w) || !ParseNumber(x + 1, &h) || w < 1 || h < 1 ||
+                w > 16384 || h > 16384)
+                return false;
+            a->width = static_cast<int>(w);
+            a->height = static_cast<int>(h);
         } else if (arg == "--no-display") {
             a->no_display = true;
         } else if (a->input.empty() && arg.rfind("--", 0) != 0) {  // an unknown "--" option is an error
@@ -213,6 +223,33 @@ AvSpread SpreadOf(const MediaPlayer::PlaybackStats& stats)
     return spread;
 }
 
+// How late the shown pictures were taken for display: mean, 95th percentile (tenths of a
+// millisecond, rounded up) and the largest.
+struct Lateness {
+    double mean_ms = 0;
+    double p95_ms = 0;
+    double max_ms = 0;
+};
+
+Lateness LatenessOf(const MediaPlayer::PlaybackStats& stats)
+{
+    Lateness late;
+    int64_t count = 0;
+    for (const auto& bin : stats.late_tenth_ms) count += bin;
+    if (count == 0) return late;
+    late.mean_ms = Ms(stats.late_sum / count);
+    int64_t below = 0;
+    for (int tenth = 0; tenth < MediaPlayer::PlaybackStats::kLateBins; ++tenth) {
+        below += stats.late_tenth_ms[tenth];
+        if (below * 100 >= count * 95) {
+            late.p95_ms = (tenth + 1) / 10.0;
+            break;
+        }
+    }
+    late.max_ms = Ms(stats.late_max);
+    return late;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -229,8 +266,8 @@ int main(int argc, char** argv)
     }
     g_engine_event = SDL_RegisterEvents(1);
     Uint32 flags = args.no_display ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
-    SDL_Window* window =
-        SDL_CreateWindow("pelmora-play", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 960, 540, flags);
+    SDL_Window* window = SDL_CreateWindow("pelmora-play", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, args.width,
+                                          args.height, flags);
     if (!window) {
         fprintf(stderr, "pelmora-play: cannot create a window: %s\n", SDL_GetError());
         SDL_Quit();
@@ -242,6 +279,7 @@ int main(int argc, char** argv)
     double shown = 0, dropped = 0, dropped_early = 0, max_av = 0, first_picture = 0, seek = 0, duration = 0;
     double audio_played = 0;
     AvSpread spread;
+    Lateness lateness;
     {
         auto engine = MediaPlayer::Pelmora::Create(window, nullptr);
         MediaPlayer::PelmoraOptions options;
@@ -316,14 +354,18 @@ int main(int argc, char** argv)
         max_av = stats->max_av_diff;
         audio_played = stats->audio_played;
         spread = SpreadOf(*stats);
+        lateness = LatenessOf(*stats);
         first_picture = stats->first_picture_time > 0 ? stats->first_picture_time - stats->open_time : 0;
         seek = stats->seek_picture_time > 0 ? stats->seek_picture_time - stats->seek_request_time : 0;
     }
     SDL_DestroyWindow(window);
     SDL_Quit();
     avformat_network_deinit();
-    // The stats line stays the last line; the sound played, the spread of |A-V| and the early drops come before it.
+    // The stats line stays the last line; the sound played, the lateness of pictures, the spread of |A-V| and the
+    // early drops come before it.
     printf("audio: played_s=%.2f\n", audio_played);
+    printf("timing: late_mean_ms=%.2f late_p95_ms=%.1f late_max_ms=%.1f\n", lateness.mean_ms, lateness.p95_ms,
+           lateness.max_ms);
     printf("av: mean_ms=%.1f p95_ms=%d steady_max_ms=%.1f dropped_early=%d\n", spread.mean_ms, spread.p95_ms,
            spread.steady_max_ms, static_cast<int>(dropped_early));
     printf("stats: shown=%d dropped=%d max_av_ms=%.1f first_picture_ms=%.1f seek_ms=%.1f duration_s=%.2f\n",
