@@ -1,6 +1,7 @@
 #include "app/dialogs/subtitle_dl_dlg.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "platform/profile_store.h"
+#include "playlist/natural_order.h"
 #include "subtitles/subtitle_languages.h"
 #include "subtitles/subtitle_manager.h"
 #include "subtitles/subtitle_provider.h"
@@ -119,31 +121,9 @@ private:
 
 int NaturalCompare(const QString& a, const QString& b)
 {
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            // Runs of digits by value: leading zeros dropped, then the longer run is larger.
-            qsizetype si = i, sj = j;
-            while (si < a.size() && a[si] == QLatin1Char('0')) ++si;
-            while (sj < b.size() && b[sj] == QLatin1Char('0')) ++sj;
-            qsizetype ei = si, ej = sj;
-            while (ei < a.size() && a[ei].isDigit()) ++ei;
-            while (ej < b.size() && b[ej].isDigit()) ++ej;
-            if (ei - si != ej - sj) return ei - si < ej - sj ? -1 : 1;
-            const int c = QStringView(a).mid(si, ei - si).compare(QStringView(b).mid(sj, ej - sj));
-            if (c != 0) return c < 0 ? -1 : 1;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        const QChar ca = a[i].toCaseFolded(), cb = b[j].toCaseFolded();
-        if (ca != cb) return ca < cb ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
-    return 0;
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    return ::NaturalCompare(std::string_view(x.constData(), static_cast<size_t>(x.size())),
+                            std::string_view(y.constData(), static_cast<size_t>(y.size())));
 }
 
 SubtitleDlDlg::SubtitleDlDlg(Actions actions, CProfileStore* profile, QWidget* parent)

@@ -21,29 +21,18 @@ e2e_grab_player "$player" "$work/tone.m4a" "$work" first second third
 grep -q 'playback started' "$work/player.out" || { echo "playback did not start:"; cat "$work/player.out"; exit 1; }
 for name in second third; do convert "$work/$name.png" "$work/$name.ppm"; done
 
-python3 - "$work" <<'PY'
+python3 - "$work" "$(dirname "$0")/../support" <<'PY'
 import sys
-
-def read_ppm(path):
-    data = open(path, "rb").read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        start = pos
-        while not data[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(data[start:pos])
-    return int(fields[1]), data[pos + 1:]
+sys.path.insert(0, sys.argv[2])
+from ppm import pixel, read_ppm
 
 def logo_pixels(image):
-    # The built-in logo's disc (70, 130, 180) inside the view of the 960 x 600 window.
-    width, data = image
+    # The built-in logo's disc (70, 130, 180) inside the view (left of the playlist pane, whose
+    # caption has the same colour) of the 960 x 600 window.
     count = 0
-    for y in range(60, 480, 2):
-        for x in range(0, 960, 2):
-            i = (y * width + x) * 3
-            r, g, b = data[i], data[i + 1], data[i + 2]
+    for y in range(80, 480, 2):
+        for x in range(10, 700, 2):
+            r, g, b = pixel(image, x, y)
             count += abs(r - 70) < 25 and abs(g - 130) < 25 and abs(b - 180) < 25
     return count
 

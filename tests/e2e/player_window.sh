@@ -24,26 +24,10 @@ convert "$work/second.png" "$work/second.ppm"
 
 # The window sits at the top left (no window manager), 960 x 600: menu bar, view, control bar
 # (76 high: seek bar and times above, buttons below) and status bar.
-python3 - "$work" <<'PY'
+python3 - "$work" "$(dirname "$0")/../support" <<'PY'
 import sys
-
-def read_ppm(path):
-    data = open(path, "rb").read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        start = pos
-        while not data[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(data[start:pos])
-    width, height = int(fields[1]), int(fields[2])
-    return width, data[pos + 1:]
-
-def pixel(image, x, y):
-    width, data = image
-    i = (y * width + x) * 3
-    return tuple(data[i:i + 3])
+sys.path.insert(0, sys.argv[2])
+from ppm import pixel, read_ppm
 
 work = sys.argv[1]
 first, second = read_ppm(work + "/first.ppm"), read_ppm(work + "/second.ppm")
