@@ -1,7 +1,5 @@
 #include "subtitles/subdb.h"
 
-#include <stdexcept>
-
 #include "net/http_client.h"
 #include "net/net_log.h"
 #include "subtitles/media_identification.h"
@@ -46,12 +44,8 @@ void SubDB::FetchLanguages(std::set<std::string>& set)
 {
     if (!IsInternetConnected()) throw LanguageDownloadException("No internet connection.");
     std::string answer;
-    if (FetchPage(HomeUrl() + "/?action=languages", "", answer, true, web_page::kMaxPageBytes) != kSubtitleDone) {
-        // An aborted request says nothing about the service: the list is asked for again next time
-        // instead of staying empty for the whole session.
-        if (WorkerAborted()) throw std::runtime_error("Language list request aborted.");
+    if (FetchPage(HomeUrl() + "/?action=languages", "", answer, true, web_page::kMaxPageBytes) != kSubtitleDone)
         throw LanguageDownloadException("Failed to download language list.");
-    }
     for (std::string& code : SplitAtComma(answer)) set.insert(std::move(code));
 }
 

@@ -36,6 +36,12 @@ const std::set<std::string>& OnceLanguageSet::Get(const std::function<void(std::
         try {
             build(m_languages);
         } catch (const LanguageDownloadException& e) {
+            // An aborted request says nothing about the service: the list is asked for again next
+            // time instead of staying empty for the whole session.
+            if (WorkerAborted()) {
+                m_languages.clear();
+                throw;
+            }
             NetLog(kNetLogWarning, e.what());
         }
     });

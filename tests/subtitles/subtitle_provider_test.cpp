@@ -281,3 +281,21 @@ TEST(SubtitleProvider, LanguageSetIsBuiltOnceAndKeepsWhatWasFilledBeforeAFailure
     EXPECT_EQ(set.Get(build).size(), 1u);
     EXPECT_EQ(builds.load(), 1);
 }
+
+TEST(SubtitleProvider, AnAbortedLanguageRequestIsAskedForAgainNextTime)
+{
+    OnceLanguageSet set;
+    int builds = 0;
+    std::atomic<bool> abort{true};
+    auto build = [&](std::set<std::string>& languages) {
+        ++builds;
+        languages.insert("en");
+        if (abort) throw LanguageDownloadException("Failed to execute xmlrpc command.");
+    };
+    SetWorkerAbortFlag(&abort);
+    EXPECT_THROW(set.Get(build), LanguageDownloadException);
+    abort = false;
+    EXPECT_EQ(set.Get(build), std::set<std::string>({"en"}));
+    EXPECT_EQ(builds, 2);
+    SetWorkerAbortFlag(nullptr);
+}

@@ -449,10 +449,11 @@ TEST_F(WebServicesTest, DeadMissingHugeAndStalledServicesFailCleanly)
         ASSERT_EQ(search.wait_for(std::chrono::seconds(10)), std::future_status::ready) << provider->Name();
         EXPECT_EQ(search.get(), kSubtitleAborted) << provider->Name();
     }
-    // An aborted language list is no answer of the service: it must not be kept as an empty list.
+    // An aborted language list fails the request; the language set asks again next time.
     std::atomic<bool> aborted{true};
     SetWorkerAbortFlag(&aborted);
-    std::set<std::string> languages;
-    EXPECT_THROW(SubDB(settings).FetchLanguages(languages), std::runtime_error);
+    OnceLanguageSet once;
+    EXPECT_THROW(once.Get([&](std::set<std::string>& set) { SubDB(settings).FetchLanguages(set); }),
+                 LanguageDownloadException);
     SetWorkerAbortFlag(nullptr);
 }
