@@ -35,9 +35,10 @@ void PelmoraEngine::DrawIdlePicture()
         }
         int w = 0, h = 0;
         if (m_idle_texture.Get() && SDL_GetRendererOutputSize(m_renderer->Get(), &w, &h) == 0) {
-            // At its own size: a small window crops it rather than squeezing it.
-            const SDL_FRect target{static_cast<float>((w - m_idle_width) / 2),
-                                   static_cast<float>((h - m_idle_height) / 2), static_cast<float>(m_idle_width),
+            // At its own size on whole pixels: a small window crops it rather than squeezing it.
+            const int left = (w - m_idle_width) / 2;
+            const int top = (h - m_idle_height) / 2;
+            const SDL_FRect target{static_cast<float>(left), static_cast<float>(top), static_cast<float>(m_idle_width),
                                    static_cast<float>(m_idle_height)};
             m_renderer->CopyEx(m_idle_texture, nullptr, &target, 0, SDL_FLIP_NONE);
         }
