@@ -32,19 +32,20 @@ bool WorkerAborted()
 
 const std::set<std::string>& OnceLanguageSet::Get(const std::function<void(std::set<std::string>&)>& build)
 {
-    std::call_once(m_once, [&] {
-        try {
-            build(m_languages);
-        } catch (const LanguageDownloadException& e) {
-            // An aborted request says nothing about the service: the list is asked for again next
-            // time instead of staying empty for the whole session.
-            if (WorkerAborted()) {
-                m_languages.clear();
-                throw;
-            }
-            NetLog(kNetLogWarning, e.what());
+    std::lock_guard lock(m_mutex);
+    if (m_built) return m_languages;
+    try {
+        build(m_languages);
+    } catch (const LanguageDownloadException& e) {
+        // An aborted request says nothing about the service: the list is asked for again next
+        // time instead of staying empty for the whole session.
+        if (WorkerAborted()) {
+            m_languages.clear();
+            throw;
         }
-    });
+        NetLog(kNetLogWarning, e.what());
+    }
+    m_built = true;
     return m_languages;
 }
 

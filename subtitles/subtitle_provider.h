@@ -39,14 +39,17 @@ private:
 };
 
 // A service's language set, built once per process on first use (the services keep one as a static).
-// A LanguageDownloadException while building leaves the set as far as it was filled.
+// A LanguageDownloadException while building leaves the set as far as it was filled, unless the
+// worker was aborted: then the set stays unbuilt and the exception goes on to the caller.
 class OnceLanguageSet {
 public:
     const std::set<std::string>& Get(const std::function<void(std::set<std::string>&)>& build);
 
 private:
-    std::once_flag m_once;
-    std::set<std::string> m_languages;  // written only inside the once-only call
+    // Not std::call_once: an exception leaving it is not portable (some runtimes hang the next call).
+    std::mutex m_mutex;
+    bool m_built = false;               // guarded by m_mutex
+    std::set<std::string> m_languages;  // written under m_mutex until built, read-only after
 };
 
 // Receives the results of a search one by one.
