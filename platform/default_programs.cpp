@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "platform/mpris_service.h"
+
 namespace DefaultPrograms {
 
 namespace {
@@ -17,17 +19,10 @@ QString Tr(const char* text)
 
 }  // namespace
 
+// The types the desktop entry declares, so the player becomes the default for what it says it opens.
 QStringList MediaTypes()
 {
-    return {
-        QStringLiteral("video/mp4"),        QStringLiteral("video/x-matroska"),    QStringLiteral("video/webm"),
-        QStringLiteral("video/x-msvideo"),  QStringLiteral("video/quicktime"),     QStringLiteral("video/mpeg"),
-        QStringLiteral("video/mp2t"),       QStringLiteral("video/x-flv"),         QStringLiteral("video/x-ms-wmv"),
-        QStringLiteral("video/ogg"),        QStringLiteral("video/3gpp"),          QStringLiteral("audio/mpeg"),
-        QStringLiteral("audio/mp4"),        QStringLiteral("audio/flac"),          QStringLiteral("audio/ogg"),
-        QStringLiteral("audio/x-wav"),      QStringLiteral("audio/x-ms-wma"),      QStringLiteral("audio/aac"),
-        QStringLiteral("audio/x-matroska"), QStringLiteral("audio/opus"),          QStringLiteral("audio/x-mpegurl"),
-        QStringLiteral("audio/x-scpls"),    QStringLiteral("application/xspf+xml")};
+    return MprisMimeTypes();
 }
 
 Result AssociateMediaTypes()

@@ -19,7 +19,7 @@ const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player")
 
 QStringList MprisMimeTypes()
 {
-    // One list for the desktop entry and the bus (set by the build).
+    // One list for the desktop entry, the bus and "Associate media file types..." (set by the build).
     return QStringLiteral(PELMORA_MIME_TYPES).split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
