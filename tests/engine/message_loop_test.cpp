@@ -22,6 +22,8 @@ TEST_F(MessageLoopTest, SuccessfulPlaybackInOrder)
     options.subtitle_search = false;  // its 106 comes from its own thread, at no fixed place
     ASSERT_TRUE(h.Start(Fixture("small.mp4"), options));
     ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    // The first refresh's delay depends on the machine (a sanitizer build starves the timer at start).
+    ASSERT_TRUE(h.RunUntilMessage(kMsgRefresh, 10));
     h.PlayFor(0.2);
     h.engine->SeekTo(3000000);
     ASSERT_TRUE(h.RunUntilMessage(kMsgEnded, 15));
