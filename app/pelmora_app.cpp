@@ -18,6 +18,7 @@ extern "C" {
 #include "app/app_settings.h"
 #include "app/main_frame.h"
 #include "app/signal_quit.h"
+#include "media/sdl_init.h"
 #include "net/curl_wrapper.h"
 #include "platform/ffmpeg_log.h"
 #include "platform/known_folders.h"
@@ -164,7 +165,7 @@ bool CPelmoraApp::InitialiseMediaLibraries()
         av_log(nullptr, AV_LOG_ERROR, "Network initialization is failed!\n");
     else
         m_networkStarted = true;
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
+    if (SDL::InitSubsystems(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
         av_log(nullptr, AV_LOG_ERROR, "%s\n", SDL_GetError());
         return false;
     }

@@ -237,6 +237,7 @@ private:
     void ClearVisualisation();
     // refresh_timer.cpp
     void RefreshTimerThread();
+    void WakeRefreshTimer();  // a picture was queued while none was waiting
 
 public:
     void DrawVisualisation();  // waves or spectrum through the renderer (visualisation.cpp)
@@ -341,11 +342,14 @@ private:
     // guards the audio rebuild request and the audio graph rebuild
     std::mutex m_audio_filter_mutex;
     bool m_audio_reconfigure = false;
-    // guards m_refresh_in_progress and m_refreshes_run; the condition signals the end of a refresh
+    // guards m_refresh_in_progress, m_refreshes_run and m_picture_arrived; the first condition signals
+    // the end of a refresh, the second a picture queued while none was waiting (the timer's wake-up)
     std::mutex m_refresh_mutex;
     std::condition_variable m_refresh_done;
+    std::condition_variable m_timer_wake;
     std::atomic<bool> m_refresh_in_progress{false};
     uint64_t m_refreshes_run = 0;
+    bool m_picture_arrived = false;
     std::atomic<bool> m_playing_announced{false};
     // guards the accurate-seek requests and drop counters
     std::mutex m_accurate_seek_mutex;

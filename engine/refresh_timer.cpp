@@ -1,6 +1,5 @@
 // The refresh timer thread and the RefreshVideo command around one refresh pass.
 #include <chrono>
-#include <thread>
 
 #include "engine/pelmora_engine.h"
 
@@ -27,10 +26,24 @@ void PelmoraEngine::RefreshTimerThread()
         }
         const double wait = m_next_refresh_at - Now();
         if (wait > 0) {
+            // A picture queued while none was waiting (the first one, the first after a seek) ends the
+            // sleep: it is shown now rather than at the end of an idle period.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait);
-            while (std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_until(deadline);
+            std::unique_lock lock(m_refresh_mutex);
+            m_timer_wake.wait_until(lock, deadline, [this] { return m_picture_arrived; });
         }
+        std::lock_guard lock(m_refresh_mutex);
+        m_picture_arrived = false;
     }
+}
+
+void PelmoraEngine::WakeRefreshTimer()
+{
+    {
+        std::lock_guard lock(m_refresh_mutex);
+        m_picture_arrived = true;
+    }
+    m_timer_wake.notify_all();
 }
 
 bool PelmoraEngine::RefreshVideo()

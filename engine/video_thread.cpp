@@ -48,7 +48,9 @@ int PelmoraEngine::QueuePicture(AVFrame* frame, double pts, double duration, int
     slot->serial = serial;
     av_frame_move_ref(slot->frame, frame);
     if (m_frame_observer) m_frame_observer(kTrackVideo, serial, m_video_decoder.Packets().Serial(), pts, slot->frame);
+    const bool was_empty = queue.Remaining() == 0;
     queue.Push();
+    if (was_empty) WakeRefreshTimer();
     m_audio_start_hold = 0.0;
     return 0;
 }

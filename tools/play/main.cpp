@@ -23,6 +23,7 @@ extern "C" {
 }
 
 #include "engine/pelmora.h"
+#include "media/sdl_init.h"
 
 namespace {
 
@@ -260,7 +261,7 @@ int main(int argc, char** argv)
     avformat_network_init();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_TIMER) != 0) {
+    if (SDL::InitSubsystems(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_TIMER) != 0) {
         fprintf(stderr, "pelmora-play: SDL_Init failed: %s\n", SDL_GetError());
         return 1;
     }
