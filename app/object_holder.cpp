@@ -99,7 +99,6 @@ CObjectHolder::CObjectHolder(CAppSettings& settings, QObject* frame, QWidget* pa
     AddButton(kNext, 32870, QStyle::SP_MediaSkipForward, Str(166), false);
     AddButton(kStop, 32865, QStyle::SP_MediaStop, Str(167), false);
     AddButton(kMute, 32864, QStyle::SP_MediaVolume, Str(170), true);
-    m_repeatOne = RepeatOneIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     SetPlaying(false);
 
     SetElapsed(0);
@@ -114,7 +113,7 @@ QAbstractButton* CObjectHolder::AddButton(int id, int command, QStyle::StandardP
                                           bool checkable)
 {
     auto* button = new CStateButton(this);
-    button->setIcon(style()->standardIcon(picture));
+    button->setIcon(StandardIcon(picture));
     button->setToolTip(tooltip);
     button->setCheckable(checkable);
     button->setAutoRaise(true);
@@ -200,6 +199,13 @@ void CObjectHolder::ShowState(int id, int state, const QIcon& icon)
     button->setChecked(state != 0);
 }
 
+const QIcon& CObjectHolder::StandardIcon(QStyle::StandardPixmap picture)
+{
+    auto it = m_icons.find(picture);
+    if (it == m_icons.end()) it = m_icons.emplace(picture, style()->standardIcon(picture)).first;
+    return it->second;
+}
+
 int CObjectHolder::ShownState(int id) const
 {
     const auto it = m_shown.find(id);
@@ -211,7 +217,7 @@ void CObjectHolder::SetPlaying(bool playing)
     // Called at every video refresh: the style's icon (a decoded image) only when the state changes.
     const int state = playing ? 1 : 0;
     if (const auto it = m_shown.find(kPlayPause); it != m_shown.end() && it->second == state) return;
-    ShowState(kPlayPause, state, style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    ShowState(kPlayPause, state, StandardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
 }
 
 void CObjectHolder::SetVolumeLabel(int volume)
@@ -222,10 +228,10 @@ void CObjectHolder::SetVolumeLabel(int volume)
 void CObjectHolder::ShowSettingsState()
 {
     const bool muted = m_settings.VolumeMute != 0;
-    ShowState(kMute, muted ? 1 : 0,
-              style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+    ShowState(kMute, muted ? 1 : 0, StandardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
     const int repeat = std::clamp(m_settings.Repeat, 0, 2);
-    ShowState(kRepeat, repeat, repeat == 1 ? m_repeatOne : style()->standardIcon(QStyle::SP_BrowserReload));
+    if (repeat == 1 && m_repeatOne.isNull()) m_repeatOne = RepeatOneIcon(StandardIcon(QStyle::SP_BrowserReload));
+    ShowState(kRepeat, repeat, repeat == 1 ? m_repeatOne : StandardIcon(QStyle::SP_BrowserReload));
     static_cast<QAbstractButton*>(Control(kShuffle))->setChecked(m_settings.Shuffle != 0);
 }
 

@@ -77,11 +77,14 @@ private:
                                bool checkable);
     QLabel* AddLabel(int id, const QString& tooltip);
     void ShowState(int id, int state, const QIcon& icon);
+    // The style's picture, made once (each is a theme lookup and image reads).
+    const QIcon& StandardIcon(QStyle::StandardPixmap picture);
 
     CAppSettings& m_settings;
     CSliderCtrlEx* m_seek = nullptr;
     CSliderCtrlEx* m_volume = nullptr;
     std::map<int, QWidget*> m_controls;
     std::map<int, int> m_shown;  // state shown by the buttons that have more than one picture
-    QIcon m_repeatOne;
+    std::map<QStyle::StandardPixmap, QIcon> m_icons;
+    QIcon m_repeatOne;  // made the first time repeat-one is shown
 };
