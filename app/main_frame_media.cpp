@@ -26,7 +26,9 @@ extern "C" {
 #include "app/pelmora_view.h"
 #include "app/power_actions.h"
 #include "app/slider_ctrl_ex.h"
+#include "engine/input_kind.h"
 #include "engine/pelmora.h"
+#include "platform/capture_library.h"
 #include "platform/string_table.h"
 #include "playlist/media_library.h"
 #include "playlist/natural_order.h"
@@ -74,7 +76,8 @@ bool CMainFrame::OpenMedia(const QString& path, int videoStream, int audioStream
     m_seekedWhilePaused = false;
     // 4.-7.
     ConfigureEngine(*m_engine);
-    // 8.
+    // 8. Capture inputs are looked up in a library loaded when first wanted.
+    if (!MediaPlayer::ClassifyInput(path.toStdString()).format_name.empty()) CaptureLibrary::Load();
     m_engine->SetInput(path.toStdString());
     m_currentPath = QString::fromStdString(m_engine->InputAddress());
     m_app.AddToRecentFileList(m_currentPath);

@@ -9,7 +9,6 @@
 #include <QMessageBox>
 
 extern "C" {
-#include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
@@ -160,7 +159,6 @@ void CPelmoraApp::SetUpSdlEnvironment()
 bool CPelmoraApp::InitialiseMediaLibraries()
 {
     FFmpegLog::Install();
-    avdevice_register_all();
     if (avformat_network_init() < 0)
         av_log(nullptr, AV_LOG_ERROR, "Network initialization is failed!\n");
     else

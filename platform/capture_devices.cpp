@@ -4,16 +4,19 @@ extern "C" {
 #include <libavdevice/avdevice.h>
 }
 
+#include "platform/capture_library.h"
+
 namespace {
 
 std::vector<CaptureDevice> ListSources(const char* formatName)
 {
     std::vector<CaptureDevice> devices;
+    if (!CaptureLibrary::Load()) return devices;
     const AVInputFormat* format = av_find_input_format(formatName);
     if (!format) return devices;
     AVDeviceInfoList* list = nullptr;
-    if (avdevice_list_input_sources(format, nullptr, nullptr, &list) < 0 || !list) {
-        avdevice_free_list_devices(&list);
+    if (CaptureLibrary::ListInputSources(format, &list) < 0 || !list) {
+        CaptureLibrary::FreeDeviceList(&list);
         return devices;
     }
     for (int i = 0; i < list->nb_devices; ++i) {
@@ -24,7 +27,7 @@ std::vector<CaptureDevice> ListSources(const char* formatName)
             info->device_description && *info->device_description ? QString::fromUtf8(info->device_description) : name;
         devices.push_back({description, name});
     }
-    avdevice_free_list_devices(&list);
+    CaptureLibrary::FreeDeviceList(&list);
     return devices;
 }
 
@@ -40,6 +43,7 @@ std::vector<CaptureDevice> VideoDevices()
 std::vector<CaptureDevice> AudioDevices()
 {
     // The same choice the engine makes for "audio=" inputs.
+    if (!CaptureLibrary::Load()) return {};
     return ListSources(av_find_input_format("pulse") ? "pulse" : "alsa");
 }
 

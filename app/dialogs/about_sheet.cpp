@@ -20,7 +20,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavdevice/avdevice.h>
 #include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
@@ -30,6 +29,7 @@ extern "C" {
 
 #include "app/pelmora_app.h"
 #include "app/update_checker.h"
+#include "platform/capture_library.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -118,7 +118,7 @@ std::vector<std::pair<QString, QStringList>> LibraryVersions()
                               QStringLiteral("libavcodec: ") + Ident("Lavc", avcodec_version()),
                               QStringLiteral("libavformat: ") + Ident("Lavf", avformat_version()),
                               QStringLiteral("libavutil: ") + Ident("Lavu", avutil_version()),
-                              QStringLiteral("libavdevice: ") + Ident("Lavd", avdevice_version()),
+                              QStringLiteral("libavdevice: ") + Ident("Lavd", CaptureLibrary::Version()),
                               QStringLiteral("libavfilter: ") + Ident("Lavfi", avfilter_version()),
                               QStringLiteral("libswresample: ") + Ident("SwR", swresample_version()),
                               QStringLiteral("libswscale: ") + Ident("SwS", swscale_version()),
