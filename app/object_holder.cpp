@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/app_settings.h"
@@ -100,6 +101,7 @@ CObjectHolder::CObjectHolder(CAppSettings& settings, QObject* frame, QWidget* pa
     AddButton(kStop, 32865, QStyle::SP_MediaStop, Str(167), false);
     AddButton(kMute, 32864, QStyle::SP_MediaVolume, Str(170), true);
     SetPlaying(false);
+    QTimer::singleShot(0, this, &CObjectHolder::ShowPictures);
 
     SetElapsed(0);
     SetTotal(0);
@@ -113,7 +115,7 @@ QAbstractButton* CObjectHolder::AddButton(int id, int command, QStyle::StandardP
                                           bool checkable)
 {
     auto* button = new CStateButton(this);
-    button->setIcon(StandardIcon(picture));
+    m_pictures[id] = picture;
     button->setToolTip(tooltip);
     button->setCheckable(checkable);
     button->setAutoRaise(true);
@@ -189,14 +191,38 @@ bool CObjectHolder::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void CObjectHolder::ShowState(int id, int state, const QIcon& icon)
+void CObjectHolder::ShowState(int id, int state)
 {
     auto* button = static_cast<QAbstractButton*>(Control(id));
     const auto it = m_shown.find(id);
     if (it != m_shown.end() && it->second == state) return;
     m_shown[id] = state;
-    button->setIcon(icon);
+    if (m_picturesShown) button->setIcon(PictureOf(id));
     button->setChecked(state != 0);
+}
+
+QIcon CObjectHolder::PictureOf(int id)
+{
+    const int state = ShownState(id);
+    switch (id) {
+        case kPlayPause:
+            return StandardIcon(state ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay);
+        case kMute:
+            return StandardIcon(state ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume);
+        case kRepeat:
+            if (state != 1) return StandardIcon(QStyle::SP_BrowserReload);
+            if (m_repeatOne.isNull()) m_repeatOne = RepeatOneIcon(StandardIcon(QStyle::SP_BrowserReload));
+            return m_repeatOne;
+        default:
+            return StandardIcon(m_pictures.at(id));
+    }
+}
+
+void CObjectHolder::ShowPictures()
+{
+    if (m_picturesShown) return;
+    m_picturesShown = true;
+    for (const auto& [id, picture] : m_pictures) static_cast<QAbstractButton*>(Control(id))->setIcon(PictureOf(id));
 }
 
 const QIcon& CObjectHolder::StandardIcon(QStyle::StandardPixmap picture)
@@ -214,10 +240,10 @@ int CObjectHolder::ShownState(int id) const
 
 void CObjectHolder::SetPlaying(bool playing)
 {
-    // Called at every video refresh: the style's icon (a decoded image) only when the state changes.
+    // Called at every video refresh: the picture changes only with the state.
     const int state = playing ? 1 : 0;
     if (const auto it = m_shown.find(kPlayPause); it != m_shown.end() && it->second == state) return;
-    ShowState(kPlayPause, state, StandardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    ShowState(kPlayPause, state);
 }
 
 void CObjectHolder::SetVolumeLabel(int volume)
@@ -228,10 +254,8 @@ void CObjectHolder::SetVolumeLabel(int volume)
 void CObjectHolder::ShowSettingsState()
 {
     const bool muted = m_settings.VolumeMute != 0;
-    ShowState(kMute, muted ? 1 : 0, StandardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
-    const int repeat = std::clamp(m_settings.Repeat, 0, 2);
-    if (repeat == 1 && m_repeatOne.isNull()) m_repeatOne = RepeatOneIcon(StandardIcon(QStyle::SP_BrowserReload));
-    ShowState(kRepeat, repeat, repeat == 1 ? m_repeatOne : StandardIcon(QStyle::SP_BrowserReload));
+    ShowState(kMute, muted ? 1 : 0);
+    ShowState(kRepeat, std::clamp(m_settings.Repeat, 0, 2));
     static_cast<QAbstractButton*>(Control(kShuffle))->setChecked(m_settings.Shuffle != 0);
 }
 

@@ -76,15 +76,22 @@ private:
     QAbstractButton* AddButton(int id, int command, QStyle::StandardPixmap picture, const QString& tooltip,
                                bool checkable);
     QLabel* AddLabel(int id, const QString& tooltip);
-    void ShowState(int id, int state, const QIcon& icon);
+    void ShowState(int id, int state);
     // The style's picture, made once (each is a theme lookup and image reads).
     const QIcon& StandardIcon(QStyle::StandardPixmap picture);
+    // What a button shows in its present state.
+    QIcon PictureOf(int id);
+    // Gives every button its picture. The pictures cost more than the rest of the bar, so they are
+    // made once the event loop runs (with the media already opening), not while the window is built.
+    void ShowPictures();
 
     CAppSettings& m_settings;
     CSliderCtrlEx* m_seek = nullptr;
     CSliderCtrlEx* m_volume = nullptr;
     std::map<int, QWidget*> m_controls;
     std::map<int, int> m_shown;  // state shown by the buttons that have more than one picture
+    std::map<int, QStyle::StandardPixmap> m_pictures;  // the picture of each button in its first state
     std::map<QStyle::StandardPixmap, QIcon> m_icons;
+    bool m_picturesShown = false;
     QIcon m_repeatOne;  // made the first time repeat-one is shown
 };
