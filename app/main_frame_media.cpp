@@ -166,8 +166,8 @@ void CMainFrame::CloseMedia(bool ended)
     const bool played = m_playbackStarted || (engine.State() & MediaPlayer::kStatePlaying);
     const bool captured = engine.IsCaptureInput();
     const MediaPlayer::PlaybackStats& stats = engine.Stats();
-    qCInfo(lcFrame, "closed: shown=%d dropped=%d first_picture_at=%.3f", stats.shown.load(), stats.dropped.load(),
-           stats.first_picture_time.load());
+    qCInfo(lcFrame, "closed: shown=%d dropped=%d first_picture_at=%.3f view=%dx%d", stats.shown.load(),
+           stats.dropped.load(), stats.first_picture_time.load(), m_view->width(), m_view->height());
     // 3. Online searches and downloads for this media end with it.
     if (m_subtitles) m_subtitles->AbortTasks(kTaskSearch | kTaskDownload);
     ResetSubtitleWindows();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The full player against the development player, under Xvfb with the dummy audio driver:
 #  - time from process start to the first picture shown, for a local file (median of 5 starts);
-#  - CPU seconds for a generated 20 s 1080p30 H.264 clip in the main window and in pelmora-play.
+#  - CPU seconds for a generated 20 s 1080p30 H.264 clip in the main window and in pelmora-play, the
+#    latter in a window of the main window's view size (scaling to another size costs another amount),
+#    three runs of each taken in turn; the median of the three ratios is the GUI overhead.
 #   bench/main_window.sh [BUILD_DIR]   (default: build; needs the pelmora and pelmora-play targets)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -67,13 +69,20 @@ for _ in range(5):
 print("first picture from process start (pelmora, 720p local file): median %.0f ms of %s"
       % (statistics.median(firsts) if firsts else float("nan"), ", ".join("%.0f" % v for v in firsts)))
 
-out_play, cpu_play, _ = timed([play, clip])
-out_gui, cpu_gui, _ = timed([gui, clip], seconds=21.0)
-shown = re.findall(r"shown=(\d+) dropped=(\d+)", out_gui)
-stats_play = [l for l in out_play.splitlines() if l.startswith("stats:")]
-print("20 s 1080p30: pelmora-play CPU %.2f s (%s)" % (cpu_play, stats_play[-1] if stats_play else "no stats"))
-print("20 s 1080p30: pelmora      CPU %.2f s (shown=%s dropped=%s)" % (cpu_gui, *(shown[-1] if shown else ("?", "?"))))
-print("GUI overhead: %+.1f %%" % ((cpu_gui / cpu_play - 1) * 100))
+ratios = []
+for run in range(3):
+    out_gui, cpu_gui, _ = timed([gui, clip], seconds=21.0)
+    shown = re.findall(r"shown=(\d+) dropped=(\d+) .* view=(\d+)x(\d+)", out_gui)
+    if not shown:
+        print("the main window printed no closing line")
+        sys.exit(1)
+    view = "%sx%s" % shown[-1][2:]
+    out_play, cpu_play, _ = timed([play, "--size", view, clip])
+    stats_play = [l for l in out_play.splitlines() if l.startswith("stats:")]
+    ratios.append((cpu_gui / cpu_play - 1) * 100)
+    print("20 s 1080p30, run %d, view %s: pelmora CPU %.2f s (shown=%s dropped=%s), pelmora-play CPU %.2f s (%s)"
+          % (run + 1, view, cpu_gui, shown[-1][0], shown[-1][1], cpu_play, stats_play[-1] if stats_play else "no stats"))
+print("GUI overhead: median %+.1f %% of %s" % (statistics.median(ratios), ", ".join("%+.1f" % r for r in ratios)))
 with open("/proc/loadavg") as f:
     print("load average " + " ".join(f.read().split()[:3]) + " (machine shared with other work)")
 PY
