@@ -89,7 +89,7 @@ private:
     CSliderCtrlEx* m_seek = nullptr;
     CSliderCtrlEx* m_volume = nullptr;
     std::map<int, QWidget*> m_controls;
-    std::map<int, int> m_shown;  // state shown by the buttons that have more than one picture
+    std::map<int, int> m_shown;                        // state shown by the buttons that have more than one picture
     std::map<int, QStyle::StandardPixmap> m_pictures;  // the picture of each button in its first state
     std::map<QStyle::StandardPixmap, QIcon> m_icons;
     bool m_picturesShown = false;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The full player against the development player, under Xvfb with the dummy audio driver:
-#  - time from process start to the first picture shown, for a local file (median of 5 starts);
+#  - time from process start to the first picture shown, for a local 720p file (median of 5 starts), in the
+#    main window and in pelmora-play;
 #  - CPU seconds for a generated 20 s 1080p30 H.264 clip in the main window and in pelmora-play, the
 #    latter in a window of the main window's view size (scaling to another size costs another amount),
 #    three runs of each taken in turn; the median of the three ratios is the GUI overhead.
@@ -60,14 +61,15 @@ def first_picture_ms(out, start):
     m = re.findall(r"first_picture_at=([0-9.]+)", out)
     return (float(m[-1]) - start) * 1000 if m and float(m[-1]) > 0 else None
 
-firsts = []
-for _ in range(5):
-    out, _, start = timed([gui, short], seconds=3.0)
-    ms = first_picture_ms(out, start)
-    if ms is not None:
-        firsts.append(ms)
-print("first picture from process start (pelmora, 720p local file): median %.0f ms of %s"
-      % (statistics.median(firsts) if firsts else float("nan"), ", ".join("%.0f" % v for v in firsts)))
+for name, argv, seconds in (("pelmora", [gui, short], 3.0), ("pelmora-play", [play, short], None)):
+    firsts = []
+    for _ in range(5):
+        out, _, start = timed(argv, seconds=seconds)
+        ms = first_picture_ms(out, start)
+        if ms is not None:
+            firsts.append(ms)
+    print("first picture from process start (%s, 720p local file): median %.0f ms of %s"
+          % (name, statistics.median(firsts) if firsts else float("nan"), ", ".join("%.0f" % v for v in firsts)))
 
 ratios = []
 for run in range(3):

@@ -47,8 +47,9 @@ std::string LastLine(const std::string& text)
 const std::regex kStats(
     R"(stats: shown=(\d+) dropped=(\d+) max_av_ms=[0-9.]+ first_picture_ms=[0-9.]+ seek_ms=([0-9.]+) duration_s=([0-9.]+))");
 
-// The report's closing lines, in their order: sound, lateness of pictures, |A-V| spread, stats.
-const std::regex kReport(R"((^|\n)audio: played_s=[0-9.]+\n)"
+// The report's closing lines, in their order: first picture, sound, lateness of pictures, |A-V| spread, stats.
+const std::regex kReport(R"((^|\n)start: first_picture_at=[0-9.]+\n)"
+                         R"(audio: played_s=[0-9.]+\n)"
                          R"(timing: late_mean_ms=[0-9.]+ late_p95_ms=[0-9.]+ late_max_ms=[0-9.]+\n)"
                          R"(av: mean_ms=[0-9.]+ p95_ms=\d+ steady_max_ms=[0-9.]+ dropped_early=\d+\n)"
                          R"(stats: [^\n]*\n$)");

@@ -279,6 +279,7 @@ int main(int argc, char** argv)
     MediaPlayer::PlaybackStats* stats = nullptr;
     double shown = 0, dropped = 0, dropped_early = 0, max_av = 0, first_picture = 0, seek = 0, duration = 0;
     double audio_played = 0;
+    double first_picture_at = 0;  // on the monotonic clock, for timing from the process start
     AvSpread spread;
     Lateness lateness;
     {
@@ -357,13 +358,15 @@ int main(int argc, char** argv)
         spread = SpreadOf(*stats);
         lateness = LatenessOf(*stats);
         first_picture = stats->first_picture_time > 0 ? stats->first_picture_time - stats->open_time : 0;
+        first_picture_at = stats->first_picture_time;
         seek = stats->seek_picture_time > 0 ? stats->seek_picture_time - stats->seek_request_time : 0;
     }
     SDL_DestroyWindow(window);
     SDL_Quit();
     avformat_network_deinit();
-    // The stats line stays the last line; the sound played, the lateness of pictures, the spread of |A-V| and the
-    // early drops come before it.
+    // The stats line stays the last line; when the first picture showed, the sound played, the lateness of pictures,
+    // the spread of |A-V| and the early drops come before it.
+    printf("start: first_picture_at=%.3f\n", first_picture_at);
     printf("audio: played_s=%.2f\n", audio_played);
     printf("timing: late_mean_ms=%.2f late_p95_ms=%.1f late_max_ms=%.1f\n", lateness.mean_ms, lateness.p95_ms,
            lateness.max_ms);
