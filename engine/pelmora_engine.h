@@ -403,7 +403,6 @@ private:
     std::atomic<int64_t> m_subtitle_delay{0};
 
     // Video refresh state (shared with the refresh).
-    std::atomic<double> m_remaining_time{0.0};
     std::atomic<double> m_next_refresh_at{0.0};  // Now() when the timer posts its next request
     std::atomic<bool> m_force_refresh{false};
     std::atomic<bool> m_step{false};

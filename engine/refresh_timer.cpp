@@ -12,9 +12,7 @@ void PelmoraEngine::RefreshTimerThread()
 {
     constexpr double kLongestWait = 0.01;
     while (!(m_state & kStateClosing)) {
-        const double start = Now();
-        m_remaining_time = kLongestWait;
-        m_next_refresh_at = start + kLongestWait;
+        m_next_refresh_at = Now() + kLongestWait;
         // Refresh requests follow the "playing" message, never precede it.
         if (m_playing_announced && !m_refresh_in_progress && !(m_state & kStateClosing)) {
             std::unique_lock lock(m_refresh_mutex);

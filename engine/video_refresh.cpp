@@ -46,9 +46,8 @@ void PelmoraEngine::RefreshVisualisation()
 
 void PelmoraEngine::LowerRemainingTime(double now, double remaining)
 {
-    // The timer raises these before each request; a lowering lost to that (a refresh that ran
-    // late) costs at most one period.
-    m_remaining_time = std::min(m_remaining_time.load(), remaining);
+    // The timer raises this before each request; a lowering lost to that (a refresh that ran late)
+    // costs at most one period.
     m_next_refresh_at = std::min(m_next_refresh_at.load(), now + remaining);
 }
 

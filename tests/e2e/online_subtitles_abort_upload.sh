@@ -11,17 +11,10 @@ fixtures=${PELMORA_FIXTURE_DIR:-$build/fixtures}
 exe=$build/pelmora
 [[ -x $exe && -f $fixtures/still_long.mp4 ]] || { echo "pelmora or fixtures missing"; exit 77; }
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "no xvfb-run or xdotool"; exit 77; }
-awk 'NR > 1 && $2 == "00000000" { found = 1 } END { exit !found }' /proc/net/route || { echo "no default route"; exit 77; }
-
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; wait 2>/dev/null; [[ -n ${KEEP:-} ]] || rm -rf "$work"' EXIT
 # shellcheck source=../support/e2e_player.sh
 source "$src/tests/support/e2e_player.sh"
-e2e_isolated_home "$work"
-fail() { echo "FAIL: $*"; tail -n 30 "$work/player.out" 2>/dev/null; exit 1; }
+e2e_online_subtitles_work "$fixtures"
 
-mkdir -p "$work/media"
-cp "$fixtures/still_long.mp4" "$work/media/Movie.mp4"
 printf '1\n00:00:00,000 --> 00:00:30,000\nMY OWN SUBTITLE\n\n' > "$work/media/Movie.srt"
 python3 "$src/tests/support/fake_web_subtitles.py" --stall 30 --log "$work/stalled.log" > "$work/stalledport" &
 python3 "$src/tests/support/fake_web_subtitles.py" --log "$work/web.log" > "$work/webport" &

@@ -36,28 +36,17 @@ xvfb-run -a -s "-screen 0 1280x720x24 -br" bash -c '
 
 # The rotated clip is compared with ffmpeg's pictures of the same moment, stretched to the window as
 # the player shows it (aspect mode "Fit to window"): turned by the display matrix, and not turned.
-python3 - "$work" "$fixtures" <<'PY'
+python3 - "$work" "$fixtures" "$(dirname "$0")/../support" <<'PY'
 import subprocess, sys
 
 work, fixtures = sys.argv[1:3]
+sys.path.insert(0, sys.argv[3])
+import ppm
 
 def read_ppm(path):
-    data = open(path, "rb").read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos)
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    w, h = int(fields[1]), int(fields[2])
-    pix = data[pos + 1:]
-    return w, h, lambda x, y: tuple(pix[3 * (y * w + x):3 * (y * w + x) + 3])
+    """(width, height, pixel at x, y) of a screenshot."""
+    image = ppm.read_ppm(path)
+    return image[0], image[1], lambda x, y: ppm.pixel(image, x, y)
 
 failures = []
 def check(ok, text):

@@ -11,6 +11,7 @@
 #include "net/net_log.h"
 #include "support/http_test_server.h"
 #include "support/test_support.h"
+#include "support/net_log_capture.h"
 
 using pelmora_test::HttpTestConnection;
 using pelmora_test::HttpTestRequest;
@@ -18,36 +19,16 @@ using pelmora_test::HttpTestServer;
 
 namespace {
 
-std::mutex g_logLock;  // guards g_log, written by request threads
-std::vector<std::string> g_log;
-
-void CaptureLog(int level, const std::string& text)
-{
-    std::lock_guard lock(g_logLock);
-    g_log.push_back(std::to_string(level) + " " + text);
-}
-
 class HttpClientTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetNetLogSink(&CaptureLog);
-        std::lock_guard lock(g_logLock);
-        g_log.clear();
-    }
+    void SetUp() override { pelmora_test::NetLogCapture::Install(); }
     void TearDown() override
     {
         SetNetLogSink(nullptr);
         SetHttpCertificateVerification(true);
         SetHttpExtraCaFile("");
     }
-    static std::string Log()
-    {
-        std::lock_guard lock(g_logLock);
-        std::string all;
-        for (const std::string& line : g_log) all += line + "\n";
-        return all;
-    }
+    static std::string Log() { return pelmora_test::NetLogCapture::All(); }
 };
 
 // Answers by path, so that one server covers the ordinary cases.

@@ -7,21 +7,13 @@
 #include "net/rpc_client.h"
 #include "net/xmlrpc_codec.h"
 #include "support/http_test_server.h"
+#include "support/net_log_capture.h"
 
 using pelmora_test::HttpTestConnection;
 using pelmora_test::HttpTestRequest;
 using pelmora_test::HttpTestServer;
 
 namespace {
-
-std::mutex g_logLock;  // guards g_log
-std::string g_log;
-
-void CaptureLog(int level, const std::string& text)
-{
-    std::lock_guard lock(g_logLock);
-    g_log += std::to_string(level) + " " + text + "\n";
-}
 
 // An XML-RPC peer: "echo" returns its parameters, "fail" a fault, anything else an HTML 404 page.
 void Peer(const HttpTestRequest& req, HttpTestConnection& c)
@@ -53,18 +45,9 @@ void Peer(const HttpTestRequest& req, HttpTestConnection& c)
 
 class RpcClientTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetNetLogSink(&CaptureLog);
-        std::lock_guard lock(g_logLock);
-        g_log.clear();
-    }
+    void SetUp() override { pelmora_test::NetLogCapture::Install(); }
     void TearDown() override { SetNetLogSink(nullptr); }
-    static std::string Log()
-    {
-        std::lock_guard lock(g_logLock);
-        return g_log;
-    }
+    static std::string Log() { return pelmora_test::NetLogCapture::All(); }
 };
 
 }  // namespace

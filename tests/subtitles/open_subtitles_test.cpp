@@ -11,19 +11,11 @@
 #include "subtitles/subtitle_settings.h"
 #include "subtitles/subtitle_unpack.h"
 #include "subtitles/fake_service.h"
+#include "support/net_log_capture.h"
 
 using pelmora_test::FakeSubtitleService;
 
 namespace {
-
-std::mutex g_logLock;  // guards g_log
-std::string g_log;
-
-void CaptureLog(int level, const std::string& text)
-{
-    std::lock_guard lock(g_logLock);
-    g_log += std::to_string(level) + " " + text + "\n";
-}
 
 class OpenSubtitlesTest : public ::testing::Test {
 protected:
@@ -32,9 +24,7 @@ protected:
         m_keyDir = pelmora_test::MakeTempDir();
         std::ofstream(m_keyDir + "/machine-id") << "0123456789abcdef0123456789abcdef\n";
         SetPasswordKeyFiles(m_keyDir + "/machine-id", m_keyDir + "/key");
-        SetNetLogSink(&CaptureLog);
-        std::lock_guard lock(g_logLock);
-        g_log.clear();
+        pelmora_test::NetLogCapture::Install();
     }
     void TearDown() override
     {
@@ -45,11 +35,7 @@ protected:
     }
     std::vector<std::string> m_mediaDirs;
     std::string m_keyDir;
-    static std::string Log()
-    {
-        std::lock_guard lock(g_logLock);
-        return g_log;
-    }
+    static std::string Log() { return pelmora_test::NetLogCapture::All(); }
 
     // A provider pointed at `service`, with notices collected.
     std::shared_ptr<OpenSubtitles> Provider(const FakeSubtitleService& service)

@@ -12,17 +12,9 @@
 #include "subtitles/provider_registry.h"
 #include "subtitles/subtitle_settings.h"
 #include "support/test_support.h"
+#include "support/net_log_capture.h"
 
 namespace {
-
-std::mutex g_logLock;  // guards g_log
-std::string g_log;
-
-void CaptureLog(int level, const std::string& text)
-{
-    std::lock_guard lock(g_logLock);
-    g_log += std::to_string(level) + " " + text + "\n";
-}
 
 class NoService : public SubtitleProvider {
 public:
@@ -45,9 +37,7 @@ protected:
         m_dir = pelmora_test::MakeTempDir();
         std::ofstream(m_dir + "/machine-id") << "0123456789abcdef0123456789abcdef\n";
         SetPasswordKeyFiles(m_dir + "/machine-id", m_dir + "/config/Pelmora/key");
-        SetNetLogSink(&CaptureLog);
-        std::lock_guard lock(g_logLock);
-        g_log.clear();
+        pelmora_test::NetLogCapture::Install();
     }
     void TearDown() override
     {
@@ -122,7 +112,7 @@ TEST_F(PasswordProtectionTest, ProvidersKeepOnlyTheProtectedFormAndNeverLogThePa
     // On another account the password is unreadable: it comes back empty with a warning.
     SetPasswordKeyFiles(m_dir + "/machine-id", m_dir + "/stranger/key");
     EXPECT_EQ(reloaded->GetPassword(true), "");
-    std::lock_guard lock(g_logLock);
-    EXPECT_NE(g_log.find("24 The stored password of OpenSubtitles cannot be read"), std::string::npos) << g_log;
-    EXPECT_EQ(g_log.find("horse"), std::string::npos) << g_log;
+    const std::string log = pelmora_test::NetLogCapture::All();
+    EXPECT_NE(log.find("24 The stored password of OpenSubtitles cannot be read"), std::string::npos) << log;
+    EXPECT_EQ(log.find("horse"), std::string::npos) << log;
 }

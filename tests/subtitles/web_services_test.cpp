@@ -14,21 +14,13 @@
 #include "subtitles/turkcealtyazi.h"
 #include "subtitles/web_page.h"
 #include "support/http_test_server.h"
+#include "support/net_log_capture.h"
 
 using pelmora_test::HttpTestConnection;
 using pelmora_test::HttpTestRequest;
 using pelmora_test::HttpTestServer;
 
 namespace {
-
-std::mutex g_logLock;  // guards g_log
-std::string g_log;
-
-void CaptureLog(int level, const std::string& text)
-{
-    std::lock_guard lock(g_logLock);
-    g_log += std::to_string(level) + " " + text + "\n";
-}
 
 // Answers by path and query; "stall" answers nothing for half a minute.
 struct Pages {
@@ -52,18 +44,9 @@ struct Pages {
 
 class WebServicesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetNetLogSink(&CaptureLog);
-        std::lock_guard lock(g_logLock);
-        g_log.clear();
-    }
+    void SetUp() override { pelmora_test::NetLogCapture::Install(); }
     void TearDown() override { SetNetLogSink(nullptr); }
-    static std::string Log()
-    {
-        std::lock_guard lock(g_logLock);
-        return g_log;
-    }
+    static std::string Log() { return pelmora_test::NetLogCapture::All(); }
     void PointAt(const char* name, const HttpTestServer& server)
     {
         settings.SetString(std::string(kServiceUrlsSection) + "/" + name, server.Url("/"));

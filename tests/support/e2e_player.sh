@@ -10,6 +10,21 @@ e2e_isolated_home() {
   export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb SDL_VIDEODRIVER=x11
 }
 
+# The start of the online-subtitle scripts: skips (77) without a default route, which the search
+# asks the system for first; makes `work` (removed on exit unless KEEP is set) with a private home,
+# defines `fail`, and puts FIXTURES/still_long.mp4 there as media/Movie.mp4.
+e2e_online_subtitles_work() {
+  local fixtures=$1
+  awk 'NR > 1 && $2 == "00000000" { found = 1 } END { exit !found }' /proc/net/route ||
+    { echo "no default route"; exit 77; }
+  work=$(mktemp -d)
+  trap 'kill $(jobs -p) 2>/dev/null; wait 2>/dev/null; [[ -n ${KEEP:-} ]] || rm -rf "$work"' EXIT
+  e2e_isolated_home "$work"
+  fail() { echo "FAIL: $*"; tail -n 30 "$work/player.out" 2>/dev/null; exit 1; }
+  mkdir -p "$work/media"
+  cp "$fixtures/still_long.mp4" "$work/media/Movie.mp4"
+}
+
 # Starts PLAYER on INPUT under Xvfb and takes a screenshot WORK/NAME.png for each NAME: the first
 # after 3 s, the others 2 s apart. The player's output goes to WORK/player.out.
 e2e_grab_player() {

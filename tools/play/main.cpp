@@ -5,6 +5,7 @@
 // Actions at a playback position: "sub-off" closes the subtitle track, "sub=N" switches it to the
 // input's stream N, "sub-delay=MS" sets the subtitle delay, "pause" toggles the pause, "mark" does
 // nothing, "quit" ends playback there (live streams have no end). Each prints "ACTION at POSITION" on the error output, so that scripts can follow playback.
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -205,21 +206,35 @@ struct AvSpread {
     double steady_max_ms = 0;
 };
 
-AvSpread SpreadOf(const MediaPlayer::PlaybackStats& stats)
-{
-    AvSpread spread;
+// A histogram's count and the index of the bin that holds its 95th percentile (-1 when empty).
+struct Percentile95 {
     int64_t count = 0;
-    for (const auto& bin : stats.av_diff_ms) count += bin;
-    if (count == 0) return spread;
-    spread.mean_ms = Ms(stats.av_diff_sum / count);
+    int bin = -1;
+};
+
+template <size_t N>
+Percentile95 Percentile95Of(const std::atomic<int> (&bins)[N])
+{
+    Percentile95 p;
+    for (const auto& bin : bins) p.count += bin;
     int64_t below = 0;
-    for (int ms = 0; ms < MediaPlayer::PlaybackStats::kAvBins; ++ms) {
-        below += stats.av_diff_ms[ms];
-        if (below * 100 >= count * 95) {
-            spread.p95_ms = ms + 1;
+    for (size_t i = 0; i < N && p.count > 0; ++i) {
+        below += bins[i];
+        if (below * 100 >= p.count * 95) {
+            p.bin = static_cast<int>(i);
             break;
         }
     }
+    return p;
+}
+
+AvSpread SpreadOf(const MediaPlayer::PlaybackStats& stats)
+{
+    AvSpread spread;
+    const Percentile95 p = Percentile95Of(stats.av_diff_ms);
+    if (p.count == 0) return spread;
+    spread.mean_ms = Ms(stats.av_diff_sum / p.count);
+    spread.p95_ms = p.bin + 1;
     spread.steady_max_ms = Ms(stats.steady_max_av_diff);
     return spread;
 }
@@ -235,18 +250,10 @@ struct Lateness {
 Lateness LatenessOf(const MediaPlayer::PlaybackStats& stats)
 {
     Lateness late;
-    int64_t count = 0;
-    for (const auto& bin : stats.late_tenth_ms) count += bin;
-    if (count == 0) return late;
-    late.mean_ms = Ms(stats.late_sum / count);
-    int64_t below = 0;
-    for (int tenth = 0; tenth < MediaPlayer::PlaybackStats::kLateBins; ++tenth) {
-        below += stats.late_tenth_ms[tenth];
-        if (below * 100 >= count * 95) {
-            late.p95_ms = (tenth + 1) / 10.0;
-            break;
-        }
-    }
+    const Percentile95 p = Percentile95Of(stats.late_tenth_ms);
+    if (p.count == 0) return late;
+    late.mean_ms = Ms(stats.late_sum / p.count);
+    late.p95_ms = (p.bin + 1) / 10.0;
     late.max_ms = Ms(stats.late_max);
     return late;
 }
