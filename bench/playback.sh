@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Plays generated H.264 clips under Xvfb with the dummy audio driver and prints CPU seconds, peak
-# RSS, dropped frames and time to first frame for each player, with Pelmora's ratios:
+# Plays generated H.264 clips under Xvfb and prints CPU seconds, peak RSS, dropped frames and time
+# to first frame for each player, with Pelmora's ratios:
 #  - the 20 s 1080p30 clip in a 960x540 window: pelmora-play, ffplay (default renderer and SDL's
 #    software renderer) and mpv, and `ffmpeg -f null` (decoding alone, the floor);
 #  - heavy media in a 1920x1080 window: a 10 s 1080p60 clip and a 10 s 2160p30 clip, pelmora-play
 #    against ffplay on the software renderer.
 # pelmora-play's lateness of pictures (timing line) and |A-V| spread (av line) are shown too.
+# Sound goes to a PulseAudio server of its own with a null sink, which plays in real time as a sound
+# card does; with BENCH_AUDIO=dummy (or without pulseaudio) to SDL's dummy driver, whose clock runs
+# about 1 % fast (it sleeps whole milliseconds per buffer), so the pictures keep catching up with it.
 #   bench/playback.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +21,7 @@ missing=()
 command -v ffplay >/dev/null || missing+=(ffmpeg)
 command -v mpv >/dev/null || missing+=(mpv)
 command -v xvfb-run >/dev/null || missing+=(xvfb xauth)
+[[ ${BENCH_AUDIO:-pulse} == dummy ]] || command -v pulseaudio >/dev/null || missing+=(pulseaudio pulseaudio-utils)
 if [[ ${#missing[@]} -gt 0 ]]; then
   apt=(apt-get install -y --no-install-recommends "${missing[@]}")
   [[ $(id -u) -eq 0 ]] || apt=(sudo "${apt[@]}")
@@ -44,7 +48,27 @@ clip4k=$(clip playback_2160p30 3840x2160 30 10)
 
 # mpv reports its drops and its first shown picture through a small script.
 mpv_script=$(mktemp --suffix=.lua)
-trap 'rm -f "$mpv_script"' EXIT
+runtime=$(mktemp -d)
+trap 'pulse_stop; rm -rf "$mpv_script" "$runtime"' EXIT
+pulse_stop() { [[ -z ${pulse_pid:-} ]] || kill "$pulse_pid" 2>/dev/null || true; }
+audio="SDL's dummy driver"
+export SDL_AUDIODRIVER=dummy
+mpv_ao=null
+if [[ ${BENCH_AUDIO:-pulse} != dummy ]]; then
+  chmod 700 "$runtime"
+  XDG_RUNTIME_DIR=$runtime HOME=$runtime pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    --log-level=error -L "module-null-sink sink_name=bench" -L module-native-protocol-unix 2>/dev/null &
+  pulse_pid=$!
+  for _ in $(seq 50); do XDG_RUNTIME_DIR=$runtime HOME=$runtime pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  if XDG_RUNTIME_DIR=$runtime HOME=$runtime pactl info >/dev/null 2>&1; then
+    export XDG_RUNTIME_DIR=$runtime PULSE_SERVER=unix:$runtime/pulse/native SDL_AUDIODRIVER=pulseaudio
+    audio="a PulseAudio null sink"
+    mpv_ao=pulse
+  else
+    echo "pulseaudio did not start: SDL's dummy driver plays the sound" >&2
+    pulse_stop
+  fi
+fi
 cat > "$mpv_script" <<'LUA'
 mp.register_event("playback-restart", function() io.stdout:write("FIRST_PICTURE\n"); io.stdout:flush() end)
 mp.register_event("shutdown", function()
@@ -54,11 +78,12 @@ mp.register_event("shutdown", function()
 end)
 LUA
 
-export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
-xvfb-run -a -s "-screen 0 1920x1080x24" python3 - "$player" "$clip" "$mpv_script" "$clip60" "$clip4k" <<'PY'
+export SDL_VIDEODRIVER=x11
+xvfb-run -a -s "-screen 0 1920x1080x24" python3 - "$player" "$clip" "$mpv_script" "$clip60" "$clip4k" "$mpv_ao" \
+  "$audio" <<'PY'
 import os, re, subprocess, sys, time
 
-player, clip, mpv_script, clip60, clip4k = sys.argv[1:6]
+player, clip, mpv_script, clip60, clip4k, mpv_ao, audio = sys.argv[1:8]
 
 def last_number(lines, pattern):
     found = [m.group(1) for line in lines for m in [re.search(pattern, line)] if m]
@@ -110,7 +135,7 @@ results["pelmora-play"] = pelmora(clip, "960x540")
 results["ffplay"] = ffplay(clip, "960x540")
 # ffplay as it runs best without a GPU: SDL's software renderer straight into the X11 framebuffer.
 results["ffplay-sw"] = ffplay(clip, "960x540", software)
-r = run(["mpv", "--no-config", "--ao=null", "--really-quiet", "--geometry=960x540", "--script=" + mpv_script, clip],
+r = run(["mpv", "--no-config", "--ao=" + mpv_ao, "--really-quiet", "--geometry=960x540", "--script=" + mpv_script, clip],
         r"^FIRST_PICTURE")
 r["dropped"] = last_number(r["lines"], r"^DROPPED (\d+)")
 results["mpv"] = r
@@ -129,7 +154,7 @@ def fmt(v, spec):
 def ratio(a, b):
     return fmt(a / b if a is not None and b else None, ".2f")
 
-print("20 s 1080p30 in 960x540; 10 s 1080p60 and 10 s 2160p30 in 1920x1080")
+print(f"20 s 1080p30 in 960x540; 10 s 1080p60 and 10 s 2160p30 in 1920x1080; sound to {audio}")
 print(f"{'player':<20}{'CPU s':>8}{'peak RSS MiB':>14}{'dropped':>9}{'first frame ms':>16}{'exit':>6}")
 for name, r in results.items():
     print(f"{name:<20}{fmt(r['cpu'], '8.2f')}{fmt(r['rss'], '14.1f')}{fmt(r['dropped'], '9.0f')}"

@@ -256,6 +256,7 @@ public:
 private:
     void RefreshVisualisation();
     void TakeDuePictures();
+    bool PicturesWaitForSound(double time);
     void ExpireSubtitles();
     void CountShownPicture(double late);
     // The next picture or visualisation is due `remaining` seconds after `now`: the timer's next request.
@@ -407,6 +408,10 @@ private:
     std::atomic<bool> m_force_refresh{false};
     std::atomic<bool> m_step{false};
     std::atomic<double> m_frame_timer{0.0};
+    // Set at open when pictures after the first wait for the sound to start; the wait's end is
+    // Now() at the first picture plus a limit (0 until then).
+    std::atomic<bool> m_pictures_wait_for_sound{false};
+    std::atomic<double> m_sound_wait_until{0};
     double m_last_vis_time = 0;
     std::atomic<int> m_show_mode{-1};
     struct {

@@ -74,10 +74,13 @@ void PelmoraEngine::ChooseStreams()
             m_main_input.FindBestStream(AVMEDIA_TYPE_SUBTITLE, m_options.wanted_subtitle, audio >= 0 ? audio : video);
     m_show_mode = -1;
 
-    // Sound waits for the first picture when there will be one to show.
-    if (audio >= 0 && video >= 0 && !m_options.display_disabled &&
-        !(m_main_input.Context()->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC))
-        m_audio_start_hold = Now() + kAudioStartHoldLimit;
+    // Sound waits for the first picture when there will be one to show, and the pictures after it
+    // wait for the sound.
+    const bool start_together = audio >= 0 && video >= 0 && !m_options.display_disabled &&
+                                !(m_main_input.Context()->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC);
+    if (start_together) m_audio_start_hold = Now() + kAudioStartHoldLimit;
+    m_pictures_wait_for_sound = start_together;
+    m_sound_wait_until = 0;
     if (audio < 0) {
         m_sync_type = 1;
     } else {
@@ -86,7 +89,10 @@ void PelmoraEngine::ChooseStreams()
     }
     int video_result = -1;
     if (video >= 0) video_result = OpenTrack(m_tracks.FindMainStream(video));
-    if (video_result < 0) m_audio_start_hold = 0.0;
+    if (video_result < 0) {
+        m_audio_start_hold = 0.0;
+        m_pictures_wait_for_sound = false;
+    }
     if (m_show_mode == -1) m_show_mode = video_result >= 0 ? 0 : m_options.visual_mode;
     if (subtitle >= 0) {
         OpenEntryOfStream(kTrackSubtitle, subtitle,

@@ -63,6 +63,7 @@ void PelmoraEngine::TakeDuePictures()
         }
         if (last->serial != vp->serial) m_frame_timer = Now();
         if (m_paused) return;
+        if (m_pictures_wait_for_sound && PicturesWaitForSound(Now())) return;
 
         const double delay = TargetDelay(DurationBetween(last, vp, m_max_frame_duration));
         const double time = Now();
@@ -97,6 +98,30 @@ void PelmoraEngine::TakeDuePictures()
         m_force_refresh = true;
         if (m_step && !m_paused) DoTogglePause();
     }
+}
+
+// A sound device can take a second to start. Pictures running on meanwhile would stand still once
+// the sound starts, and the sync rule leaves any offset under its threshold in place for good. So
+// after the first picture the pictures wait (up to a limit) until the sound reaches the one on
+// screen, and the frame timer starts from there.
+bool PelmoraEngine::PicturesWaitForSound(double time)
+{
+    constexpr double kLimit = 2.0;
+    FrameQueue& pictures = m_video_decoder.Frames();
+    std::lock_guard lock(pictures.Mutex());  // frame queue before clock
+    const double shown = m_video_clock.Pts();
+    if (std::isnan(m_video_clock.Value())) return false;  // the first picture shows at once
+    if (m_sound_wait_until == 0.0) m_sound_wait_until = time + kLimit;
+    const double sound = m_audio_clock.Value();
+    const bool waiting = !m_step && MasterSyncType() == 0 && time < m_sound_wait_until;
+    m_video_clock.Set(shown, m_video_clock.Serial());
+    m_frame_timer = time;
+    if (waiting && (std::isnan(sound) || sound < shown)) {
+        if (!std::isnan(sound)) LowerRemainingTime(time, shown - sound);
+        return true;
+    }
+    m_pictures_wait_for_sound = false;
+    return false;
 }
 
 // Subtitles leave only when a picture is taken: while paused an expired one stays on screen.

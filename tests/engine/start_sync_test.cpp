@@ -1,7 +1,9 @@
 // Start of playback: sound and pictures begin together.
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,61 @@ TEST_F(StartSyncTest, SoundWaitsForTheFirstPicture)
     ASSERT_GT(times.first_sound, 0.0);
     EXPECT_GE(times.first_sound, times.first_picture);
     EXPECT_FALSE(LogCapture::Contains("No picture in time, audio starts alone"));
+}
+
+// Stands for a sound server that is slow to start: once the device has taken its first buffer,
+// the next one is asked for only 800 ms later.
+class SlowDeviceStart {
+public:
+    ~SlowDeviceStart()
+    {
+        if (m_thread.joinable()) m_thread.join();
+    }
+    // Called from the device's first callback; holds the device from another thread, since the
+    // callback itself runs under the device's lock.
+    void Begin()
+    {
+        if (m_begun.exchange(true)) return;
+        m_thread = std::thread([this] {
+            const SDL_AudioDeviceID device = PlayingDevice();
+            if (!device) return;
+            SDL_LockAudioDevice(device);
+            m_held = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            SDL_UnlockAudioDevice(device);
+        });
+    }
+    bool Held() const { return m_held; }
+
+private:
+    static SDL_AudioDeviceID PlayingDevice()
+    {
+        for (SDL_AudioDeviceID id = 2; id < 256; ++id)
+            if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
+        return 0;
+    }
+
+    std::atomic<bool> m_begun{false};
+    std::atomic<bool> m_held{false};
+    std::thread m_thread;
+};
+
+// The first picture shows at once; the next ones wait for the sound instead of running ahead of it
+// and then standing still, and both then go on in step.
+TEST_F(StartSyncTest, PicturesAfterTheFirstWaitForASlowSoundDevice)
+{
+    SlowDeviceStart slow;  // outlives the engine, whose device it holds
+    EngineHarness h(sdl.window);
+    h.engine->SetMixObserver([&slow](const uint8_t*, int) { slow.Begin(); });
+    ASSERT_TRUE(h.Start(Fixture("hd1080.mp4")));
+    ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    h.PlayFor(2.5);
+    const PlaybackStats& stats = h.engine->Stats();
+    ASSERT_TRUE(slow.Held());
+    EXPECT_GT(stats.shown, 20);
+    // Running ahead, the pictures were over half a second before the sound once it started.
+    EXPECT_LT(stats.max_av_diff, 0.2);
+    EXPECT_EQ(stats.dropped, 0);
 }
 
 // A cover picture is no video to wait for: the sound starts without the hold.
