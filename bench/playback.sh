@@ -9,6 +9,7 @@
 # Sound goes to a PulseAudio server of its own with a null sink, which plays in real time as a sound
 # card does; with BENCH_AUDIO=dummy (or without pulseaudio) to SDL's dummy driver, whose clock runs
 # about 1 % fast (it sleeps whole milliseconds per buffer), so the pictures keep catching up with it.
+# The 1080p30 comparison with ffplay's software renderer and the floor runs BENCH_ROUNDS times (3).
 #   bench/playback.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -130,18 +131,28 @@ def ffplay(path, size, env=None):
     r["dropped"] = last_number(r["lines"], r"fd=\s*(\d+)")
     return r
 
-results = {}
-results["pelmora-play"] = pelmora(clip, "960x540")
-results["ffplay"] = ffplay(clip, "960x540")
-# ffplay as it runs best without a GPU: SDL's software renderer straight into the X11 framebuffer.
-results["ffplay-sw"] = ffplay(clip, "960x540", software)
+def floor(path):
+    r = run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-i", path, "-f", "null", "-"], None)
+    r["dropped"] = None
+    return r
+
+# The machine is shared: the main comparison runs in rounds, each player in turn, and the table
+# shows the round of the median ratio to ffplay's software renderer.
+rounds = []
+for _ in range(max(1, int(os.environ.get("BENCH_ROUNDS", "3")))):
+    # ffplay as it runs best without a GPU: SDL's software renderer straight into the X11 framebuffer.
+    rounds.append({"pelmora-play": pelmora(clip, "960x540"), "ffplay-sw": ffplay(clip, "960x540", software),
+                   "decode floor": floor(clip)})
+def cpu_ratio(r, other):
+    return r["pelmora-play"]["cpu"] / r[other]["cpu"]
+median = sorted(rounds, key=lambda r: cpu_ratio(r, "ffplay-sw"))[len(rounds) // 2]
+results = {"pelmora-play": median["pelmora-play"], "ffplay": ffplay(clip, "960x540"),
+           "ffplay-sw": median["ffplay-sw"]}
 r = run(["mpv", "--no-config", "--ao=" + mpv_ao, "--really-quiet", "--geometry=960x540", "--script=" + mpv_script, clip],
         r"^FIRST_PICTURE")
 r["dropped"] = last_number(r["lines"], r"^DROPPED (\d+)")
 results["mpv"] = r
-r = run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-i", clip, "-f", "null", "-"], None)
-r["dropped"] = None
-results["decode floor"] = r
+results["decode floor"] = median["decode floor"]
 results["1080p60 pelmora"] = pelmora(clip60, "1920x1080")
 results["1080p60 ffplay-sw"] = ffplay(clip60, "1920x1080", software)
 results["2160p30 pelmora"] = pelmora(clip4k, "1920x1080")
@@ -168,6 +179,8 @@ for other in ("ffplay", "ffplay-sw", "mpv", "decode floor"):
     o = results[other]
     print(f"pelmora/{other:<13} CPU {ratio(p['cpu'], o['cpu'])}  RSS {ratio(p['rss'], o['rss'])}"
           f"  first frame {ratio(p['first'], o['first'])}")
+for other in ("ffplay-sw", "decode floor"):
+    print(f"pelmora/{other} CPU by round: " + ", ".join(f"{cpu_ratio(r, other):.2f}" for r in rounds))
 for heavy in ("1080p60", "2160p30"):
     p, o = results[heavy + " pelmora"], results[heavy + " ffplay-sw"]
     print(f"{heavy}: pelmora/ffplay-sw CPU {ratio(p['cpu'], o['cpu'])}, dropped {fmt(p['dropped'], '.0f')} against "

@@ -79,8 +79,8 @@ void PelmoraEngine::ChooseStreams()
     const bool start_together = audio >= 0 && video >= 0 && !m_options.display_disabled &&
                                 !(m_main_input.Context()->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC);
     if (start_together) m_audio_start_hold = Now() + kAudioStartHoldLimit;
-    m_pictures_wait_for_sound = start_together;
     m_sound_wait_until = 0;
+    m_pictures_wait_for_sound = start_together;
     if (audio < 0) {
         m_sync_type = 1;
     } else {
