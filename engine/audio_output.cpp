@@ -469,6 +469,7 @@ void PelmoraEngine::FillAudio(uint8_t* stream, int length)
         m_audio_clock.SetAt(m_audio_clock_value - buffered * m_audio_clock_speed, m_audio_clock_serial,
                             static_cast<double>(m_audio_callback_time) / 1000000.0);
         m_external_clock.SyncTo(m_audio_clock);
+        if (m_sound_clock_sets < 2) ++m_sound_clock_sets;
     }
 }
 

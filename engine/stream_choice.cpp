@@ -80,6 +80,7 @@ void PelmoraEngine::ChooseStreams()
                                 !(m_main_input.Context()->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC);
     if (start_together) m_audio_start_hold = Now() + kAudioStartHoldLimit;
     m_sound_wait_until = 0;
+    m_sound_clock_sets = 0;
     m_pictures_wait_for_sound = start_together;
     if (audio < 0) {
         m_sync_type = 1;

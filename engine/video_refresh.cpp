@@ -102,8 +102,8 @@ void PelmoraEngine::TakeDuePictures()
 
 // A sound device can take a second to start. Pictures running on meanwhile would stand still once
 // the sound starts, and the sync rule leaves any offset under its threshold in place for good. So
-// after the first picture the pictures wait (up to a limit) until the sound reaches the one on
-// screen, and the frame timer starts from there.
+// after the first picture the pictures wait (up to a limit) until the sound plays and reaches the
+// one on screen, and the frame timer starts from there.
 bool PelmoraEngine::PicturesWaitForSound(double time)
 {
     constexpr double kLimit = 2.0;
@@ -112,7 +112,7 @@ bool PelmoraEngine::PicturesWaitForSound(double time)
     const double shown = m_video_clock.Pts();
     if (std::isnan(m_video_clock.Value())) return false;  // the first picture shows at once
     if (m_sound_wait_until == 0.0) m_sound_wait_until = time + kLimit;
-    const double sound = m_audio_clock.Value();
+    const double sound = m_sound_clock_sets < 2 ? NAN : m_audio_clock.Value();
     const bool waiting = !m_step && MasterSyncType() == 0 && time < m_sound_wait_until;
     m_video_clock.Set(shown, m_video_clock.Serial());
     m_frame_timer = time;
