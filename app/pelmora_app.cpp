@@ -14,9 +14,9 @@ extern "C" {
 }
 #include <SDL.h>
 
-#include "app/app_settings.h"
-#include "app/main_frame.h"
-#include "app/signal_quit.h"
+#include "app/settings/app_settings.h"
+#include "app/frame/main_frame.h"
+#include "app/desktop/signal_quit.h"
 #include "media/sdl_init.h"
 #include "net/curl_wrapper.h"
 #include "platform/ffmpeg_log.h"

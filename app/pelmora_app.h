@@ -8,8 +8,8 @@
 
 #include "app/app_services.h"
 #include "app/command_line_parser.h"
-#include "app/mru_file_and_url_list.h"
-#include "app/update_checker.h"
+#include "app/settings/mru_file_and_url_list.h"
+#include "app/desktop/update_checker.h"
 #include "playlist/media_library.h"
 
 class CAppSettings;

@@ -28,7 +28,7 @@ extern "C" {
 }
 
 #include "app/pelmora_app.h"
-#include "app/update_checker.h"
+#include "app/desktop/update_checker.h"
 #include "platform/capture_library.h"
 #include "platform/string_table.h"
 

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "app/mru_file_and_url_list.h"
+#include "app/settings/mru_file_and_url_list.h"
 
 class CCustomTopbar;
 class CProfileStore;

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <QStandardPaths>
 
-#include "app/app_settings.h"
-#include "app/app_settings_keys.h"
+#include "app/settings/app_settings.h"
+#include "app/settings/app_settings_keys.h"
 #include "platform/isolated_home.h"
 #include "platform/profile_store.h"
 

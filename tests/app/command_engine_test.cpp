@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/command_handlers.h"
-#include "app/command_ids.h"
-#include "app/pelmora_command_engine.h"
+#include "app/commands/command_handlers.h"
+#include "app/commands/command_ids.h"
+#include "app/commands/pelmora_command_engine.h"
 #include "tests/app/command_fakes.h"
 #include "tests/engine/engine_harness.h"
 #include "tests/support/test_support.h"

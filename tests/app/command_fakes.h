@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_settings.h"
-#include "app/command_ids.h"
-#include "app/command_target.h"
+#include "app/settings/app_settings.h"
+#include "app/commands/command_ids.h"
+#include "app/commands/command_target.h"
 
 // An engine that records what the commands asked of it.
 class FakeCommandEngine : public ICommandEngine {

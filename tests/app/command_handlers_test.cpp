@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "app/command_handlers.h"
-#include "app/command_ids.h"
+#include "app/commands/command_handlers.h"
+#include "app/commands/command_ids.h"
 #include "support/test_support.h"
 #include "tests/app/command_fakes.h"
 

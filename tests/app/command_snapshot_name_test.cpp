@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "app/snapshot_name.h"
+#include "app/frame/snapshot_name.h"
 #include "platform/startup_ini.h"
 #include "tests/support/test_support.h"
 

@@ -7,11 +7,11 @@
 #include <QMenuBar>
 #include <QMainWindow>
 
-#include "app/command_handlers.h"
-#include "app/command_ids.h"
-#include "app/command_table.h"
-#include "app/command_update.h"
-#include "app/main_menu.h"
+#include "app/commands/command_handlers.h"
+#include "app/commands/command_ids.h"
+#include "app/commands/command_table.h"
+#include "app/commands/command_update.h"
+#include "app/commands/main_menu.h"
 #include "tests/app/command_fakes.h"
 
 namespace {

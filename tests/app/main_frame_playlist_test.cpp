@@ -17,9 +17,9 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/main_frame.h"
+#include "app/frame/main_frame.h"
 #include "app/pelmora_app.h"
-#include "app/pelmora_view.h"
+#include "app/view/pelmora_view.h"
 #include "engine/pelmora.h"
 #include "platform/isolated_home.h"
 #include "playlist/play_list.h"

@@ -26,15 +26,15 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
-#include "app/app_settings.h"
-#include "app/main_frame.h"
-#include "app/main_frame_commands.h"
-#include "app/object_holder.h"
-#include "app/osd_window.h"
+#include "app/settings/app_settings.h"
+#include "app/frame/main_frame.h"
+#include "app/commands/main_frame_commands.h"
+#include "app/view/object_holder.h"
+#include "app/view/osd_window.h"
 #include "app/pelmora_app.h"
-#include "app/pelmora_view.h"
-#include "app/power_actions.h"
-#include "app/slider_ctrl_ex.h"
+#include "app/view/pelmora_view.h"
+#include "app/desktop/power_actions.h"
+#include "app/view/slider_ctrl_ex.h"
 #include "engine/pelmora.h"
 #include "platform/isolated_home.h"
 #include "platform/power_session.h"

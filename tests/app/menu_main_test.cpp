@@ -10,11 +10,11 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "app/command_handlers.h"
-#include "app/command_ids.h"
-#include "app/command_update.h"
-#include "app/main_menu.h"
-#include "app/menu_languages.h"
+#include "app/commands/command_handlers.h"
+#include "app/commands/command_ids.h"
+#include "app/commands/command_update.h"
+#include "app/commands/main_menu.h"
+#include "app/commands/menu_languages.h"
 #include "platform/language.h"
 #include "tests/app/command_fakes.h"
 

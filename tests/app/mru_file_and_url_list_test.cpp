@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/mru_file_and_url_list.h"
+#include "app/settings/mru_file_and_url_list.h"
 #include "platform/isolated_home.h"
 #include "platform/profile_store.h"
 

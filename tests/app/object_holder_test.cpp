@@ -7,13 +7,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/app_settings.h"
-#include "app/main_frame.h"
-#include "app/object_holder.h"
-#include "app/osd_window.h"
+#include "app/settings/app_settings.h"
+#include "app/frame/main_frame.h"
+#include "app/view/object_holder.h"
+#include "app/view/osd_window.h"
 #include "app/pelmora_app.h"
-#include "app/pelmora_view.h"
-#include "app/slider_ctrl_ex.h"
+#include "app/view/pelmora_view.h"
+#include "app/view/slider_ctrl_ex.h"
 #include "platform/isolated_home.h"
 #include "platform/window_message.h"
 

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
-#include "app/online_subtitles.h"
+#include "app/online/online_subtitles.h"
 #include "platform/window_message.h"
 
 namespace {

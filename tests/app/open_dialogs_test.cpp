@@ -13,7 +13,7 @@
 
 #include "app/dialogs/capture_device_dialog.h"
 #include "app/dialogs/network_dialog.h"
-#include "app/video_site_playlist.h"
+#include "app/online/video_site_playlist.h"
 #include "platform/isolated_home.h"
 #include "platform/profile_store.h"
 

@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "app/osd_window.h"
+#include "app/view/osd_window.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
-#include "app/app_settings.h"
-#include "app/main_frame.h"
+#include "app/settings/app_settings.h"
+#include "app/frame/main_frame.h"
 #include "app/pelmora_app.h"
-#include "app/signal_quit.h"
+#include "app/desktop/signal_quit.h"
 #include "platform/isolated_home.h"
 #include "platform/profile_store.h"
 

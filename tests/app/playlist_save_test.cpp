@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/playlist_save.h"
+#include "app/frame/playlist_save.h"
 #include "playlist/formats/plml_format.h"
 #include "playlist/playlist_file.h"
 #include "support/test_support.h"

@@ -21,12 +21,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "app/app_settings.h"
+#include "app/settings/app_settings.h"
 #include "app/dialogs/preferences/color_button.h"
 #include "app/dialogs/preferences/custom_property_sheet.h"
 #include "app/dialogs/preferences/preference_pages.h"
 #include "app/dialogs/preferences/preferences_host.h"
-#include "app/keyboard_manager.h"
+#include "app/commands/keyboard_manager.h"
 #include "platform/profile_store.h"
 #include "platform/startup_ini.h"
 #include "app/dialogs/credential_dialog.h"

@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "app/slider_ctrl_ex.h"
+#include "app/view/slider_ctrl_ex.h"
 #include "platform/window_message.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <QScreen>
 #include <QTest>
 
-#include "app/main_frame.h"
-#include "app/object_holder.h"
+#include "app/frame/main_frame.h"
+#include "app/view/object_holder.h"
 #include "app/pelmora_app.h"
-#include "app/slider_ctrl_ex.h"
-#include "app/thumbnail_window.h"
+#include "app/view/slider_ctrl_ex.h"
+#include "app/view/thumbnail_window.h"
 #include "engine/pelmora.h"
 #include "platform/isolated_home.h"
 #include "support/test_support.h"

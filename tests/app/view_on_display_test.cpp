@@ -8,7 +8,7 @@
 
 #include <SDL.h>
 
-#include "app/pelmora_view.h"
+#include "app/view/pelmora_view.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "app/pelmora_app.h"
-#include "app/power_actions.h"
+#include "app/desktop/power_actions.h"
 
 namespace pelmora_test {
 

@@ -12,7 +12,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-#include "app/app_settings.h"
+#include "app/settings/app_settings.h"
 #include "app/dialogs/credential_dialog.h"
 #include "app/dialogs/preferences/preference_pages.h"
 #include "app/dialogs/preferences/preferences_host.h"

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "app/app_settings.h"
+#include "app/settings/app_settings.h"
 #include "app/dialogs/preferences/preference_pages.h"
 #include "app/dialogs/preferences/preferences_host.h"
-#include "app/keyboard_manager.h"
+#include "app/commands/keyboard_manager.h"
 #include "platform/string_table.h"
 
 const std::vector<CPropertyPageShortcuts::Row>& CPropertyPageShortcuts::Rows()

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QStyle>
 
-#include "app/app_settings.h"
+#include "app/settings/app_settings.h"
 #include "app/dialogs/preferences/preference_pages.h"
 #include "app/dialogs/preferences/preferences_host.h"
 

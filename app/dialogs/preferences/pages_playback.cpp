@@ -11,8 +11,8 @@
 #include <QSpinBox>
 #include <QStyle>
 
-#include "app/app_settings.h"
-#include "app/command_ids.h"
+#include "app/settings/app_settings.h"
+#include "app/commands/command_ids.h"
 #include "app/dialogs/preferences/preference_pages.h"
 #include "app/dialogs/preferences/preferences_host.h"
 #include "platform/default_programs.h"

@@ -1,0 +1,100 @@
+#include "app/view/custom_theme.h"
+
+#include <QToolTip>
+
+#include "app/settings/app_settings.h"
+
+namespace CustomTheme {
+
+namespace {
+
+CustomPalette Fill(const CAppSettings& s)
+{
+    CustomPalette p;
+    p.text = FromColorRef(s.CustomTheme_TextClr);
+    p.background = FromColorRef(s.CustomTheme_BkClr);
+    p.disabledText = FromColorRef(s.CustomTheme_DisabledTextClr);
+    p.highlightMenuItem = FromColorRef(s.CustomTheme_HightlightMenuItemClr);
+    p.highlightText = FromColorRef(s.CustomTheme_HightlightTextClr);
+    p.gradientStart = FromColorRef(s.CustomTheme_GradientStartClr);
+    p.gradientFinish = FromColorRef(s.CustomTheme_GradientFinishClr);
+    p.autoHideButtonBackground = FromColorRef(s.CustomTheme_AutoHideBtnBkClr);
+    p.autoHideButtonText = FromColorRef(s.CustomTheme_AutoHideBtnTextClr);
+    p.statusBarBackground = FromColorRef(s.CustomTheme_StatusBarBkClr);
+    p.statusBarText = FromColorRef(s.CustomTheme_StatusBarTextClr);
+    p.tooltipBackground = FromColorRef(s.CustomTheme_TooltipBkClr);
+    p.tooltipText = FromColorRef(s.CustomTheme_TooltipTextClr);
+    p.captionBackground = FromColorRef(s.CustomTheme_CaptionBkClr);
+    p.captionText = FromColorRef(s.CustomTheme_CaptionTextClr);
+    p.sliderChannel = FromColorRef(s.CustomTheme_SliderChannelClr);
+    p.sliderChannelProgress = FromColorRef(s.CustomTheme_SliderChannelProgressClr);
+    p.sliderThumbLine = FromColorRef(s.CustomTheme_SliderThumbLineClr);
+    p.sliderThumbFill = FromColorRef(s.CustomTheme_SliderThumbFillClr);
+    p.captionBackgroundArgb = p.captionBackground.rgba();
+    p.captionTextArgb = p.captionText.rgba();
+    return p;
+}
+
+CustomPalette& Current()
+{
+    static CustomPalette palette = Fill(CAppSettings());
+    return palette;
+}
+
+QString Name(const QColor& c)
+{
+    return c.name(QColor::HexRgb);
+}
+
+}  // namespace
+
+QColor FromColorRef(int c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+const CustomPalette& Palette()
+{
+    return Current();
+}
+
+void Apply(const CAppSettings& settings)
+{
+    Current() = Fill(settings);
+}
+
+QString MenuStyleSheet(const CustomPalette& p)
+{
+    return QStringLiteral(
+               "QMenuBar { background: %1; color: %2; }"
+               "QMenuBar::item { background: transparent; color: %2; padding: 3px 8px; }"
+               "QMenuBar::item:selected, QMenuBar::item:pressed {"
+               " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %3, stop:1 %4); color: %5; }"
+               "QMenuBar::item:disabled { color: %6; }"
+               "QMenu { background: %1; color: %2; border: 1px solid %7; }"
+               "QMenu::item { padding: 4px 24px 4px 24px; }"
+               "QMenu::item:selected { background: %8; color: %5; }"
+               "QMenu::item:disabled { color: %6; }"
+               "QMenu::separator { height: 1px; background: %6; margin: 3px 6px; }")
+        .arg(Name(p.background), Name(p.text), Name(p.gradientStart), Name(p.gradientFinish), Name(p.highlightText),
+             Name(p.disabledText), Name(p.autoHideButtonBackground), Name(p.highlightMenuItem));
+}
+
+QString StatusBarStyleSheet(const CustomPalette& p)
+{
+    return QStringLiteral(
+               "QStatusBar { background: %1; color: %2; }"
+               "QStatusBar QLabel { background: transparent; color: %2; }"
+               "QStatusBar::item { border: none; }")
+        .arg(Name(p.statusBarBackground), Name(p.statusBarText));
+}
+
+QPalette ToolTipPalette(const CustomPalette& p)
+{
+    QPalette palette = QToolTip::palette();
+    palette.setColor(QPalette::ToolTipBase, p.tooltipBackground);
+    palette.setColor(QPalette::ToolTipText, p.tooltipText);
+    return palette;
+}
+
+}  // namespace CustomTheme
