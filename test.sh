@@ -25,10 +25,10 @@ fi
 
 if [[ ${PELMORA_SKIP_ASAN:-0} != 1 ]]; then
   bash tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON -DPELMORA_BENCH=OFF
-  # End-to-end scripts drive the release build; the sanitizer pass runs the unit and integration tests,
-  # plus the main-window tests on Xvfb (many engines opened and replaced in one process).
-  ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600 -LE e2e
-  ctest --test-dir build-asan --output-on-failure --timeout 600 -R '^e2e_main_frame'
+  # End-to-end scripts and most window suites drive the release build; the sanitizer pass runs the
+  # unit and integration tests, plus the main frame's window suites (many engines opened and replaced).
+  ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600 -LE 'e2e|gui'
+  ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600 -L '^app_main_frame(_commands)?_test$'
 fi
 
 # ThreadSanitizer over the Qt-free suites whose code runs on threads (listed in tests/CMakeLists.txt),

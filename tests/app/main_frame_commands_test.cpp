@@ -47,7 +47,8 @@ protected:
     void SetUp() override
     {
         m_qt = std::make_unique<QApplication>(g_argc, g_argv);
-        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+        ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb")
+            << "runs on an X server (tests/support/run_on_x.sh)";
         m_app = std::make_unique<QuietApp>();
         ASSERT_TRUE(m_app->InitInstance({"pelmora"}));
         frame = m_app->MainFrame();

@@ -45,7 +45,8 @@ protected:
     void SetUp() override
     {
         qt = std::make_unique<QApplication>(g_argc, g_argv);
-        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+        ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb")
+            << "runs on an X server (tests/support/run_on_x.sh)";
         Start();
     }
 

@@ -110,7 +110,8 @@ protected:
         // The resume check's first process shares its parent's home.
         if (!getenv(kResumePhase)) m_home = std::make_unique<pelmora_test::IsolatedHome>();
         m_qt = std::make_unique<QApplication>(g_argc, g_argv);
-        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+        ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb")
+            << "runs on an X server (tests/support/run_on_x.sh)";
         m_app = std::make_unique<QuietApp>();
         ASSERT_TRUE(m_app->InitInstance({"pelmora"}));
         frame = m_app->MainFrame();

@@ -26,7 +26,8 @@ QColor ScreenPixel(const QPoint& global)
 TEST(ViewOnDisplay, SdlDrawsIntoTheViewAndFollowsItsSize)
 {
     QApplication app(g_argc, g_argv);
-    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb")
+        << "runs on an X server (tests/support/run_on_x.sh)";
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     {
         QWidget top;

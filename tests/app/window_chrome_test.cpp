@@ -58,7 +58,8 @@ protected:
         // The first run of a restart check shares its parent's home.
         if (!getenv(kFirstRun)) m_home = std::make_unique<pelmora_test::IsolatedHome>();
         m_qt = std::make_unique<QApplication>(g_argc, g_argv);
-        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+        ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb")
+            << "runs on an X server (tests/support/run_on_x.sh)";
         Start();
     }
 

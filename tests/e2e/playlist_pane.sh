@@ -1,25 +1,21 @@
 #!/usr/bin/env bash
-# The playlist pane in the main window under Xvfb: the window test (rows filled in by the metadata
-# scan, Enter plays, the Playlist command, full screen, restart), then `pelmora list.m3u` on screen:
+# The playlist pane in the main window under Xvfb: `pelmora list.m3u` on screen:
 # the pane at the right shows three rows, the playing one in its own colour (screenshot kept in
 # BUILD/e2e-shots).
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 source "$(dirname "$0")/../support/e2e_player.sh"
-test=$build/tests/app_main_frame_playlist_test
 player=$build/pelmora
 fixtures=${PELMORA_FIXTURE_DIR:-$build/fixtures}
 for tool in xvfb-run import convert python3; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
-[[ -x $test && -x $player ]] || { echo "skipped: not built"; exit 77; }
+[[ -x $player ]] || { echo "skipped: not built"; exit 77; }
 [[ -f $fixtures/long.mp4 ]] || { echo "fixtures missing"; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 e2e_isolated_home "$work"
-
-xvfb-run -a -s "-screen 0 1280x800x24" "$test" --gtest_brief=1
 
 printf '%s\n' "$fixtures/long.mp4" "$fixtures/small.mp4" "$fixtures/audio_only.wav" > "$work/list.m3u"
 e2e_grab_player "$player" "$work/list.m3u" "$work" shot
