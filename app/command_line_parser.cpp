@@ -1,5 +1,6 @@
 #include "app/command_line_parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -83,6 +84,11 @@ bool IsHelp(const std::string& arg)
     return arg == "--help" || arg == "-h" || arg == "-?";
 }
 
+bool IsVersion(const std::string& arg)
+{
+    return arg == "--version";
+}
+
 bool IsAbsoluteOrSpecial(const std::string& path)
 {
     return path.empty() || path[0] == '/' || HasUrlScheme(path) || IsCaptureInputName(path) || path == "-";
@@ -122,6 +128,10 @@ CCustomCommandLineInfo ParseStartupCommandLine(const std::vector<std::string>& a
     for (const std::string& arg : arguments) {
         if (IsHelp(arg)) {
             info.showHelp = true;
+            continue;
+        }
+        if (IsVersion(arg)) {
+            info.showVersion = true;
             continue;
         }
         const bool dash = !arg.empty() && arg[0] == '-';
@@ -189,22 +199,36 @@ std::vector<std::string> AbsoluteCommandLine(const std::vector<std::string>& arg
     return out;
 }
 
-const char* CommandLineHelp()
+std::span<const CommandLineSwitch> CommandLineSwitches()
 {
-    return "Usage: pelmora [switches] [FILE-OR-URL]\n"
-           "\n"
-           "Switches (written with \"/\" or \"-\"; a path starting with \"/\" is a file, not a switch):\n"
-           "  /f:FILE-OR-URL   media to open (same as a plain argument)\n"
-           "  /n:FILE-OR-URL   the same as /f:\n"
-           "  /sub:FILE        subtitle file to add after the media has been opened\n"
-           "  /f               full screen after opening\n"
-           "  /m               mute\n"
-           "  /r               switch repeat on\n"
-           "  /s               switch shuffle on\n"
-           "  /vol:N           volume 0 to 128\n"
-           "  /vi:N /ai:N /si:N  video, audio and subtitle stream number\n"
-           "  /st:N            start position in seconds\n"
-           "  --help           show this text\n"
-           "\n"
-           "With \"Only one instance\" on, a later start hands its command line to the running player.\n";
+    static constexpr CommandLineSwitch kSwitches[] = {
+        {"/f:FILE-OR-URL", "media to open (same as a plain argument)"},
+        {"/n:FILE-OR-URL", "the same as /f:"},
+        {"/sub:FILE", "subtitle file to add after the media has been opened"},
+        {"/f", "full screen after opening"},
+        {"/m", "mute"},
+        {"/r", "switch repeat on"},
+        {"/s", "switch shuffle on"},
+        {"/vol:N", "volume 0 to 128"},
+        {"/vi:N /ai:N /si:N", "video, audio and subtitle stream number"},
+        {"/st:N", "start position in seconds"},
+        {"--help", "show this text"},
+        {"--version", "show the version of the player and of its libraries"},
+    };
+    return kSwitches;
+}
+
+std::string CommandLineHelp()
+{
+    std::string text =
+        "Usage: pelmora [switches] [FILE-OR-URL]\n"
+        "\n"
+        "Switches (written with \"/\" or \"-\"; a path starting with \"/\" is a file, not a switch):\n";
+    for (const CommandLineSwitch& s : CommandLineSwitches()) {
+        std::string form = std::string("  ") + s.form;
+        form.resize(std::max<size_t>(form.size() + 1, 19), ' ');
+        text += form + s.text + "\n";
+    }
+    text += "\nWith \"Only one instance\" on, a later start hands its command line to the running player.\n";
+    return text;
 }

@@ -3,6 +3,7 @@
 // Qt-free on purpose: the parser is a pure function with its own fuzz target.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct CommandLineValues {
 struct CCustomCommandLineInfo : CommandLineValues {
     bool mediaFromSwitch = false;  // "f:"/"n:" given: it wins over a plain argument
     bool showHelp = false;         // "--help", "-h", "-?"
+    bool showVersion = false;      // "--version"
 };
 
 // `arguments` without the program path.
@@ -51,5 +53,12 @@ bool IsCaptureInputName(const std::string& text);
 // Begins with a URL scheme of two or more characters ("http:", "rtsp:", "file:").
 bool HasUrlScheme(const std::string& text);
 
+// One switch as "--help" and the manual page show it.
+struct CommandLineSwitch {
+    const char* form;  // "/vol:N"
+    const char* text;  // "volume 0 to 128"
+};
+std::span<const CommandLineSwitch> CommandLineSwitches();
+
 // The text of "--help".
-const char* CommandLineHelp();
+std::string CommandLineHelp();

@@ -5,10 +5,20 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include <QApplication>
 #include <QStringList>
+#include <QtGlobal>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+}
 
 #include "app/command_line_parser.h"
+#include "app/commands/manual_page.h"
 #include "app/pelmora_app.h"
 
 namespace {
@@ -30,13 +40,36 @@ std::string CurrentDirectory()
     return buffer.data();
 }
 
+// The player's version and the run-time versions of the libraries it plays with.
+void PrintVersion()
+{
+    SDL_version sdl;
+    SDL_GetVersion(&sdl);
+    const unsigned lavf = avformat_version();
+    const unsigned lavc = avcodec_version();
+    std::printf("Pelmora %s\nFFmpeg %s (libavformat %u.%u.%u, libavcodec %u.%u.%u)\nQt %s\nSDL %d.%d.%d\n",
+                CPelmoraApp::kVersion, av_version_info(), AV_VERSION_MAJOR(lavf), AV_VERSION_MINOR(lavf),
+                AV_VERSION_MICRO(lavf), AV_VERSION_MAJOR(lavc), AV_VERSION_MINOR(lavc), AV_VERSION_MICRO(lavc),
+                qVersion(), sdl.major, sdl.minor, sdl.patch);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (ParseStartupCommandLine(arguments).showHelp) {
-        std::fputs(CommandLineHelp(), stdout);
+    const CCustomCommandLineInfo early = ParseStartupCommandLine(arguments);
+    if (early.showHelp) {
+        std::fputs(CommandLineHelp().c_str(), stdout);
+        return 0;
+    }
+    if (early.showVersion) {
+        PrintVersion();
+        return 0;
+    }
+    // The build writes the manual page with this (not listed in the help).
+    if (arguments.size() == 1 && arguments[0] == "--manual-page") {
+        std::fputs(ManualPage(CPelmoraApp::kVersion).c_str(), stdout);
         return 0;
     }
     // Paths are made absolute before anything changes the current directory.

@@ -9,7 +9,7 @@ struct Expect {
     bool fullScreen = false, mute = false, repeat = false, shuffle = false;
     int volume = -1, vi = -1, ai = -1, si = -1;
     std::int64_t st = 0;
-    bool help = false;
+    bool help = false, version = false;
 };
 
 void Check(const char* name, const CommandLineValues& v, const Expect& e)
@@ -60,11 +60,13 @@ TEST(CommandLineParser, StartupTable)
         {"unknown dash switches ignored", {"-foo", "-xyz:1", "--bar"}, {}},
         {"unknown slash form is a path", {"/xyz"}, {.media = "/xyz"}},
         {"help", {"--help"}, {.help = true}},
+        {"version, the media still read", {"--version", "a.mkv"}, {.media = "a.mkv", .version = true}},
     };
     for (const Case& c : cases) {
         const CCustomCommandLineInfo info = ParseStartupCommandLine(c.args);
         Check(c.name, info, c.expect);
         EXPECT_EQ(info.showHelp, c.expect.help) << c.name;
+        EXPECT_EQ(info.showVersion, c.expect.version) << c.name;
     }
 }
 

@@ -24,6 +24,9 @@ expected=(
   share/icons/hicolor/256x256/apps/pelmora.png
   share/metainfo/org.pelmora.pelmora.metainfo.xml
   share/pelmora/img/PelmoraToast.png
+  share/man/man1/pelmora.1.gz
+  share/doc/pelmora/copyright
+  share/doc/pelmora/changelog.gz
 )
 for f in "${expected[@]}"; do [[ -f $work/prefix/$f ]] || fail "not installed: $f"; done
 if compgen -G "$build/lang/*.qm" >/dev/null; then
@@ -53,8 +56,20 @@ for name in $(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g' | s
   dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'ok installed' || fail "unknown dependency $name"
 done
 
+# What Debian's own checker says: no error and no warning.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning --suppress-tags running-with-root-privileges "$deb" > "$work/lintian.out" 2>&1 ||
+    { cat "$work/lintian.out"; fail "lintian"; }
+fi
+zcat "$work/prefix/share/man/man1/pelmora.1.gz" | grep -q '^\.SH KEYS' || fail "manual page without keys"
+
 # A fresh root holding only the package: its program starts (--help needs no display).
 dpkg-deb -x "$deb" "$work/root"
 "$work/root/usr/bin/pelmora" --help > "$work/help.out" 2>&1 || fail "packaged program does not start"
 grep -q '/vol:' "$work/help.out" || fail "packaged program prints no help"
+"$work/root/usr/bin/pelmora" --version > "$work/version.out" 2>&1 || fail "--version"
+version=$(dpkg-deb -f "$deb" Version)
+grep -qx "Pelmora $version" <(head -n 1 "$work/version.out") || fail "version $(head -n 1 "$work/version.out") is not the package's $version"
+grep -q '^FFmpeg ' "$work/version.out" && grep -q '^Qt 6' "$work/version.out" && grep -q '^SDL 2' "$work/version.out" ||
+  fail "library versions: $(cat "$work/version.out")"
 echo "PASS"
