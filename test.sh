@@ -1,45 +1,78 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once normally, once under ASan + UBSan.
-# PELMORA_SKIP_ASAN=1 skips the sanitizer pass, PELMORA_SKIP_FUZZ=1 the brief fuzzing, PELMORA_SKIP_LINT=1
-# the clang-tidy pass (quicker local runs).
+# Installs what is missing, builds, and runs every test: once normally, once under ASan + UBSan, the
+# threaded suites under TSan, and the parsers' fuzz targets briefly. Each pass's duration is printed
+# at the end. PELMORA_SKIP_ASAN=1 skips the sanitizer pass, PELMORA_SKIP_TSAN=1 the thread pass,
+# PELMORA_SKIP_FUZZ=1 the brief fuzzing, PELMORA_SKIP_LINT=1 the clang-tidy pass (quicker local runs).
 set -euo pipefail
 cd "$(dirname "$0")"
-bash tools/install-deps.sh
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+passes=()
+# pass NAME COMMAND...: runs the command, keeping its duration for the closing table.
+pass() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  passes+=("$(printf '%-28s %4d:%02d' "$name" $(((SECONDS - start) / 60)) $(((SECONDS - start) % 60)))")
+}
+# suite NAME CTEST-ARGS...: one ctest run, its summary kept for the totals.
+suite() {
+  local name=$1
+  shift
+  pass "$name" bash -c 'set -o pipefail; ctest "$@" | tee "$0"' "$logs/$name.log" "$@"
+}
+
+pass "install" bash tools/install-deps.sh
 # One style everywhere: unformatted files are refused before any time goes into building.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 fi
-# The window, its commands, the menu and the application reach each other through interfaces only.
-python3 tools/include_cycles.py app
+# No include circles anywhere: a source file and its header count as one unit.
+python3 tools/include_cycles.py
 # Same relative paths in every clone, so ccache hits across fresh CI clones on this machine.
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 jobs=$(nproc)
+fixtures=$PWD/build/fixtures
 
-bash tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
-# Bug patterns (.clang-tidy) over the Qt-free sources (PELMORA_LINT_ALL=1: every source file); files
-# unchanged since a clean run are skipped.
+pass "release build" bash tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+suite "release tests" --test-dir build -j"$jobs" --output-on-failure --timeout 300
+# Bug patterns (.clang-tidy) over every source; files unchanged since a clean run are skipped.
 if [[ ${PELMORA_SKIP_LINT:-0} != 1 ]]; then
-  if [[ ${PELMORA_LINT_ALL:-0} == 1 ]]; then python3 tools/lint.py build; else python3 tools/lint.py build --qt-free; fi
+  pass "lint" python3 tools/lint.py build
 fi
 
 if [[ ${PELMORA_SKIP_ASAN:-0} != 1 ]]; then
-  bash tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON -DPELMORA_BENCH=OFF
+  pass "asan build" bash tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON -DPELMORA_BENCH=OFF \
+    -DPELMORA_FIXTURE_DIR="$fixtures"
   # End-to-end scripts and most window suites drive the release build; the sanitizer pass runs the
   # unit and integration tests, plus the main frame's window suites (many engines opened and replaced).
-  ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600 -LE 'e2e|gui'
-  ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600 -L '^app_main_frame(_commands)?_test$'
+  suite "asan tests" --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600 -LE 'e2e|gui'
+  suite "asan window tests" --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600 \
+    -L '^app_main_frame(_commands)?_test$'
 fi
 
 # ThreadSanitizer over the Qt-free suites whose code runs on threads (listed in tests/CMakeLists.txt),
 # one test at a time: their timing checks do not hold with two slowed-down engines side by side.
-# PELMORA_SKIP_TSAN=1 skips it.
 if [[ ${PELMORA_SKIP_TSAN:-0} != 1 ]]; then
-  bash tools/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=thread
-  ctest --test-dir build-tsan --output-on-failure --timeout 600
+  pass "tsan build" bash tools/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=thread \
+    -DPELMORA_FIXTURE_DIR="$fixtures"
+  suite "tsan tests" --test-dir build-tsan --output-on-failure --timeout 600
 fi
 
 if [[ ${PELMORA_SKIP_FUZZ:-0} != 1 ]] && ls tests/fuzz/*/*_fuzz.cpp >/dev/null 2>&1; then
-  CC=clang CXX=clang++ bash tools/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_FUZZ=ON
-  ctest --test-dir build-fuzz -j"$jobs" --output-on-failure -L fuzz
+  pass "fuzz build" env CC=clang CXX=clang++ bash tools/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_FUZZ=ON
+  suite "fuzz" --test-dir build-fuzz -j"$jobs" --output-on-failure -L fuzz
 fi
+
+echo
+echo "Passes:"
+printf '  %s\n' "${passes[@]}"
+passed=0 failed=0
+for log in "$logs"/*.log; do
+  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1) || continue
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+done
+echo "Total: $passed passed, $failed failed"

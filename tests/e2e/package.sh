@@ -9,7 +9,7 @@ build=$(cd "${1:?build folder}" && pwd)
 [[ -x $build/pelmora ]] || { echo "skipped: pelmora not built"; exit 77; }
 # A sanitizer build is no program to ship.
 grep -qE '^PELMORA_SANITIZE:[A-Z]+=(ON|1|TRUE|thread)$' "$build/CMakeCache.txt" && { echo "skipped: sanitizer build"; exit 77; }
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli; do
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 work=$(mktemp -d)
@@ -57,10 +57,7 @@ for name in $(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g' | s
 done
 
 # What Debian's own checker says: no error and no warning.
-if command -v lintian >/dev/null; then
-  lintian --fail-on error,warning --suppress-tags running-with-root-privileges "$deb" > "$work/lintian.out" 2>&1 ||
-    { cat "$work/lintian.out"; fail "lintian"; }
-fi
+lintian --fail-on error,warning "$deb" > "$work/lintian.out" 2>&1 || { cat "$work/lintian.out"; fail "lintian"; }
 zcat "$work/prefix/share/man/man1/pelmora.1.gz" | grep -q '^\.SH KEYS' || fail "manual page without keys"
 
 # A fresh root holding only the package: its program starts (--help needs no display).
