@@ -48,7 +48,7 @@ if [[ ${PELMORA_SKIP_ASAN:-0} != 1 ]]; then
   # unit and integration tests, plus the main frame's window suites (many engines opened and replaced).
   suite "asan tests" --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600 -LE 'e2e|gui'
   suite "asan window tests" --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600 \
-    -L '^app_main_frame(_commands)?_test$'
+    -L gui -R '^(MainFrame|MainFrameSeekBar|FrameCommands)\.'
 fi
 
 # ThreadSanitizer over the Qt-free suites whose code runs on threads (listed in tests/CMakeLists.txt),
