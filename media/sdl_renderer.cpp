@@ -6,7 +6,6 @@ extern "C" {
 }
 
 #include "media/sdl_clip.h"
-#include "media/sdl_texture.h"
 
 namespace SDL {
 
@@ -74,14 +73,14 @@ int SDLRenderer::SetDrawColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
     return m_renderer ? SDL_SetRenderDrawColor(m_renderer, r, g, b, a) : -1;
 }
 
-int SDLRenderer::CopyEx(SDLTexture& texture, const SDL_Rect* src, const SDL_FRect* dst, double angle,
+int SDLRenderer::CopyEx(const SDLTextureHandle& texture, const SDL_Rect* src, const SDL_FRect* dst, double angle,
                         SDL_RendererFlip flip, const SDL_FPoint* center)
 {
     if (!m_renderer || !texture.Get()) return -1;
     return SDL_RenderCopyExF(m_renderer, texture.Get(), src, dst, angle, center, flip);
 }
 
-int SDLRenderer::CopyVisible(SDLTexture& texture, const SDL_FRect* dst, double angle, SDL_RendererFlip flip)
+int SDLRenderer::CopyVisible(const SDLTextureHandle& texture, const SDL_FRect* dst, double angle, SDL_RendererFlip flip)
 {
     int w = 0, h = 0;
     if (!m_renderer || !texture.Get() || SDL_QueryTexture(texture.Get(), nullptr, nullptr, &w, &h) < 0) return -1;

@@ -4,9 +4,9 @@
 
 #include <SDL_render.h>
 
-namespace SDL {
+#include "media/sdl_texture_handle.h"
 
-class SDLTexture;
+namespace SDL {
 
 // Owns an SDL_Renderer and what it reported about itself at creation.
 class SDLRenderer {
@@ -29,11 +29,11 @@ public:
     int SetDrawColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
     // dst null = the whole logical area; rotation about `center` (relative to dst), by default
     // the destination's centre.
-    int CopyEx(SDLTexture& texture, const SDL_Rect* src, const SDL_FRect* dst, double angle, SDL_RendererFlip flip,
-               const SDL_FPoint* center = nullptr);
+    int CopyEx(const SDLTextureHandle& texture, const SDL_Rect* src, const SDL_FRect* dst, double angle,
+               SDL_RendererFlip flip, const SDL_FPoint* center = nullptr);
     // CopyEx of a whole texture to `dst` in the current viewport (null = all of it), handing SDL
     // only the part that can show.
-    int CopyVisible(SDLTexture& texture, const SDL_FRect* dst, double angle, SDL_RendererFlip flip);
+    int CopyVisible(const SDLTextureHandle& texture, const SDL_FRect* dst, double angle, SDL_RendererFlip flip);
 
     SDL_Renderer* Get() const { return m_renderer; }
     const SDL_RendererInfo& Info() const { return m_info; }

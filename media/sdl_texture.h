@@ -9,6 +9,7 @@ extern "C" {
 #include <SDL_rect.h>
 
 #include "media/picture_scaler.h"
+#include "media/sdl_texture_handle.h"
 #include "media/sws_convert_ctx.h"
 
 struct SDL_Texture;
@@ -18,7 +19,7 @@ namespace SDL {
 class SDLRenderer;
 
 // Owns one streaming SDL_Texture plus the scaler used for pictures SDL cannot take as they are.
-class SDLTexture {
+class SDLTexture : public SDLTextureHandle {
 public:
     // Video texture: format and blend mode follow each uploaded picture.
     SDLTexture() = default;
@@ -51,14 +52,12 @@ public:
     int Clear();
     void Release();
 
-    SDL_Texture* Get() const { return m_texture; }
     uint32_t Format() const { return m_format; }
     SDL_BlendMode BlendMode() const { return m_blendMode; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
 private:
-    SDL_Texture* m_texture = nullptr;
     MediaPlayer::SwsConvertCtx m_sws;
     MediaPlayer::PictureScaler m_prescaler;  // pictures scaled to the texture's size
     int m_swsFlags = 4;                      // SWS_BICUBIC
