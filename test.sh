@@ -42,8 +42,9 @@ if [[ ${PELMORA_SKIP_LINT:-0} != 1 ]]; then
 fi
 
 if [[ ${PELMORA_SKIP_ASAN:-0} != 1 ]]; then
+  # Line tables are all a sanitizer's reports need (-g1): less to compile and link than full debug data.
   pass "asan build" bash tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON -DPELMORA_BENCH=OFF \
-    -DPELMORA_FIXTURE_DIR="$fixtures"
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DPELMORA_FIXTURE_DIR="$fixtures"
   # End-to-end scripts and most window suites drive the release build; the sanitizer pass runs the
   # unit and integration tests, plus the main frame's window suites (many engines opened and replaced).
   suite "asan tests" --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600 -LE 'e2e|gui'
@@ -55,6 +56,7 @@ fi
 # one test at a time: their timing checks do not hold with two slowed-down engines side by side.
 if [[ ${PELMORA_SKIP_TSAN:-0} != 1 ]]; then
   pass "tsan build" bash tools/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=thread \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
     -DPELMORA_FIXTURE_DIR="$fixtures"
   suite "tsan tests" --test-dir build-tsan --output-on-failure --timeout 600
 fi
