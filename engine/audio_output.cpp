@@ -441,7 +441,8 @@ void PelmoraEngine::FillAudio(uint8_t* stream, int length)
                 m_audio_buf = nullptr;
                 m_audio_buf_size = kMinBufferSize / m_audio_target.frame_size * m_audio_target.frame_size;
             } else {
-                if (m_show_mode != 0) UpdateSampleRing(m_audio_buf, size);
+                // Only waves and spectrum read the ring: plain sound does no copy for it.
+                if (m_show_mode == 1 || m_show_mode == 2) UpdateSampleRing(m_audio_buf, size);
                 m_audio_buf_size = size;
                 m_stats.audio_played = m_stats.audio_played + static_cast<double>(size) / m_audio_target.bytes_per_sec;
             }

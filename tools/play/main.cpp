@@ -317,7 +317,8 @@ int main(int argc, char** argv)
             bool running = true;
             while (running) {
                 SDL_Event event;
-                if (!SDL_WaitEventTimeout(&event, 50)) continue;
+                // No time-out: a paused player with nothing due must not wake.
+                if (!SDL_WaitEvent(&event)) continue;
                 if (event.type == SDL_QUIT) break;
                 if (event.type != g_engine_event) continue;
                 int arg1 = static_cast<int>(reinterpret_cast<intptr_t>(event.user.data1));
