@@ -10,6 +10,7 @@
 #include "engine/pelmora_engine.h"
 #include "media/audio_filters.h"
 #include "media/filter_graph.h"
+#include "media/sdl_init.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -76,6 +77,11 @@ AudioFormat ToAudioFormat(const AudioParams& p)
 
 int PelmoraEngine::OpenAudioDevice(uint64_t wanted_layout, int wanted_channels, int wanted_rate, AudioParams* params)
 {
+    // The sound subsystem may still be starting beside the window and the input.
+    if (SDL::WaitForAudio() != 0) {
+        av_log(nullptr, AV_LOG_ERROR, "No sound: %s\n", SDL_GetError());
+        return -1;
+    }
     static const int next_channels[] = {0, 0, 1, 6, 2, 6, 4, 6};
     static const int next_rates[] = {0, 44100, 48000, 96000, 192000};
     if (const char* env = SDL_getenv("SDL_AUDIO_CHANNELS")) {
