@@ -237,6 +237,20 @@ private:
     void FillAudio(uint8_t* stream, int length);
     void MixInto(uint8_t* stream, const uint8_t* data, int k);
     void UpdateSampleRing(const uint8_t* data, int n);
+    void WaitWhileSoundPaused();  // in the device callback
+    void WakeSoundDevice();       // after resume or the close of the path
+    // SDL_LockAudioDevice for the scope, past a callback that waits while paused.
+    class SoundDeviceLock {
+    public:
+        explicit SoundDeviceLock(PelmoraEngine& engine);
+        ~SoundDeviceLock();
+        SoundDeviceLock(const SoundDeviceLock&) = delete;
+        SoundDeviceLock& operator=(const SoundDeviceLock&) = delete;
+
+    private:
+        PelmoraEngine& m_engine;
+        uint32_t m_device;  // SDL_AudioDeviceID
+    };
     // visualisation.cpp
     int VisualisationStart(int data_used, int channels);
     void EndSpectrum();
@@ -434,6 +448,10 @@ private:
 
     // Audio output.
     std::atomic<uint32_t> m_audio_device{0};
+    // guards m_sound_lock_wanted; the condition wakes a device callback waiting while paused
+    std::mutex m_sound_pause_mutex;
+    std::condition_variable m_sound_pause;
+    int m_sound_lock_wanted = 0;
     int m_audio_hw_buf_size = 0;
     SwrContext* m_swr = nullptr;      // owned
     uint8_t* m_audio_buf1 = nullptr;  // owned resample buffer

@@ -77,6 +77,7 @@ void PelmoraEngine::DoTogglePause()
     m_audio_clock.SetPaused(paused);
     WakeRefreshTimer();
     WakeReadThread();
+    WakeSoundDevice();
 }
 
 double PelmoraEngine::TargetDelay(double delay) const
