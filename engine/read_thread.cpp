@@ -279,9 +279,9 @@ int PelmoraEngine::ReadLoop()
                 (m_audio_decoder.Packets().HasEnoughPackets(m_audio_stream, m_audio_stream_index) &&
                  m_video_decoder.Packets().HasEnoughPackets(m_video_stream, m_video_stream_index) &&
                  m_subtitle_decoder.Packets().HasEnoughPackets(m_subtitle_stream, m_subtitle_stream_index))) {
-                // Every queue holds a second or more. Sound alone drains it at most at play speed:
-                // looking again every 100 ms instead of 10 saves wake-ups and never lets it run dry
-                // (an emptied queue wakes this thread at once anyway).
+                // Every queue holds enough (a second, or 25 packets). Sound alone drains it at play
+                // speed: looking again every 100 ms instead of 10 saves wake-ups, and an emptied
+                // queue wakes this thread at once anyway.
                 if (m_paused)
                     WaitWhilePaused();
                 else
