@@ -22,9 +22,11 @@ constexpr double kForever = std::numeric_limits<double>::infinity();
 void PelmoraEngine::RefreshTimerThread()
 {
     while (!(m_state & kStateClosing)) {
-        m_next_refresh_at = Now() + LongestTimerWait();
-        // Refresh requests follow the "playing" message, never precede it.
-        if (m_playing_announced && !m_refresh_in_progress && !(m_state & kStateClosing)) {
+        const double longest = LongestTimerWait();
+        m_next_refresh_at = Now() + longest;
+        // Refresh requests follow the "playing" message, never precede it; with nothing that can fall
+        // due (paused, no redraw asked for) a request would find nothing to do.
+        if (!std::isinf(longest) && m_playing_announced && !m_refresh_in_progress && !(m_state & kStateClosing)) {
             std::unique_lock lock(m_refresh_mutex);
             const uint64_t seen = m_refreshes_run;
             m_messages.Post(kMsgRefresh);
