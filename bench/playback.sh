@@ -98,7 +98,11 @@ gui_home=$runtime/gui
 for d in config data runtime cache; do mkdir -p "$gui_home/$d"; done
 chmod 700 "$gui_home/runtime"
 
-xvfb-run -a -s "-screen 0 1920x1080x24" python3 - "$player" "$clip" "$mpv_script" "$clip60" "$clip4k" "$mpv_ao" \
+# A session bus, as on a desktop: without one, every start that touches D-Bus (SDL does) forks
+# dbus-launch, which adds about 100 ms to each player's first picture.
+session=()
+command -v dbus-run-session >/dev/null && session=(dbus-run-session --)
+"${session[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" python3 - "$player" "$clip" "$mpv_script" "$clip60" "$clip4k" "$mpv_ao" \
   "$audio" "$clip720" "$tone" "$gui" "$gui_home" <<'PY'
 import os, re, signal, statistics, subprocess, sys, time
 
