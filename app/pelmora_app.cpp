@@ -244,10 +244,7 @@ int CPelmoraApp::ExitInstance()
     // 2. Network, SDL, updater.
     if (m_networkStarted) avformat_network_deinit();
     m_networkStarted = false;
-    if (m_sdlStarted) {
-        SDL::WaitForAudio();
-        SDL_Quit();
-    }
+    if (m_sdlStarted) SDL::QuitSubsystems();
     m_sdlStarted = false;
     m_updater.Cleanup();
     // 6. Recent files; then the profile reaches the disk in one atomic write.

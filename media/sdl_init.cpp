@@ -69,4 +69,13 @@ bool AudioReady()
     return g_audio_state != AudioStart::kRunning && g_audio_result == 0;
 }
 
+void QuitSubsystems()
+{
+    WaitForAudio();
+    SDL_Quit();
+    std::lock_guard lock(g_audio_mutex);
+    g_audio_state = AudioStart::kNotAsked;
+    g_audio_result = 0;
+}
+
 }  // namespace SDL

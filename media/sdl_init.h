@@ -16,5 +16,7 @@ void StartAudioInBackground();
 int WaitForAudio();
 // True when sound is usable now, without waiting (for lists built while the start still runs).
 bool AudioReady();
+// SDL_Quit once the sound's start is done; a later InitSubsystems and StartAudioInBackground start afresh.
+void QuitSubsystems();
 
 }  // namespace SDL

@@ -280,8 +280,7 @@ int main(int argc, char** argv)
                                           args.height, flags);
     if (!window) {
         fprintf(stderr, "pelmora-play: cannot create a window: %s\n", SDL_GetError());
-        SDL::WaitForAudio();
-        SDL_Quit();
+        SDL::QuitSubsystems();
         return 1;
     }
 
@@ -373,8 +372,7 @@ int main(int argc, char** argv)
         seek = stats->seek_picture_time > 0 ? stats->seek_picture_time - stats->seek_request_time : 0;
     }
     SDL_DestroyWindow(window);
-    SDL::WaitForAudio();
-    SDL_Quit();
+    SDL::QuitSubsystems();
     avformat_network_deinit();
     // The stats line stays the last line; when the first picture showed, the sound played, the lateness of pictures,
     // the spread of |A-V| and the early drops come before it.
