@@ -49,7 +49,8 @@ clip() {
 }
 clip=$(clip playback_1080p30 1920x1080 30 20)
 clip60=$(clip playback_1080p60 1920x1080 60 10)
-clip4k=$(clip playback_2160p30 3840x2160 30 10)
+clip4k=""
+[[ ${BENCH_ONLY:-} == light ]] || clip4k=$(clip playback_2160p30 3840x2160 30 10)
 clip720=$(clip first_picture_720p 1280x720 30 3)
 tone=$build/bench/tone_20s.m4a
 if [[ ! -s $tone ]]; then
