@@ -248,13 +248,14 @@ def press(pid, key):
     return False
 
 def paused_cpu(argv, env=None, key=None):
-    """CPU seconds of 10 s while paused: plays 2 s, pauses (by key or by the player's own option), settles 1 s."""
+    """CPU seconds of 10 s while paused: plays 2 s, pauses (by key or by the player's own option), settles 2 s
+    (a loaded machine starts players late: the pause must have come before the count begins)."""
     p = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env={**os.environ, **(env or {})})
     try:
         time.sleep(2.0)
         if key and not press(p.pid, key):
             return None
-        time.sleep(1.0)
+        time.sleep(2.0)
         before = cpu_of(p.pid)
         time.sleep(10.0)
         return cpu_of(p.pid) - before
@@ -265,7 +266,7 @@ def paused_cpu(argv, env=None, key=None):
         p.wait()
 
 light = {}
-light["paused 10 s: pelmora-play"] = paused_cpu([player, "--size", "960x540", "--at", "1:pause", clip])
+light["paused 10 s: pelmora-play"] = paused_cpu([player, "--size", "960x540", "--at", "0.5:pause", clip])
 if gui:
     light["paused 10 s: main window"] = paused_cpu([gui, clip], gui_env, "space")
 light["paused 10 s: ffplay"] = paused_cpu(["ffplay", "-x", "960", "-y", "540", clip], None, "p")
