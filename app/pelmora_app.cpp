@@ -163,11 +163,13 @@ bool CPelmoraApp::InitialiseMediaLibraries()
         av_log(nullptr, AV_LOG_ERROR, "Network initialization is failed!\n");
     else
         m_networkStarted = true;
-    if (SDL::InitSubsystems(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
+    if (SDL::InitSubsystems(SDL_INIT_VIDEO) != 0) {
         av_log(nullptr, AV_LOG_ERROR, "%s\n", SDL_GetError());
         return false;
     }
     m_sdlStarted = true;
+    // The sound server's connection overlaps the window and the input; a failure leaves playback silent.
+    SDL::StartAudioInBackground();
     SDL_EventState(SDL_SYSWMEVENT, SDL_IGNORE);
     SDL_EventState(SDL_USEREVENT, SDL_IGNORE);
     return true;
@@ -242,7 +244,7 @@ int CPelmoraApp::ExitInstance()
     // 2. Network, SDL, updater.
     if (m_networkStarted) avformat_network_deinit();
     m_networkStarted = false;
-    if (m_sdlStarted) SDL_Quit();
+    if (m_sdlStarted) SDL::QuitSubsystems();
     m_sdlStarted = false;
     m_updater.Cleanup();
     // 6. Recent files; then the profile reaches the disk in one atomic write.

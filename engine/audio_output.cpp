@@ -10,6 +10,7 @@
 #include "engine/pelmora_engine.h"
 #include "media/audio_filters.h"
 #include "media/filter_graph.h"
+#include "media/sdl_init.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -76,6 +77,11 @@ AudioFormat ToAudioFormat(const AudioParams& p)
 
 int PelmoraEngine::OpenAudioDevice(uint64_t wanted_layout, int wanted_channels, int wanted_rate, AudioParams* params)
 {
+    // The sound subsystem may still be starting beside the window and the input.
+    if (SDL::WaitForAudio() != 0) {
+        av_log(nullptr, AV_LOG_ERROR, "No sound: %s\n", SDL_GetError());
+        return -1;
+    }
     static const int next_channels[] = {0, 0, 1, 6, 2, 6, 4, 6};
     static const int next_rates[] = {0, 44100, 48000, 96000, 192000};
     if (const char* env = SDL_getenv("SDL_AUDIO_CHANNELS")) {
@@ -202,6 +208,7 @@ int PelmoraEngine::OpenAudioPath(AVCodecContext* context, int position)
 void PelmoraEngine::CloseAudioPath()
 {
     m_audio_decoder.AbortThread();
+    WakeSoundDevice();  // a paused callback returns, so that SDL can close the device
     if (m_audio_device) SDL_CloseAudioDevice(m_audio_device);
     m_audio_device = 0;
     m_audio_decoder.Destroy();
@@ -433,6 +440,7 @@ void PelmoraEngine::MixInto(uint8_t* stream, const uint8_t* data, int k)
 
 void PelmoraEngine::FillAudio(uint8_t* stream, int length)
 {
+    WaitWhileSoundPaused();
     m_audio_callback_time = av_gettime_relative();
     while (length > 0) {
         if (m_audio_buf_index >= m_audio_buf_size) {
@@ -441,7 +449,8 @@ void PelmoraEngine::FillAudio(uint8_t* stream, int length)
                 m_audio_buf = nullptr;
                 m_audio_buf_size = kMinBufferSize / m_audio_target.frame_size * m_audio_target.frame_size;
             } else {
-                if (m_show_mode != 0) UpdateSampleRing(m_audio_buf, size);
+                // Only waves and spectrum read the ring: plain sound does no copy for it.
+                if (m_show_mode == 1 || m_show_mode == 2) UpdateSampleRing(m_audio_buf, size);
                 m_audio_buf_size = size;
                 m_stats.audio_played = m_stats.audio_played + static_cast<double>(size) / m_audio_target.bytes_per_sec;
             }
@@ -471,6 +480,42 @@ void PelmoraEngine::FillAudio(uint8_t* stream, int length)
         m_external_clock.SyncTo(m_audio_clock);
         if (m_sound_clock_sets < 2) ++m_sound_clock_sets;
     }
+}
+
+// SDL keeps calling for sound while paused and plays the silence it gets: the device would wake the
+// process every buffer. Paused, the callback waits here instead (SDL's device lock held) until
+// resume, the close of the path, or someone who needs that lock (WakeSoundDevice, SoundDeviceLock).
+void PelmoraEngine::WaitWhileSoundPaused()
+{
+    std::unique_lock lock(m_sound_pause_mutex);
+    m_sound_pause.wait(lock,
+                       [this] { return !m_paused || m_sound_lock_wanted > 0 || m_audio_decoder.Packets().Aborted(); });
+}
+
+void PelmoraEngine::WakeSoundDevice()
+{
+    {
+        std::lock_guard lock(m_sound_pause_mutex);
+    }
+    m_sound_pause.notify_all();
+}
+
+PelmoraEngine::SoundDeviceLock::SoundDeviceLock(PelmoraEngine& engine)
+    : m_engine(engine), m_device(engine.m_audio_device)
+{
+    {
+        std::lock_guard lock(m_engine.m_sound_pause_mutex);
+        ++m_engine.m_sound_lock_wanted;
+    }
+    m_engine.m_sound_pause.notify_all();
+    SDL_LockAudioDevice(m_device);
+}
+
+PelmoraEngine::SoundDeviceLock::~SoundDeviceLock()
+{
+    SDL_UnlockAudioDevice(m_device);
+    std::lock_guard lock(m_engine.m_sound_pause_mutex);
+    --m_engine.m_sound_lock_wanted;
 }
 
 void PelmoraEngine::UpdateSampleRing(const uint8_t* data, int n)

@@ -137,9 +137,10 @@ void PelmoraEngine::JoinThread(std::thread& thread)
 void PelmoraEngine::Close()
 {
     if (m_state.fetch_or(kStateClosing) & kStateClosing) return;
+    WakeRefreshTimer();
     m_main_input.SetAbort(true);
     m_search_abort = true;
-    m_continue_read.notify_all();
+    WakeReadThread();
     m_messages.Abort();
     {
         std::lock_guard lock(m_accurate_seek_mutex);
@@ -267,6 +268,7 @@ int PelmoraEngine::RequestRedraw()
             m_display_rect = {0, 0, w, h};
         }
         m_force_refresh = true;
+        WakeRefreshTimer();
     }
     return 0;
 }

@@ -87,7 +87,11 @@ public:
     void SetBrightness(double value) override { m_brightness = value; }
     void SetSaturation(double value) override { m_saturation = value; }
     void SetVisualMode(int mode) override;
-    void SetShowMode(int mode) override { m_show_mode = mode; }
+    void SetShowMode(int mode) override
+    {
+        m_show_mode = mode;
+        WakeRefreshTimer();
+    }
     void SetSubtitleDelay(int64_t delay_ms) override;
     void SetSubtitleOffset(int pixels) override { m_options.subtitle_offset = pixels; }
     void SetAspectMode(int mode) override;
@@ -198,6 +202,8 @@ private:
     int ReadOnePacket(AVPacket* packet);
     bool PlaybackDrained();
     bool WaitForMore(int ms);
+    void WaitWhilePaused();
+    void WakeReadThread();  // ends WaitForMore and WaitWhilePaused: pause, seek, close
     // stream_choice.cpp
     void ChooseStreams();
     int OpenEntryOfStream(int media_type, int stream_index, const std::string& languages);
@@ -231,13 +237,29 @@ private:
     void FillAudio(uint8_t* stream, int length);
     void MixInto(uint8_t* stream, const uint8_t* data, int k);
     void UpdateSampleRing(const uint8_t* data, int n);
+    void WaitWhileSoundPaused();  // in the device callback
+    void WakeSoundDevice();       // after resume or the close of the path
+    // SDL_LockAudioDevice for the scope, past a callback that waits while paused.
+    class SoundDeviceLock {
+    public:
+        explicit SoundDeviceLock(PelmoraEngine& engine);
+        ~SoundDeviceLock();
+        SoundDeviceLock(const SoundDeviceLock&) = delete;
+        SoundDeviceLock& operator=(const SoundDeviceLock&) = delete;
+
+    private:
+        PelmoraEngine& m_engine;
+        uint32_t m_device;  // SDL_AudioDeviceID
+    };
     // visualisation.cpp
     int VisualisationStart(int data_used, int channels);
     void EndSpectrum();
     void ClearVisualisation();
     // refresh_timer.cpp
     void RefreshTimerThread();
-    void WakeRefreshTimer();  // a picture was queued while none was waiting
+    double LongestTimerWait() const;  // seconds; infinite while nothing can fall due by itself
+    // Ends the timer's sleep: a picture queued while none was waiting, a redraw, pause, step, close.
+    void WakeRefreshTimer();
 
 public:
     void DrawVisualisation();  // waves or spectrum through the renderer (visualisation.cpp)
@@ -334,23 +356,24 @@ private:
     mutable std::mutex m_subtitle_style_mutex;
     SubtitleStyle m_subtitle_style;
 
-    // continue-read: wakes the read thread (seek requests, queue space, close)
+    // continue-read: wakes the read thread (seek requests, queue space, close); the mutex guards m_read_woken
     std::mutex m_continue_read_mutex;
     std::condition_variable m_continue_read;
+    bool m_read_woken = false;
     // guards the video rebuild request and the video graph rebuild
     std::mutex m_video_filter_mutex;
     bool m_video_reconfigure = false;
     // guards the audio rebuild request and the audio graph rebuild
     std::mutex m_audio_filter_mutex;
     bool m_audio_reconfigure = false;
-    // guards m_refresh_in_progress, m_refreshes_run and m_picture_arrived; the first condition signals
-    // the end of a refresh, the second a picture queued while none was waiting (the timer's wake-up)
+    // guards m_refresh_in_progress, m_refreshes_run and m_timer_woken; the first condition signals
+    // the end of a refresh, the second the timer's wake-up
     std::mutex m_refresh_mutex;
     std::condition_variable m_refresh_done;
     std::condition_variable m_timer_wake;
     std::atomic<bool> m_refresh_in_progress{false};
     uint64_t m_refreshes_run = 0;
-    bool m_picture_arrived = false;
+    bool m_timer_woken = false;
     std::atomic<bool> m_playing_announced{false};
     // guards the accurate-seek requests and drop counters
     std::mutex m_accurate_seek_mutex;
@@ -425,6 +448,10 @@ private:
 
     // Audio output.
     std::atomic<uint32_t> m_audio_device{0};
+    // guards m_sound_lock_wanted; the condition wakes a device callback waiting while paused
+    std::mutex m_sound_pause_mutex;
+    std::condition_variable m_sound_pause;
+    int m_sound_lock_wanted = 0;
     int m_audio_hw_buf_size = 0;
     SwrContext* m_swr = nullptr;      // owned
     uint8_t* m_audio_buf1 = nullptr;  // owned resample buffer

@@ -161,6 +161,27 @@ bool PelmoraEngine::WaitForMore(int ms)
     return m_continue_read.wait_for(lock, std::chrono::milliseconds(ms)) == std::cv_status::no_timeout;
 }
 
+// Paused with full queues (or at the end) nothing changes until resume, a seek or the close: the
+// read thread sleeps without a time-out instead of looking again every 10 ms.
+void PelmoraEngine::WaitWhilePaused()
+{
+    std::unique_lock lock(m_continue_read_mutex);
+    m_continue_read.wait(lock, [this] {
+        return m_read_woken || !m_paused || (m_state & kStateSeekPending) || m_main_input.Aborted() ||
+               m_queue_attachments;
+    });
+    m_read_woken = false;
+}
+
+void PelmoraEngine::WakeReadThread()
+{
+    {
+        std::lock_guard lock(m_continue_read_mutex);
+        m_read_woken = true;
+    }
+    m_continue_read.notify_all();
+}
+
 bool PelmoraEngine::PlaybackDrained()
 {
     auto drained = [](const std::atomic<AVStream*>& stream, Decoder& decoder) {
@@ -258,7 +279,13 @@ int PelmoraEngine::ReadLoop()
                 (m_audio_decoder.Packets().HasEnoughPackets(m_audio_stream, m_audio_stream_index) &&
                  m_video_decoder.Packets().HasEnoughPackets(m_video_stream, m_video_stream_index) &&
                  m_subtitle_decoder.Packets().HasEnoughPackets(m_subtitle_stream, m_subtitle_stream_index))) {
-                WaitForMore(10);
+                // Every queue holds enough (a second, or 25 packets). Sound alone drains it at play
+                // speed: looking again every 100 ms instead of 10 saves wake-ups, and an emptied
+                // queue wakes this thread at once anyway.
+                if (m_paused)
+                    WaitWhilePaused();
+                else
+                    WaitForMore(m_video_stream && !HasAttachedPicture() ? 10 : 100);
                 continue;
             }
         }
@@ -280,7 +307,10 @@ int PelmoraEngine::ReadLoop()
         if (ReadOnePacket(packet.get()) >= 0) continue;
         // A stream that broke off is an error, not an end.
         if (context->pb && context->pb->error) return context->pb->error;
-        WaitForMore(10);
+        if (m_paused)
+            WaitWhilePaused();
+        else
+            WaitForMore(10);
     }
 }
 

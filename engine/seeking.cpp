@@ -24,7 +24,7 @@ void PelmoraEngine::RequestSeekTarget(int64_t target)
         if (rescaled >= 0) m_subtitle_input.RequestSeek(rescaled);
     }
     m_state |= kStateSeekPending;
-    m_continue_read.notify_all();
+    WakeReadThread();
 }
 
 void PelmoraEngine::NoteSeekCommand()

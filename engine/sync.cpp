@@ -75,6 +75,9 @@ void PelmoraEngine::DoTogglePause()
     m_external_clock.SetPaused(paused);
     m_video_clock.SetPaused(paused);
     m_audio_clock.SetPaused(paused);
+    WakeRefreshTimer();
+    WakeReadThread();
+    WakeSoundDevice();
 }
 
 double PelmoraEngine::TargetDelay(double delay) const

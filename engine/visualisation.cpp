@@ -115,15 +115,13 @@ void PelmoraEngine::DrawVisualisation()
     bool drawn = true;
     {
         // The audio callback writes the ring: it waits while the ring is read.
-        const SDL_AudioDeviceID device = m_audio_device;
-        SDL_LockAudioDevice(device);
+        SoundDeviceLock device(*this);
         int start = VisualisationStart(m_show_mode == 1 ? rect.w : 2 * nb_freq, channels);
         SampleRing ring{m_sample_ring.get(), kSampleRingSize};
         if (m_show_mode == 1)
             DrawWaves(surface, rect, ring, start, channels);
         else if (m_show_mode == 2)
             drawn = m_spectrum->Draw(surface, rect, ring, start, channels, !m_paused);
-        SDL_UnlockAudioDevice(device);
     }
     if (!drawn) {
         av_log(nullptr, AV_LOG_ERROR, "Failed to allocate buffers for RDFT, switching to waves display\n");

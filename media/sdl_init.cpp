@@ -1,12 +1,27 @@
 #include "media/sdl_init.h"
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <SDL.h>
 
 namespace SDL {
+
+namespace {
+
+enum class AudioStart { kNotAsked, kRunning, kDone };
+
+// guards the state and result of the background start of the sound subsystem
+std::mutex g_audio_mutex;
+std::condition_variable g_audio_done;
+AudioStart g_audio_state = AudioStart::kNotAsked;
+int g_audio_result = 0;
+
+}  // namespace
 
 int InitSubsystems(unsigned flags)
 {
@@ -21,6 +36,46 @@ int InitSubsystems(unsigned flags)
     else
         unsetenv(kComposeFile);  // NOLINT(concurrency-mt-unsafe)
     return result;
+}
+
+void StartAudioInBackground()
+{
+    std::lock_guard lock(g_audio_mutex);
+    if (g_audio_state != AudioStart::kNotAsked) return;
+    g_audio_state = AudioStart::kRunning;
+    // Detached: WaitForAudio is the join. The thread touches nothing but SDL's sound state.
+    std::thread([] {
+        const int result = SDL_InitSubSystem(SDL_INIT_AUDIO);
+        if (result != 0) SDL_Log("sound: %s", SDL_GetError());
+        {
+            std::lock_guard done(g_audio_mutex);
+            g_audio_result = result;
+            g_audio_state = AudioStart::kDone;
+        }
+        g_audio_done.notify_all();
+    }).detach();
+}
+
+int WaitForAudio()
+{
+    std::unique_lock lock(g_audio_mutex);
+    g_audio_done.wait(lock, [] { return g_audio_state != AudioStart::kRunning; });
+    return g_audio_result;
+}
+
+bool AudioReady()
+{
+    std::lock_guard lock(g_audio_mutex);
+    return g_audio_state != AudioStart::kRunning && g_audio_result == 0;
+}
+
+void QuitSubsystems()
+{
+    WaitForAudio();
+    SDL_Quit();
+    std::lock_guard lock(g_audio_mutex);
+    g_audio_state = AudioStart::kNotAsked;
+    g_audio_result = 0;
 }
 
 }  // namespace SDL

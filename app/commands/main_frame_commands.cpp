@@ -28,6 +28,7 @@
 #include "app/view/slider_ctrl_ex.h"
 #include "app/view/thumbnail_window.h"
 #include "engine/pelmora.h"
+#include "media/sdl_init.h"
 #include "platform/known_folders.h"
 #include "platform/language.h"
 #include "platform/profile_store.h"
@@ -142,6 +143,8 @@ QStringList CMainFrameCommands::RecentFiles() const
 QStringList CMainFrameCommands::AudioDevices() const
 {
     QStringList devices;
+    // At start-up the sound may still be starting: the menu lists the devices when it opens.
+    if (!SDL::AudioReady()) return devices;
     const int count = SDL_GetNumAudioDevices(0);
     for (int i = 0; i < count; ++i) {
         const char* name = SDL_GetAudioDeviceName(i, 0);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -52,8 +53,40 @@ CMainMenu::CMainMenu(QWidget& window, ICommandTarget& target, CCommandHandlers& 
     m_context = new QMenu(&m_window);
     m_context->setObjectName(QStringLiteral("ContextMenu457"));
     FillContextMenu();
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(kIdleUpdateMs);
     connect(&m_idle, &QTimer::timeout, this, &CMainMenu::RefreshAll);
-    m_idle.start(kIdleUpdateMs);
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+// The items follow what happened: input, window messages (the engine's among them) and window
+// changes bring them up to date within one idle period. With nothing happening (paused, idle logo)
+// nothing wakes the process.
+bool CMainMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+        case QEvent::Drop:
+        case QEvent::WindowActivate:
+        case QEvent::WindowStateChange:
+        case QEvent::Show:
+        case QEvent::Hide:
+            ScheduleRefresh();
+            break;
+        default:
+            if (event->type() >= QEvent::User && event->type() <= QEvent::MaxUser) ScheduleRefresh();
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CMainMenu::ScheduleRefresh()
+{
+    if (!m_idle.isActive()) m_idle.start();
 }
 
 CMainMenu::~CMainMenu() = default;

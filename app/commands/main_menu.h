@@ -37,7 +37,13 @@ public:
     void RefreshAll();
     // Rebuilds the dynamic popups (done whenever a menu opens).
     void RebuildDynamic();
+    // RefreshAll at the end of the idle period; several requests make one refresh.
+    void ScheduleRefresh();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
     // Dynamic items of a popup kind as last built (for tests).
     enum class Dynamic {
         VideoTracks,

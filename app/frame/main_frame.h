@@ -226,6 +226,8 @@ private:
     std::intptr_t OnCommandLine(std::uintptr_t wParam, std::intptr_t lParam);
     // main_frame_subtitles.cpp
     void CreateSubtitleManager();
+    SubtitleDlDlg* OnlineSubtitlesDialog();  // built on first use
+    SubtitleUpDlg* SubtitleUploadDialog();
     std::intptr_t OnSubtitleDownloaded(const SubtitleDownload& record);
     std::intptr_t OnUploadRequest(SubtitleInfo& request);
     void OnSubtitleReport(const SubtitleReport& report);
@@ -292,7 +294,7 @@ private:
     std::unique_ptr<CAppSubtitleSettings> m_subtitleSettings;
     std::unique_ptr<CSubtitleWorkflowHost> m_subtitleHost;
     std::unique_ptr<SubtitleManager> m_subtitles;
-    SubtitleDlDlg* m_subtitleDlDlg = nullptr;  // made hidden with the manager, deleted after it
+    SubtitleDlDlg* m_subtitleDlDlg = nullptr;  // made on first use, deleted after the manager
     SubtitleUpDlg* m_subtitleUpDlg = nullptr;
 
     std::unique_ptr<CPowerSession> m_ownPowerSession;

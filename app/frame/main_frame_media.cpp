@@ -211,6 +211,8 @@ CMediaLibrary::CloseState CMainFrame::ResumeState(MediaPlayer::Pelmora& engine)
 // at most that much of it. Closing stores it as before.
 void CMainFrame::StoreResumePosition()
 {
+    // A paused position does not move: the timer sleeps until the next refresh while playing.
+    if (m_engine && (m_engine->State() & MediaPlayer::kStatePausedByUser)) m_resumeTimer->stop();
     if (!m_engine || !m_playbackStarted || !m_settings.ContinuePlayback || !m_engine->Usable() ||
         m_engine->IsCaptureInput())
         return;

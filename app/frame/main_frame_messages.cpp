@@ -180,7 +180,9 @@ void CMainFrame::OnRefreshTick()
     if (!paused) m_seekedWhilePaused = false;
     if (!m_seekedWhilePaused) ShowPosition(p);
     m_controlBar->SetPlaying(!paused);
-    if (!paused) m_desktop->ShowProgress(SeekBarPosition(p, engine.Duration()));
+    if (paused) return;
+    m_desktop->ShowProgress(SeekBarPosition(p, engine.Duration()));
+    if (m_playbackStarted && !m_resumeTimer->isActive()) m_resumeTimer->start();
 }
 
 // The elapsed and remaining time and the seek bar for a position in seconds.

@@ -48,7 +48,13 @@ void CMainFrame::CreateSubtitleManager()
     m_subtitleSettings->Sync(m_settings, m_app.Profile());
     m_subtitleHost = std::make_unique<CSubtitleWorkflowHost>(this);
     m_subtitles = std::make_unique<SubtitleManager>(*m_subtitleSettings, *m_subtitleHost);
-    // Both windows exist, hidden, from now on: the workers report to them.
+}
+
+// The windows are built on first use (shown, or a report for them arrives): start-up builds neither.
+// Once built they stay, hidden, and the workers report to them.
+SubtitleDlDlg* CMainFrame::OnlineSubtitlesDialog()
+{
+    if (m_subtitleDlDlg || !m_subtitles) return m_subtitleDlDlg;
     SubtitleDlDlg::Actions search;
     search.startSearch = [this] { StartOnlineSubtitleSearch(false); };
     search.startDownload = [this](const SubtitleInfo& result) {
@@ -58,6 +64,12 @@ void CMainFrame::CreateSubtitleManager()
         if (m_subtitles) m_subtitles->AbortTasks(kTaskSearch | kTaskDownload);
     };
     m_subtitleDlDlg = new SubtitleDlDlg(std::move(search), m_app.Profile(), this);
+    return m_subtitleDlDlg;
+}
+
+SubtitleUpDlg* CMainFrame::SubtitleUploadDialog()
+{
+    if (m_subtitleUpDlg || !m_subtitles) return m_subtitleUpDlg;
     SubtitleUpDlg::Actions upload;
     upload.startUpload = [this] {
         if (m_subtitles) m_subtitles->StartUpload();
@@ -66,11 +78,12 @@ void CMainFrame::CreateSubtitleManager()
         if (m_subtitles) m_subtitles->AbortTasks(kTaskUpload);
     };
     m_subtitleUpDlg = new SubtitleUpDlg(m_subtitles->Registry().Providers(), std::move(upload), m_app.Profile(), this);
+    return m_subtitleUpDlg;
 }
 
 void CMainFrame::ShowOnlineSubtitles()
 {
-    if (!m_subtitleDlDlg) return;
+    if (!OnlineSubtitlesDialog()) return;
     m_subtitleDlDlg->show();
     m_subtitleDlDlg->raise();
     m_subtitleDlDlg->activateWindow();
@@ -78,7 +91,7 @@ void CMainFrame::ShowOnlineSubtitles()
 
 void CMainFrame::ShowSubtitleUpload()
 {
-    if (!m_subtitleUpDlg) return;
+    if (!SubtitleUploadDialog()) return;
     m_subtitleUpDlg->show();
     m_subtitleUpDlg->raise();
     m_subtitleUpDlg->activateWindow();
@@ -157,7 +170,8 @@ std::intptr_t CMainFrame::OnUploadRequest(SubtitleInfo& request)
 void CMainFrame::OnSubtitleReport(const SubtitleReport& report)
 {
     if (report.target == SubtitleWorkflowHost::kUploadWindow) {
-        if (m_subtitleUpDlg) m_subtitleUpDlg->OnReport(report.message, report.wParam, report.object);
+        if (SubtitleUpDlg* window = SubtitleUploadDialog())
+            window->OnReport(report.message, report.wParam, report.object);
         if (report.message == Msg::kUploadResult)
             Log(AV_LOG_INFO, QStringLiteral("online subtitles: upload result %1").arg(report.wParam));
         return;
@@ -174,7 +188,8 @@ void CMainFrame::OnSubtitleReport(const SubtitleReport& report)
         default:
             break;
     }
-    if (m_subtitleDlDlg) m_subtitleDlDlg->OnReport(report.message, report.wParam, report.lParam, report.object);
+    if (SubtitleDlDlg* window = OnlineSubtitlesDialog())
+        window->OnReport(report.message, report.wParam, report.lParam, report.object);
     // The object is a result or a request for most reports; the cases below read it as that.
     const auto* info = static_cast<const SubtitleInfo*>(report.object);
     switch (report.message) {

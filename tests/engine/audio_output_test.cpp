@@ -165,7 +165,9 @@ TEST_F(AudioOutputTest, SpectrumOfA440HzTonePeaksAt440Hz)
     EXPECT_NEAR(peak * bin_hz, 440.0, bin_hz);
 }
 
-TEST_F(AudioOutputTest, PauseKeepsTheDeviceRunningAndTheClockStill)
+// Regression: paused, the device kept asking for sound and got silence every buffer, waking the
+// process for nothing. Now its callback waits until resume, and the clock stands still meanwhile.
+TEST_F(AudioOutputTest, PauseHoldsTheDeviceAndTheClockStillUntilResume)
 {
     MixCapture capture;  // outlives the engine, whose audio callback writes into it
     EngineHarness h(sdl.window);
@@ -179,7 +181,11 @@ TEST_F(AudioOutputTest, PauseKeepsTheDeviceRunningAndTheClockStill)
     int blocks = capture.Blocks();
     h.PlayFor(0.5);
     EXPECT_EQ(h.engine->AudioClock().Value(), clock);
-    EXPECT_GT(capture.Blocks(), blocks);  // the callback keeps running with silence
+    EXPECT_EQ(capture.Blocks(), blocks);
+    h.engine->TogglePause();
+    h.PlayFor(0.3);
+    EXPECT_GT(capture.Blocks(), blocks);
+    EXPECT_GT(h.engine->AudioClock().Value(), clock);
 }
 
 }  // namespace

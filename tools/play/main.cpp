@@ -268,17 +268,19 @@ int main(int argc, char** argv)
     avformat_network_init();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL::InitSubsystems(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_TIMER) != 0) {
+    if (SDL::InitSubsystems(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
         fprintf(stderr, "pelmora-play: SDL_Init failed: %s\n", SDL_GetError());
         return 1;
     }
+    // The sound server's connection overlaps the window and the opening of the input.
+    SDL::StartAudioInBackground();
     g_engine_event = SDL_RegisterEvents(1);
     Uint32 flags = args.no_display ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
     SDL_Window* window = SDL_CreateWindow("pelmora-play", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, args.width,
                                           args.height, flags);
     if (!window) {
         fprintf(stderr, "pelmora-play: cannot create a window: %s\n", SDL_GetError());
-        SDL_Quit();
+        SDL::QuitSubsystems();
         return 1;
     }
 
@@ -317,7 +319,8 @@ int main(int argc, char** argv)
             bool running = true;
             while (running) {
                 SDL_Event event;
-                if (!SDL_WaitEventTimeout(&event, 50)) continue;
+                // No time-out: a paused player with nothing due must not wake.
+                if (!SDL_WaitEvent(&event)) continue;
                 if (event.type == SDL_QUIT) break;
                 if (event.type != g_engine_event) continue;
                 int arg1 = static_cast<int>(reinterpret_cast<intptr_t>(event.user.data1));
@@ -369,7 +372,7 @@ int main(int argc, char** argv)
         seek = stats->seek_picture_time > 0 ? stats->seek_picture_time - stats->seek_request_time : 0;
     }
     SDL_DestroyWindow(window);
-    SDL_Quit();
+    SDL::QuitSubsystems();
     avformat_network_deinit();
     // The stats line stays the last line; when the first picture showed, the sound played, the lateness of pictures,
     // the spread of |A-V| and the early drops come before it.
