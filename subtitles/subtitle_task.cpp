@@ -126,11 +126,17 @@ void SubtitleTask::Run()
     m_finished.store(true);
     if (m_flags == kTaskDownload && (threads.empty() || !startedAny)) {
         // Aborted before its thread started: the chosen row still gets its end.
-        Host().Send(Target::kSearchWindow, Msg::kDownloadFailed, 0, 0, &item);
+        Host().Send(Target::kSearchWindow, Msg::kDownloadFailed, kSubtitleAborted, 0, &item);
     } else if (m_flags & kTaskSearch) {
         bool anyDone = false;
-        for (const auto& entry : done) anyDone = anyDone || entry.second;
-        const bool show = (!done.empty() || m_automatic) && !anyDone;
+        bool anyLanguage = false;
+        {
+            // After an abort a thread may still be marking a language it has just saved.
+            std::lock_guard lock(m_downloadLock);
+            anyLanguage = !done.empty();
+            for (const auto& entry : done) anyDone = anyDone || entry.second;
+        }
+        const bool show = (anyLanguage || m_automatic) && !anyDone;
         Host().Send(Target::kSearchWindow, Msg::kSearchTaskDone, Aborted() ? 1 : 0, show ? 1 : 0);
     } else if (m_flags & kTaskUpload) {
         Host().Send(Target::kUploadWindow, Msg::kUploadTaskDone, Aborted() ? 1 : 0, 0);
@@ -151,7 +157,8 @@ std::intptr_t SubtitleThread::Send(Target target, int message, std::uintptr_t wP
 
 void SubtitleThread::ReportDownloadFailed(SubtitleInfo& result)
 {
-    m_task.Host().Send(Target::kSearchWindow, Msg::kDownloadFailed, 0, 0, &result);
+    const std::uintptr_t aborted = m_task.Aborted() ? kSubtitleAborted : 0;
+    m_task.Host().Send(Target::kSearchWindow, Msg::kDownloadFailed, aborted, 0, &result);
     if (&result == m_pendingDownload) m_pendingDownload = nullptr;
     if (!(m_task.Flags() & kTaskSearch)) m_ended = true;
 }

@@ -3,12 +3,14 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -35,7 +37,12 @@ extern "C" {
 #include "app/view/pelmora_view.h"
 #include "app/desktop/power_actions.h"
 #include "app/view/slider_ctrl_ex.h"
+#include "app/dialogs/subtitle_dl_dlg.h"
 #include "engine/pelmora.h"
+#include "net/http_client.h"
+#include "platform/profile_store.h"
+#include "subtitles/fake_service.h"
+#include "subtitles/subtitle_manager.h"
 #include "platform/isolated_home.h"
 #include "platform/power_session.h"
 #include "platform/window_message.h"
@@ -126,6 +133,7 @@ protected:
     }
 
     CAppSettings& Settings() { return *m_app->Settings(); }
+    CProfileStore& Profile() { return *m_app->Profile(); }
     int State() const { return frame->Engine() ? frame->Engine()->State() : 0; }
     bool Playing() const { return frame->Engine() && (State() & kStatePlaying) && frame->IsOpeningMedia() == false; }
     double Position() const { return frame->Engine() ? frame->Engine()->Position() : NAN; }
@@ -449,3 +457,38 @@ TEST_F(MainFrame, PlayingStreamUpdatesItsPlaylistEntry)
 }
 
 }  // namespace
+
+// Guards against the reports of a closed media's search passing the window's filter: they listed
+// the old rows and marked results as received, so the next media's window did not search.
+TEST_F(MainFrame, ReportsOfTheClosedMediasSearchStayOutOfTheNextOnesWindow)
+{
+    pelmora_test::FakeSubtitleService service({"--mode", "xmlrpc", "--languages", "en", "--stall", "1"});
+    SetInternetConnectivityProbe([] { return true; });
+    Profile().WriteProfileString("ServiceUrls", "OpenSubtitles", QString::fromStdString(service.Url("/xml-rpc")));
+    Settings().AutoSearchandDownloadSubs = 0;
+    Settings().SubsSubtitleProviders =
+        "<|OpenSubtitles|||1|0|><|OpenSubtitles.com|||0|0|><|SubDB|||0|0|><|podnapisi|||0|0|><|turkcealtyazi|||0|0|>";
+    const auto searches = [&] {
+        const std::string log = service.Log();
+        int n = 0;
+        for (std::size_t at = log.find("SearchSubtitles"); at != std::string::npos;
+             at = log.find("SearchSubtitles", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(Open(pelmora_test::Fixture("long.mp4")));
+    frame->StartOnlineSubtitleSearch(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return searches() == 1; }, 15000));
+    // The answer comes while the window is busy: its report waits behind the close.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    frame->CloseMedia();
+    QTest::qWait(1000);
+    SubtitleDlDlg& window = *frame->OnlineSubtitlesWindow();
+    EXPECT_EQ(window.List().topLevelItemCount(), 0) << "the closed media's results were listed";
+
+    ASSERT_TRUE(Open(pelmora_test::Fixture("still_long.mp4")));
+    frame->ShowOnlineSubtitles();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return searches() == 2; }, 15000)) << "the window did not search";
+    frame->CloseMedia();
+    SetInternetConnectivityProbe(nullptr);
+}

@@ -39,6 +39,7 @@ public:
 
     std::intptr_t Send(Target, int message, std::uintptr_t wParam, std::intptr_t lParam, void* object) override
     {
+        if (message == SubtitleMessages::kSaveSubtitle && beforeSave) beforeSave();
         std::lock_guard lock(m_lock);
         Report report{message, wParam, lParam, {}, ReportingSearch()};
         if (message == SubtitleMessages::kSaveSubtitle) {
@@ -77,6 +78,7 @@ public:
 
     std::vector<std::string> saved;
     std::string notices;
+    std::function<void()> beforeSave;  // set before the first search
 
 private:
     std::mutex m_lock;  // guards everything above
@@ -352,4 +354,32 @@ TEST_F(SubtitleManagerTest, EveryChosenDownloadEndsWithExactlyOneReport)
         EXPECT_EQ(failed.size() + done.size(), 1u);
         for (const Report& r : failed) EXPECT_EQ(r.language, "en");
     }
+}
+
+// Guards against the task reading the done table while a thread of its aborted automatic search is
+// still marking the language it has just saved (a data race; the task then asked to show the window).
+TEST_F(SubtitleManagerTest, AnAbortedAutomaticSearchReadsTheDoneTableAfterItsLastSave)
+{
+    FakeSubtitleService service({"--mode", "xmlrpc", "--languages", "en"});
+    UseService(service);
+    settings.SetString(kLanguagePreferenceSubs, "en");
+    RecordingHost host(dir + "/Subs");
+    std::atomic<bool> saving{false}, aborted{false};
+    host.beforeSave = [&] {
+        saving = true;
+        while (!aborted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the task has woken meanwhile
+    };
+    SubtitleManager manager(settings, host);
+    manager.StartSearch(true, {media, ""});
+    ASSERT_TRUE(WaitFor([&] { return saving.load(); }, std::chrono::seconds(20)));
+    manager.AbortTasks(kTaskSearch | kTaskDownload);
+    aborted = true;
+    ASSERT_TRUE(WaitFor([&] { return manager.RunningTasks() == 0 && manager.RunningThreads() == 0; },
+                        std::chrono::seconds(20)));
+    EXPECT_EQ(host.saved.size(), 1u);
+    const auto ends = host.Reports(SubtitleMessages::kSearchTaskDone);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].wParam, 1u);
+    EXPECT_EQ(ends[0].lParam, 0);  // a subtitle was saved: nothing to show
 }
