@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUrl>
 
 extern "C" {

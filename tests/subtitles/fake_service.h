@@ -78,7 +78,8 @@ public:
     {
         std::thread worker(login);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (Log().find("ogin") == std::string::npos && std::chrono::steady_clock::now() < until)
+        while (Log().find("\"LogIn\"") == std::string::npos && Log().find("/login") == std::string::npos &&
+               std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         auto call = std::async(std::launch::async, whileHeld);
         const bool ended = call.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
