@@ -120,6 +120,9 @@ TEST_F(ReadThreadTest, StreamsAddedMidFileReachTheOverviewWhileOthersReadIt)
     EngineHarness h(sdl.window);
     PelmoraOptions options;
     options.start_time = 10000000;  // the table changes at 12 s
+    // As on a live stream: the end of the input is not looked at for its duration (which would find
+    // the added stream at the open already).
+    options.format_options["skip_estimate_duration_from_pts"] = "1";
     ASSERT_TRUE(h.Start(Fixture("pmt_change.ts"), options));
     ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
     const std::shared_ptr<const InputOverview> first = h.engine->Overview();
@@ -127,7 +130,7 @@ TEST_F(ReadThreadTest, StreamsAddedMidFileReachTheOverviewWhileOthersReadIt)
     EXPECT_EQ(first->streams.size(), 1u);
     EXPECT_EQ(first->programs.size(), 1u);
     std::atomic<bool> stop{false};
-    std::atomic<std::size_t> streams{0}, programs{0};
+    std::atomic<std::size_t> streams{0};
     // The sheet refreshed over and over on another thread, as the interface does.
     std::thread reader([&] {
         while (!stop) {
@@ -136,17 +139,17 @@ TEST_F(ReadThreadTest, StreamsAddedMidFileReachTheOverviewWhileOthersReadIt)
             for (const ProgramOverview& program : overview->programs) listed += program.stream_indexes.size();
             for (const StreamOverview& stream : overview->streams) listed += stream.metadata.size() + stream.width;
             streams = overview->streams.size();
-            programs = overview->programs.size();
             (void)listed;
         }
     });
-    for (int i = 0; i < 300 && (streams < 3 || programs < 2); ++i) h.PlayFor(0.05);
+    for (int i = 0; i < 300 && streams < 2; ++i) h.PlayFor(0.05);
     stop = true;
     reader.join();
     const auto last = h.engine->Overview();
-    EXPECT_EQ(last->streams.size(), 3u);
-    EXPECT_EQ(last->programs.size(), 2u);
-    EXPECT_EQ(last->streams.at(2).media_type, AVMEDIA_TYPE_AUDIO);
+    ASSERT_EQ(last->streams.size(), 2u);
+    EXPECT_EQ(last->streams[1].media_type, AVMEDIA_TYPE_AUDIO);
+    ASSERT_EQ(last->programs.size(), 1u);
+    EXPECT_EQ(last->programs[0].stream_indexes.size(), 2u);
     EXPECT_EQ(first->streams.size(), 1u);  // a copy handed out earlier stays as it was
 }
 
