@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <functional>
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
@@ -492,4 +495,43 @@ TEST_F(MainFrame, ReportsOfTheClosedMediasSearchStayOutOfTheNextOnesWindow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return searches() == 2; }, 15000)) << "the window did not search";
     frame->CloseMedia();
     SetInternetConnectivityProbe(nullptr);
+}
+
+// Guards against reading a video-site playlist on the interface thread (up to 30 s, no way out):
+// the call returns at once with "Reading playlist…" shown, the entries come when the resolver
+// answers, and Cancel ends the reading with nothing added.
+TEST_F(MainFrame, AVideoSitePlaylistIsReadBesideTheWindow)
+{
+    const std::string dir = pelmora_test::MakeTempDir();
+    const std::string go = dir + "/go";
+    std::ofstream(dir + "/yt-dlp") << "#!/bin/sh\nwhile [ ! -e '" << go << "' ]; do sleep 0.02; done\n"
+                                   << R"(echo '{"entries":[{"id":"v1","title":"One"},{"id":"v2","title":"Two"}]}')"
+                                   << "\n";
+    std::filesystem::permissions(dir + "/yt-dlp", std::filesystem::perms::owner_all);
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (dir + ":" + path).c_str(), 1);
+    const QString url = "https://www.youtube.com/playlist?list=PL1";
+    const int before = frame->PlayList().DisplayedCount();
+
+    EXPECT_TRUE(frame->ExpandVideoSitePlaylist(url));
+    ASSERT_NE(frame->PlaylistReadingWindow(), nullptr);
+    EXPECT_TRUE(frame->PlaylistReadingWindow()->isVisible());
+    EXPECT_EQ(frame->PlaylistReadingWindow()->labelText(), "Reading playlist…");
+    EXPECT_EQ(frame->PlayList().DisplayedCount(), before);
+    std::ofstream(go) << "";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->PlayList().DisplayedCount() == before + 2; }, 10000));
+    EXPECT_EQ(frame->PlaylistReadingWindow(), nullptr);
+
+    std::filesystem::remove(go);
+    ASSERT_TRUE(frame->ExpandVideoSitePlaylist(url));
+    ASSERT_NE(frame->PlaylistReadingWindow(), nullptr);
+    QPushButton* cancel = frame->PlaylistReadingWindow()->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    EXPECT_EQ(frame->PlaylistReadingWindow(), nullptr);
+    std::ofstream(go) << "";
+    QTest::qWait(500);
+    EXPECT_EQ(frame->PlayList().DisplayedCount(), before + 2) << "a cancelled reading added entries";
+    setenv("PATH", path.c_str(), 1);
+    std::filesystem::remove_all(dir);
 }
