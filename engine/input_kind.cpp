@@ -7,6 +7,8 @@
 
 #include <uriparser/Uri.h>
 
+#include "engine/capture_input.h"
+
 namespace MediaPlayer {
 
 namespace {
@@ -71,7 +73,9 @@ ClassifiedInput ClassifyInput(const std::string& text)
     } else if (StartsWithNoCase(text, "video=")) {
         input.kind = InputKind::kCapture;
         input.format_name = "v4l2";
-        input.address = CaptureDevice(text.substr(6), "/dev/video0");
+        // With a microphone chosen too, the camera is this input; its name alone goes to v4l2.
+        const std::optional<CaptureInputPair> pair = SplitCaptureInput(text);
+        input.address = CaptureDevice((pair ? pair->picture : text).substr(6), "/dev/video0");
     } else if (StartsWithNoCase(text, "audio=")) {
         input.kind = InputKind::kCapture;
         input.format_name = "pulse";

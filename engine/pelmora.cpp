@@ -2,6 +2,7 @@
 // Lock order: a frame queue's lock before a clock's lock; the subtitle-file input's lock before the
 // subtitle packet queue's lock.
 #include "engine/pelmora_engine.h"
+#include "engine/capture_input.h"
 #include "media/sub_draw.h"
 #include "media/audio_visualisation.h"
 #include "media/sdl_render_setup.h"
@@ -55,6 +56,9 @@ PelmoraEngine::~PelmoraEngine()
 void PelmoraEngine::SetInput(const std::string& input)
 {
     ClassifiedInput classified = ClassifyInput(input);
+    // The camera opens alone: its microphone would be a second input, which is not read yet.
+    if (const std::optional<CaptureInputPair> pair = SplitCaptureInput(input))
+        av_log(nullptr, AV_LOG_WARNING, "capture: %s is not played with the camera\n", pair->sound.c_str());
     m_input_format = nullptr;
     if (!classified.format_name.empty()) {
         m_input_format = av_find_input_format(classified.format_name.c_str());

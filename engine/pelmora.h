@@ -13,6 +13,7 @@
 #include "engine/audio_params.h"
 #include "engine/av_clock.h"
 #include "engine/input_kind.h"
+#include "engine/input_overview.h"
 #include "engine/message_queue.h"
 #include "engine/pelmora_options.h"
 #include "engine/stream_list.h"
@@ -146,7 +147,11 @@ public:
     virtual int AudioStreamIndex() const = 0;
     virtual int64_t SubtitleDelay() const = 0;
     virtual bool DisplayDisabled() const = 0;
+    // The read thread's own: other threads read the input through Overview.
     virtual AVFormatContext* FormatContext() const = 0;
+    // The streams, programs and chapters of the open input as the read thread last saw them; null
+    // before the input is open. Any thread.
+    virtual std::shared_ptr<const InputOverview> Overview() const = 0;
     virtual PlaybackStats& Stats() = 0;
     virtual const AudioParams& DeviceParams() const = 0;
 

@@ -128,6 +128,7 @@ public:
     int64_t SubtitleDelay() const override { return m_subtitle_delay; }
     bool DisplayDisabled() const override { return m_options.display_disabled; }
     AVFormatContext* FormatContext() const override { return m_main_input.Context(); }
+    std::shared_ptr<const InputOverview> Overview() const override;
     int HwAccelMode() const { return m_options.hwaccel_mode; }
     PlaybackStats& Stats() override { return m_stats; }
     const AudioParams& DeviceParams() const override { return m_audio_target; }
@@ -200,6 +201,8 @@ private:
     bool ResolveVideoSite();
     int ProbeStreams();
     int ReadOnePacket(AVPacket* packet);
+    // Read thread: copies the input's streams, programs and chapters for the other threads.
+    void PublishOverview();
     bool PlaybackDrained();
     bool WaitForMore(int ms);
     void WaitWhilePaused();
@@ -337,8 +340,9 @@ private:
     ClassifiedInput m_input;
     const AVInputFormat* m_input_format = nullptr;
     std::string m_title;
-    // guards m_input.address and m_title, which the read thread may change while the UI reads them
+    // guards m_input.address, m_title and m_overview, which the read thread may change while the UI reads them
     mutable std::mutex m_info_mutex;
+    std::shared_ptr<const InputOverview> m_overview;
     std::atomic<int64_t> m_duration{INT64_MIN};
     std::atomic<int64_t> m_duration_seconds{INT64_MIN};
 

@@ -116,6 +116,7 @@ int PelmoraEngine::OpenMainInput()
     m_realtime = m_main_input.IsRealtime();
     av_dump_format(context, 0, address.c_str(), 0);
     m_tracks.AddTracks(context, "", m_options.track_word);
+    PublishOverview();
 
     ChooseStreams();
     if (m_video_stream_index < 0 && m_audio_stream_index < 0) {
@@ -190,10 +191,25 @@ bool PelmoraEngine::PlaybackDrained()
     return drained(m_audio_stream, m_audio_decoder) && drained(m_video_stream, m_video_decoder);
 }
 
+void PelmoraEngine::PublishOverview()
+{
+    auto overview = std::make_shared<const InputOverview>(InputOverview::Of(m_main_input.Context()));
+    std::lock_guard lock(m_info_mutex);
+    m_overview = std::move(overview);
+}
+
+std::shared_ptr<const InputOverview> PelmoraEngine::Overview() const
+{
+    std::lock_guard lock(m_info_mutex);
+    return m_overview;
+}
+
 int PelmoraEngine::ReadOnePacket(AVPacket* packet)
 {
     AVFormatContext* context = m_main_input.Context();
     int ret = m_main_input.ReadPacket(packet);
+    // A stream or program found while reading (a PMT that changed) is published for the other threads.
+    if (std::shared_ptr<const InputOverview> seen = Overview(); seen && !seen->SameShape(context)) PublishOverview();
     if (ret < 0) {
         if ((ret == AVERROR_EOF || (context->pb && avio_feof(context->pb))) && !m_eof) {
             if (m_video_stream_index >= 0) m_video_decoder.Packets().PutNullPacket(m_video_stream_index);

@@ -85,12 +85,6 @@ const std::vector<ContainerRow>& Rows()
     return rows;
 }
 
-bool IsAudioOrVideo(const AVStream* stream)
-{
-    const AVMediaType type = stream->codecpar->codec_type;
-    return type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO;
-}
-
 // Long titles of live streams would exceed the file-name limit; cut on a character boundary.
 constexpr size_t kMaxTitleBytes = 180;
 
@@ -110,24 +104,32 @@ Recorder::~Recorder()
     Stop();
 }
 
-RecordingContainer Recorder::ChooseContainer(const AVFormatContext* input)
+RecordingContainer Recorder::ChooseContainer(const InputOverview& input)
 {
-    if (!input) return {};
-    const int v = av_find_best_stream(const_cast<AVFormatContext*>(input), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const bool moving_video = v >= 0 && !(input->streams[v]->disposition & AV_DISPOSITION_ATTACHED_PIC);
-    for (unsigned i = 0; i < input->nb_streams; ++i) {
-        const AVStream* stream = input->streams[i];
-        if (!IsAudioOrVideo(stream)) continue;
+    bool moving_video = false;
+    for (const StreamOverview& stream : input.streams) {
+        if (stream.media_type == AVMEDIA_TYPE_VIDEO && !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC))
+            moving_video = true;
+    }
+    for (const StreamOverview& stream : input.streams) {
+        if (stream.media_type != AVMEDIA_TYPE_AUDIO && stream.media_type != AVMEDIA_TYPE_VIDEO) continue;
+        if (!stream.parameters) continue;
         // An audio stream decides only when the input has no moving picture.
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && moving_video) continue;
+        if (stream.media_type == AVMEDIA_TYPE_AUDIO && moving_video) continue;
         for (const ContainerRow& row : Rows()) {
-            if (stream->codecpar->level > row.level_limit) continue;
+            if (stream.parameters->level > row.level_limit) continue;
             for (AVCodecID id : row.codecs) {
-                if (id == stream->codecpar->codec_id) return {row.muxer, row.extension};
+                if (id == stream.codec_id) return {row.muxer, row.extension};
             }
         }
     }
     return {};
+}
+
+RecordingContainer Recorder::ChooseContainer(const AVFormatContext* input)
+{
+    if (!input) return {};
+    return ChooseContainer(InputOverview::Of(input));
 }
 
 std::string Recorder::FileName(const std::string& title, const std::tm& local_time, const char* extension)
@@ -150,20 +152,19 @@ std::string Recorder::FileName(const std::string& title, const std::tm& local_ti
     return name + stamp + "." + extension;
 }
 
-bool Recorder::AddStreams(const std::vector<int>& fed_streams)
+bool Recorder::AddStreams(const InputOverview& input, const std::vector<int>& fed_streams)
 {
-    AVFormatContext* input = m_input->Context();
     m_stream_map.clear();
-    for (unsigned i = 0; i < input->nb_streams; ++i) {
-        const AVStream* in = input->streams[i];
-        if (!IsAudioOrVideo(in)) continue;
+    for (std::size_t i = 0; i < input.streams.size(); ++i) {
+        const StreamOverview& in = input.streams[i];
+        if (in.media_type != AVMEDIA_TYPE_AUDIO && in.media_type != AVMEDIA_TYPE_VIDEO) continue;
         // Streams that are not played would stay empty, and may not suit the container.
         bool fed = false;
         for (int index : fed_streams) fed = fed || index == static_cast<int>(i);
-        if (!fed) continue;
+        if (!fed || !in.parameters) continue;
         AVStream* out = m_muxer.NewStream();
         if (!out) return false;
-        if (avcodec_parameters_copy(out->codecpar, in->codecpar) < 0) {
+        if (avcodec_parameters_copy(out->codecpar, in.parameters.get()) < 0) {
             av_log(nullptr, AV_LOG_ERROR, "failed to copy context from input to output stream codec context!\n");
             return false;
         }
@@ -198,10 +199,11 @@ bool Recorder::OpenFile(const std::string& folder, const std::string& name, cons
     return false;
 }
 
-bool Recorder::Start(Demuxer* input, const std::string& folder, const std::vector<int>& fed_streams)
+bool Recorder::Start(Demuxer* input, const InputOverview& overview, const std::string& folder,
+                     const std::vector<int>& fed_streams)
 {
     if (folder.empty() || !input || !input->Opened() || !input->Context()) return false;
-    const RecordingContainer container = ChooseContainer(input->Context());
+    const RecordingContainer container = ChooseContainer(overview);
     if (!container.muxer) {
         av_log(nullptr, AV_LOG_ERROR, "Could not find any suitable muxer for recorder!\n");
         return false;
@@ -214,15 +216,20 @@ bool Recorder::Start(Demuxer* input, const std::string& folder, const std::vecto
     m_end_us = 0;
     m_path.clear();
 
-    const AVDictionaryEntry* title = av_dict_get(input->Context()->metadata, "title", nullptr, 0);
+    std::string title_text;
+    for (const auto& [key, value] : overview.metadata) {
+        if (key == "title") {
+            title_text = value;
+            break;
+        }
+    }
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const std::string title_text = title && title->value ? title->value : "";
 
     RecordingContainer chosen = container;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!m_muxer.CreateOutput(chosen.muxer) || !AddStreams(fed_streams)) break;
+        if (!m_muxer.CreateOutput(chosen.muxer) || !AddStreams(overview, fed_streams)) break;
         if (OpenFile(folder, FileName(title_text, local, chosen.extension), chosen.extension)) return true;
         m_muxer.Close();
         // Only a refused header is worth a second container; a file that cannot be made is not.

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/input_overview.h"
 #include "media/muxer.h"
 
 struct AVFormatContext;
@@ -34,7 +35,10 @@ public:
 
     // Opens a new file in `folder` for the streams of `fed_streams` (the input's indexes of the
     // streams whose packets will be written). False when nothing could be started.
-    bool Start(Demuxer* input, const std::string& folder, const std::vector<int>& fed_streams);
+    // `overview` describes the input's streams (the user-interface thread must not read the
+    // input's own arrays, which the read thread may move).
+    bool Start(Demuxer* input, const InputOverview& overview, const std::string& folder,
+               const std::vector<int>& fed_streams);
     void Stop();
     // A packet of the input; 0 when written or dropped on purpose, -1 when not recorded, else the
     // muxer's error. A failing output (disk full, file gone) ends the recording.
@@ -49,13 +53,14 @@ public:
     int Failure() const;
 
     // The container for an input: the first row of the table whose codec a stream has.
+    static RecordingContainer ChooseContainer(const InputOverview& input);
     static RecordingContainer ChooseContainer(const AVFormatContext* input);
     // "plm_" + title (nine characters a file name cannot hold replaced by "_") + "_", or
     // "plm_recorded_media_", then the local time and the extension.
     static std::string FileName(const std::string& title, const std::tm& local_time, const char* extension);
 
 private:
-    bool AddStreams(const std::vector<int>& fed_streams);
+    bool AddStreams(const InputOverview& input, const std::vector<int>& fed_streams);
     bool OpenFile(const std::string& folder, const std::string& name, const char* extension);
 
     Demuxer* m_input = nullptr;  // not owned

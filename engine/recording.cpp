@@ -14,7 +14,9 @@ bool PelmoraEngine::StartRecording(const std::string& folder)
     std::vector<int> fed;
     if (m_audio_stream_index >= 0) fed.push_back(m_audio_stream_index);
     if (m_video_stream_index >= 0 && !HasAttachedPicture()) fed.push_back(m_video_stream_index);
-    return m_recorder.Start(&m_main_input, folder, fed);
+    const std::shared_ptr<const InputOverview> overview = Overview();
+    if (!overview) return false;
+    return m_recorder.Start(&m_main_input, *overview, folder, fed);
 }
 
 void PelmoraEngine::StopRecording()

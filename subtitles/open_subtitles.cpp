@@ -156,9 +156,13 @@ void OpenSubtitles::Reset()
 
 int OpenSubtitles::LogIn(const std::string& user, const std::string& password)
 {
-    std::lock_guard lock(SessionLock());
-    // A token of an earlier session must not stand for this login.
-    m_token = RpcValue::Nil();
+    // The session lock only around the token: the user interface reads the user name and the state
+    // while the login waits on the network (logins are serialised by the login lock).
+    {
+        std::lock_guard lock(SessionLock());
+        // A token of an earlier session must not stand for this login.
+        m_token = RpcValue::Nil();
+    }
     RpcValue params;
     params[0] = user;
     params[1] = password;
@@ -168,6 +172,7 @@ int OpenSubtitles::LogIn(const std::string& user, const std::string& password)
     if (!Call("LogIn", params, reply)) return 2;
     const RpcValue* token = reply.Find("token");
     if (IsStatusOk(reply) && token && token->GetType() == RpcValue::TypeString && !token->AsString().empty()) {
+        std::lock_guard lock(SessionLock());
         m_token = *token;
         return 1;
     }

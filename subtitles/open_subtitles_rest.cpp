@@ -232,9 +232,13 @@ const std::set<std::string>& OpenSubtitlesRest::SupportedLanguages()
 
 int OpenSubtitlesRest::LogIn(const std::string& user, const std::string& password)
 {
-    std::lock_guard lock(SessionLock());
-    m_token.clear();
-    m_baseUrl.clear();
+    // The session lock only around the session's fields, never over the network (logins are
+    // serialised by the login lock).
+    {
+        std::lock_guard lock(SessionLock());
+        m_token.clear();
+        m_baseUrl.clear();
+    }
     if (ApiKey().empty()) return 2;
     if (user.empty()) return 0;  // searches need no account
     // The body carries the password: it is never logged.
@@ -251,8 +255,9 @@ int OpenSubtitlesRest::LogIn(const std::string& user, const std::string& passwor
         NetLog(kNetLogError, Name() + ": login refused: " + MessageOf(answer.body, answer.status));
         return 2;
     }
-    m_token = token;
     const std::string host = Text(reply, "base_url");
+    std::lock_guard lock(SessionLock());
+    m_token = token;
     if (IsPlainHost(host)) m_baseUrl = host;
     return 1;
 }

@@ -141,10 +141,15 @@ void SubtitleManager::AbortTasks(int mask)
     }
 }
 
-void SubtitleManager::StartSearch(bool automatic, const SubtitleSearchRequest& request)
+void SubtitleManager::EndMediaTasks()
 {
     AbortTasks(kTaskSearch | kTaskDownload);
     if (++m_currentSearch == 0) m_currentSearch = 1;
+}
+
+void SubtitleManager::StartSearch(bool automatic, const SubtitleSearchRequest& request)
+{
+    EndMediaTasks();
     m_host.Send(SubtitleWorkflowHost::kSearchWindow, SubtitleMessages::kSearchReset, 0, 0);
     if (!IsInternetConnected()) {
         NetLog(kNetLogWarning, "subtitle search: no internet connection");

@@ -24,7 +24,7 @@ constexpr int kDownloadStarts = 4026;      // lParam: the result
 constexpr int kDownloadDone = 4027;        // lParam: the result
 constexpr int kSearchThreadDone = 4028;    // wParam: status; lParam: the thread's result list
 constexpr int kSearchTaskDone = 4029;      // wParam: 1 when aborted; lParam: 1 to show the window
-constexpr int kDownloadFailed = 4030;      // lParam: the result (id −1: no particular row)
+constexpr int kDownloadFailed = 4030;      // wParam: 3 when aborted; lParam: the result (id −1: no particular row)
 constexpr int kSearchReset = 4031;
 // To the upload window.
 constexpr int kUploadStarting = 1034;  // wParam: number of threads
@@ -90,6 +90,9 @@ public:
     void StartUpload();
     // Sets the abort flags of every task whose flags share a bit with `mask`; does not wait.
     void AbortTasks(int mask);
+    // The media closes: aborts its searches and downloads and retires the search number, so that
+    // their late reports no longer count as the current search's.
+    void EndMediaTasks();
     int RunningTasks() const;
     // Worker threads still alive (an aborted task may leave one finishing its transfer).
     int RunningThreads() const;

@@ -103,7 +103,9 @@ bool SubtitleProvider::EnsureLoggedIn()
         else
             SetLoginState(kLoginFailed);
     }
-    return !NeedsLogin();
+    // The state just set: asking NeedsLogin again would cost a round trip and could turn a good
+    // login into a failure when that one call fails.
+    return (LoginState() & (kLoggedInAnonymously | kLoggedInWithUser)) != 0;
 }
 
 bool SubtitleProvider::HasWantedLanguage()

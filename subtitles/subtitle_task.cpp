@@ -95,6 +95,7 @@ void SubtitleTask::Run()
 {
     SetReportingSearch(search);
     std::vector<std::shared_ptr<SubtitleThread>> threads;
+    bool startedAny = false;
     try {
         CreateThreads(threads);
     } catch (const std::exception& e) {
@@ -111,7 +112,10 @@ void SubtitleTask::Run()
                 while (!Aborted() && std::chrono::steady_clock::now() < until)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
-            if (!Aborted()) Start(threads[i]);
+            if (!Aborted()) {
+                Start(threads[i]);
+                startedAny = true;
+            }
         }
     }
     {
@@ -120,10 +124,19 @@ void SubtitleTask::Run()
         m_threadsChanged.wait(lock, [this] { return m_running == 0 || Aborted(); });
     }
     m_finished.store(true);
-    if (m_flags & kTaskSearch) {
+    if (m_flags == kTaskDownload && (threads.empty() || !startedAny)) {
+        // Aborted before its thread started: the chosen row still gets its end.
+        Host().Send(Target::kSearchWindow, Msg::kDownloadFailed, kSubtitleAborted, 0, &item);
+    } else if (m_flags & kTaskSearch) {
         bool anyDone = false;
-        for (const auto& entry : done) anyDone = anyDone || entry.second;
-        const bool show = (!done.empty() || m_automatic) && !anyDone;
+        bool anyLanguage = false;
+        {
+            // After an abort a thread may still be marking a language it has just saved.
+            std::lock_guard lock(m_downloadLock);
+            anyLanguage = !done.empty();
+            for (const auto& entry : done) anyDone = anyDone || entry.second;
+        }
+        const bool show = (anyLanguage || m_automatic) && !anyDone;
         Host().Send(Target::kSearchWindow, Msg::kSearchTaskDone, Aborted() ? 1 : 0, show ? 1 : 0);
     } else if (m_flags & kTaskUpload) {
         Host().Send(Target::kUploadWindow, Msg::kUploadTaskDone, Aborted() ? 1 : 0, 0);
@@ -144,7 +157,32 @@ std::intptr_t SubtitleThread::Send(Target target, int message, std::uintptr_t wP
 
 void SubtitleThread::ReportDownloadFailed(SubtitleInfo& result)
 {
-    m_task.Host().Send(Target::kSearchWindow, Msg::kDownloadFailed, 0, 0, &result);
+    const std::uintptr_t aborted = m_task.Aborted() ? kSubtitleAborted : 0;
+    m_task.Host().Send(Target::kSearchWindow, Msg::kDownloadFailed, aborted, 0, &result);
+    if (&result == m_pendingDownload) m_pendingDownload = nullptr;
+    if (!(m_task.Flags() & kTaskSearch)) m_ended = true;
+}
+
+void SubtitleThread::ReportFailure(int status)
+{
+    // A download that has started ends with its own report whatever became of the task: its row
+    // must not stay "Downloading" with its check box gone.
+    if (m_pendingDownload) ReportDownloadFailed(*m_pendingDownload);
+    const int flags = m_task.Flags();
+    if (m_ended) return;
+    m_ended = true;
+    if (flags & kTaskDownload && !(flags & kTaskSearch)) {
+        ReportDownloadFailed(m_info);
+        return;
+    }
+    // A task that ended at the abort waits for no search or upload report any more.
+    if (status == kSubtitleAborted && m_task.Finished()) return;
+    if (flags & kTaskSearch)
+        m_task.Host().Send(Target::kSearchWindow, Msg::kSearchThreadDone, static_cast<std::uintptr_t>(status), 0,
+                           &m_results);
+    else if (flags & kTaskUpload)
+        m_task.Host().Send(Target::kUploadWindow, Msg::kUploadResult, static_cast<std::uintptr_t>(status), 0,
+                           m_info.provider.get());
 }
 
 void SubtitleThread::Run()
@@ -153,18 +191,14 @@ void SubtitleThread::Run()
     SetReportingSearch(m_task.search);
     const int flags = m_task.Flags();
     const auto& provider = m_info.provider;
+    int failure = 0;
     try {
         CheckAbort();
         const bool loggedIn = provider && provider->EnsureLoggedIn();
         CheckAbort();
         if (!loggedIn) {
             NetLog(kNetLogError, (provider ? provider->Name() : std::string("subtitles")) + ": login failed");
-            if (flags & kTaskSearch)
-                m_task.Host().Send(Target::kSearchWindow, Msg::kSearchThreadDone, kSubtitleFailed, 0, &m_results);
-            else if (flags & kTaskDownload)
-                ReportDownloadFailed(m_info);
-            else if (flags & kTaskUpload)
-                m_task.Host().Send(Target::kUploadWindow, Msg::kUploadResult, kSubtitleFailed, 0, provider.get());
+            failure = kSubtitleFailed;
         } else if (flags & kTaskSearch) {
             SearchStep();
         } else if (flags & kTaskDownload) {
@@ -172,26 +206,15 @@ void SubtitleThread::Run()
         } else if (flags & kTaskUpload) {
             UploadStep();
         }
+    } catch (const SubtitleAbort&) {
+        failure = kSubtitleAborted;
+    } catch (const std::exception& e) {
+        NetLog(kNetLogError, std::string("subtitle worker: ") + e.what());
+        failure = kSubtitleAborted;
     } catch (...) {
-        // The abort and every other failure end the thread with its report. A download that
-        // ends so is reported as failed, so its row can be chosen again.
-        try {
-            throw;
-        } catch (const std::exception& e) {
-            NetLog(kNetLogError, std::string("subtitle worker: ") + e.what());
-        } catch (...) {}
-        if (m_task.Finished()) {
-            // The task ended at the abort: nobody waits for this thread's report any more.
-            SetWorkerAbortFlag(nullptr);
-            return;
-        }
-        if (flags & kTaskSearch)
-            m_task.Host().Send(Target::kSearchWindow, Msg::kSearchThreadDone, kSubtitleAborted, 0, &m_results);
-        else if (flags & kTaskDownload)
-            ReportDownloadFailed(m_info);
-        else if (flags & kTaskUpload)
-            m_task.Host().Send(Target::kUploadWindow, Msg::kUploadResult, kSubtitleAborted, 0, provider.get());
+        failure = kSubtitleAborted;
     }
+    if (failure != 0) ReportFailure(failure);
     SetWorkerAbortFlag(nullptr);
 }
 
@@ -219,6 +242,7 @@ void SubtitleThread::SearchStep()
     });
     if (status == kSubtitleAborted) CheckAbort();
     Send(Target::kSearchWindow, Msg::kSearchThreadDone, static_cast<std::uintptr_t>(status), 0, &m_results);
+    m_ended = true;
     if (!m_results.empty() && (m_task.Flags() & kTaskDownload) && !m_task.done.empty()) AutomaticDownload();
 }
 
@@ -240,6 +264,7 @@ void SubtitleThread::AutomaticDownload()
 void SubtitleThread::DownloadStep(SubtitleInfo& result)
 {
     Send(Target::kSearchWindow, Msg::kDownloadStarts, 0, 0, &result);
+    m_pendingDownload = &result;
     CheckAbort();
     const int status = result.provider ? result.provider->Download(result) : kSubtitleFailed;
     CheckAbort();
@@ -257,6 +282,8 @@ void SubtitleThread::DownloadStep(SubtitleInfo& result)
     }
     result.data.clear();
     Send(Target::kSearchWindow, Msg::kDownloadDone, 0, 0, &result);
+    m_pendingDownload = nullptr;
+    if (!(m_task.Flags() & kTaskSearch)) m_ended = true;
     for (UnpackedFile& file : files) {
         SubtitleDownload record{&result, m_task.request.mediaPath, std::move(file.name), std::move(file.data)};
         const std::intptr_t answer = Send(Target::kMainFrame, Msg::kSaveSubtitle, 0, 0, &record);
@@ -272,4 +299,5 @@ void SubtitleThread::UploadStep()
     provider.ComputeHash(m_info);
     const int result = provider.Upload(m_info);
     Send(Target::kUploadWindow, Msg::kUploadResult, static_cast<std::uintptr_t>(result), 0, &provider);
+    m_ended = true;
 }

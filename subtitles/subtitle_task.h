@@ -93,8 +93,13 @@ private:
     void DownloadStep(SubtitleInfo& result);
     void UploadStep();
     void ReportDownloadFailed(SubtitleInfo& result);
+    // The report of the end of a thread that failed or was aborted.
+    void ReportFailure(int status);
 
     SubtitleTask& m_task;
     SubtitleInfo m_info;
     std::vector<SubtitleInfo> m_results;
+    // The download between its start report and its end report (4027 or 4030), if any.
+    SubtitleInfo* m_pendingDownload = nullptr;
+    bool m_ended = false;  // the thread's own end report (4028, 1036, or 4030 of a chosen download) was sent
 };

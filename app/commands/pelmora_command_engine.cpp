@@ -56,17 +56,17 @@ std::int64_t CPelmoraCommandEngine::Duration() const
     return m_engine->Duration();
 }
 
-// The input's context is written by the read thread while it opens; the commands read it only
-// once the engine reports itself opened.
-static const AVFormatContext* OpenedContext(const MediaPlayer::Pelmora& engine)
+// The input as the read thread last described it (it may add streams and programs while reading),
+// once the engine reports itself playing.
+static std::shared_ptr<const MediaPlayer::InputOverview> OpenedInput(const MediaPlayer::Pelmora& engine)
 {
-    return (engine.State() & MediaPlayer::kStatePlaying) ? engine.FormatContext() : nullptr;
+    return (engine.State() & MediaPlayer::kStatePlaying) ? engine.Overview() : nullptr;
 }
 
 std::int64_t CPelmoraCommandEngine::StartTime() const
 {
-    const AVFormatContext* context = OpenedContext(*m_engine);
-    return (context && context->start_time != AV_NOPTS_VALUE) ? context->start_time : 0;
+    const auto input = OpenedInput(*m_engine);
+    return (input && input->start_time != INT64_MIN) ? input->start_time : 0;
 }
 
 std::vector<CommandTrack> CPelmoraCommandEngine::Tracks() const
@@ -105,29 +105,22 @@ bool CPelmoraCommandEngine::HasAttachedPicture() const
 std::vector<CommandChapter> CPelmoraCommandEngine::Chapters() const
 {
     std::vector<CommandChapter> chapters;
-    const AVFormatContext* context = OpenedContext(*m_engine);
-    if (!context) return chapters;
-    for (unsigned i = 0; i < context->nb_chapters; ++i) {
-        const AVChapter* chapter = context->chapters[i];
-        chapters.push_back({av_rescale_q(chapter->start, chapter->time_base, AV_TIME_BASE_Q),
-                            av_rescale_q(chapter->end, chapter->time_base, AV_TIME_BASE_Q)});
-    }
+    const auto input = OpenedInput(*m_engine);
+    if (!input) return chapters;
+    for (const MediaPlayer::ChapterOverview& chapter : input->chapters)
+        chapters.push_back({chapter.start_us, chapter.end_us});
     return chapters;
 }
 
 std::vector<CommandProgram> CPelmoraCommandEngine::Programs() const
 {
     std::vector<CommandProgram> programs;
-    const AVFormatContext* context = OpenedContext(*m_engine);
-    if (!context) return programs;
-    for (unsigned i = 0; i < context->nb_programs; ++i) {
-        const AVProgram* program = context->programs[i];
+    const auto input = OpenedInput(*m_engine);
+    if (!input) return programs;
+    for (const MediaPlayer::ProgramOverview& program : input->programs) {
         CommandProgram entry;
-        const AVDictionaryEntry* tag = nullptr;
-        while ((tag = av_dict_get(program->metadata, "", tag, AV_DICT_IGNORE_SUFFIX)))
-            entry.metadata.emplace_back(tag->key, tag->value);
-        for (unsigned s = 0; s < program->nb_stream_indexes; ++s)
-            entry.streamIndexes.push_back(static_cast<int>(program->stream_index[s]));
+        entry.metadata = program.metadata;
+        entry.streamIndexes = program.stream_indexes;
         programs.push_back(std::move(entry));
     }
     return programs;
@@ -135,9 +128,9 @@ std::vector<CommandProgram> CPelmoraCommandEngine::Programs() const
 
 int CPelmoraCommandEngine::StreamMediaType(int streamIndex) const
 {
-    const AVFormatContext* context = OpenedContext(*m_engine);
-    if (!context || streamIndex < 0 || streamIndex >= static_cast<int>(context->nb_streams)) return -1;
-    switch (context->streams[streamIndex]->codecpar->codec_type) {
+    const auto input = OpenedInput(*m_engine);
+    if (!input || streamIndex < 0 || streamIndex >= static_cast<int>(input->streams.size())) return -1;
+    switch (input->streams[streamIndex].media_type) {
         case AVMEDIA_TYPE_VIDEO:
             return 0;
         case AVMEDIA_TYPE_AUDIO:

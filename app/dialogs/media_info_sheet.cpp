@@ -16,12 +16,11 @@ extern "C" {
 
 namespace {
 
-std::vector<std::pair<QString, QString>> Entries(const AVDictionary* dictionary)
+std::vector<std::pair<QString, QString>> Entries(const MediaPlayer::InputTags& tags)
 {
     std::vector<std::pair<QString, QString>> entries;
-    const AVDictionaryEntry* entry = nullptr;
-    while ((entry = av_dict_get(dictionary, "", entry, AV_DICT_IGNORE_SUFFIX)))
-        entries.emplace_back(QString::fromUtf8(entry->key), QString::fromUtf8(entry->value));
+    for (const auto& [key, value] : tags)
+        entries.emplace_back(QString::fromStdString(key), QString::fromStdString(value));
     return entries;
 }
 
@@ -37,14 +36,6 @@ QString TypeName(int mediaType)
         default:
             return {};
     }
-}
-
-// Matroska files made by muxers other than FFmpeg's carry the rate as a "BPS" tag only.
-std::int64_t BitRateOf(const AVStream* stream)
-{
-    if (stream->codecpar->bit_rate > 0) return stream->codecpar->bit_rate;
-    const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "BPS", nullptr, 0);
-    return tag ? QByteArray(tag->value).toLongLong() : 0;
 }
 
 QTreeWidgetItem* Root(QTreeWidget* tree, const QString& text)
@@ -66,7 +57,8 @@ QTreeWidgetItem* Child(QTreeWidgetItem* parent, const QString& text)
 MediaInfo CollectMediaInfo(const MediaPlayer::Pelmora& engine)
 {
     MediaInfo info;
-    const AVFormatContext* context = engine.FormatContext();
+    // A copy: the read thread may add streams to the input while the sheet is made.
+    const std::shared_ptr<const MediaPlayer::InputOverview> input = engine.Overview();
     for (const MediaPlayer::CStreamList& entry : engine.Tracks().Snapshot()) {
         MediaInfoTrack track;
         track.mediaType = entry.media_type;
@@ -80,29 +72,27 @@ MediaInfo CollectMediaInfo(const MediaPlayer::Pelmora& engine)
             track.pixelFormat = QString::fromUtf8(format);
         track.sampleRate = entry.sample_rate;
         track.channels = entry.channels;
-        const bool mainStream = entry.file_path.empty() && context && entry.stream_index >= 0 &&
-                                entry.stream_index < static_cast<int>(context->nb_streams);
+        const bool mainStream = entry.file_path.empty() && input && entry.stream_index >= 0 &&
+                                entry.stream_index < static_cast<int>(input->streams.size());
         if (mainStream) {
-            const AVStream* stream = context->streams[entry.stream_index];
+            const MediaPlayer::StreamOverview& stream = input->streams[entry.stream_index];
             // Tracks not opened yet have no decoder name nor format; the stream's parameters say what they hold.
-            const AVCodecParameters* codec = stream->codecpar;
-            if (track.codec.isEmpty()) track.codec = QString::fromUtf8(avcodec_get_name(codec->codec_id));
-            if (track.sampleRate <= 0) track.sampleRate = codec->sample_rate;
-            if (track.channels <= 0) track.channels = codec->ch_layout.nb_channels;
+            if (track.codec.isEmpty())
+                track.codec = QString::fromUtf8(avcodec_get_name(static_cast<AVCodecID>(stream.codec_id)));
+            if (track.sampleRate <= 0) track.sampleRate = stream.sample_rate;
+            if (track.channels <= 0) track.channels = stream.channels;
             if (track.width <= 0 || track.height <= 0) {
-                track.width = codec->width;
-                track.height = codec->height;
+                track.width = stream.width;
+                track.height = stream.height;
             }
-            track.bitRate = BitRateOf(stream);
+            track.bitRate = stream.bit_rate;
         }
         info.tracks.push_back(track);
     }
-    if (context) {
-        info.metadata.push_back({Str(369), Entries(context->metadata)});
-        for (unsigned i = 0; i < context->nb_streams; ++i) {
-            const AVStream* stream = context->streams[i];
-            info.metadata.push_back({TypeName(stream->codecpar->codec_type), Entries(stream->metadata)});
-        }
+    if (input) {
+        info.metadata.push_back({Str(369), Entries(input->metadata)});
+        for (const MediaPlayer::StreamOverview& stream : input->streams)
+            info.metadata.push_back({TypeName(stream.media_type), Entries(stream.metadata)});
     }
     return info;
 }

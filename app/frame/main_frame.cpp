@@ -31,6 +31,7 @@
 #include "app/commands/main_menu.h"
 #include "app/view/object_holder.h"
 #include "app/online/online_subtitles.h"
+#include "app/online/video_site_playlist.h"
 #include "app/view/osd_window.h"
 #include "app/app_services.h"
 #include "app/view/pelmora_view.h"

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include <QByteArray>
@@ -40,7 +41,10 @@ class IPowerActions;
 class LoggingDialog;
 class QDockWidget;
 class QLabel;
+class QProgressDialog;
 class QTimer;
+class VideoSitePlaylistReader;
+struct VideoSiteEntry;
 
 namespace MediaPlayer {
 class Pelmora;
@@ -124,6 +128,8 @@ public:
     // A URL from the network dialog or the clipboard: a video-site playlist, a playlist entry or
     // an open of its own (URLAddtoPlaylist).
     void OpenUrl(const QString& address) override;
+    // The "Reading playlist..." window while a video-site playlist is read (null otherwise).
+    QProgressDialog* PlaylistReadingWindow() const { return m_playlistProgress; }
     void OpenCaptureDevice() override;
     void ShowLogWindow() override;
     void ShowOnlineSubtitles() override;
@@ -243,6 +249,9 @@ private:
     void AddFolderToPlaylist();
     // main_frame_open.cpp
     void AddPaths(const QStringList& paths, bool play);
+    void OpenUrlAsMedia(const QString& address);
+    void EndPlaylistReading();
+    void AddVideoSiteEntries(const std::vector<VideoSiteEntry>& entries);
     // main_frame_preferences.cpp
     friend class CFramePreferencesHost;
     void CreateKeyboardManager();
@@ -296,6 +305,9 @@ private:
     std::unique_ptr<SubtitleManager> m_subtitles;
     SubtitleDlDlg* m_subtitleDlDlg = nullptr;  // made on first use, deleted after the manager
     SubtitleUpDlg* m_subtitleUpDlg = nullptr;
+    // main_frame_open.cpp: a video-site playlist being read, and its "Reading playlist..." window.
+    std::unique_ptr<VideoSitePlaylistReader> m_playlistReader;
+    QProgressDialog* m_playlistProgress = nullptr;
 
     std::unique_ptr<CPowerSession> m_ownPowerSession;
     std::unique_ptr<CPowerSessionActions> m_ownPowerActions;

@@ -169,7 +169,7 @@ void CMainFrame::CloseMedia(bool ended)
     qCInfo(lcFrame, "closed: shown=%d dropped=%d first_picture_at=%.3f view=%dx%d", stats.shown.load(),
            stats.dropped.load(), stats.first_picture_time.load(), m_view->width(), m_view->height());
     // 3. Online searches and downloads for this media end with it.
-    if (m_subtitles) m_subtitles->AbortTasks(kTaskSearch | kTaskDownload);
+    if (m_subtitles) m_subtitles->EndMediaTasks();
     ResetSubtitleWindows();
     m_resumeTimer->stop();
     m_commands->SetEngine(nullptr);

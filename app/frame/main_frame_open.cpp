@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QProgressDialog>
 
 #include "app/settings/app_settings.h"
 #include "app/dialogs/about_sheet.h"
@@ -19,6 +20,7 @@
 #include "app/online/video_site_playlist.h"
 #include "engine/pelmora.h"
 #include "platform/path_is_url.h"
+#include "platform/string_table.h"
 #include "playlist/natural_order.h"
 #include "playlist/play_list.h"
 
@@ -87,6 +89,11 @@ void CMainFrame::OpenClipboardStream()
 void CMainFrame::OpenUrl(const QString& address)
 {
     if (ExpandVideoSitePlaylist(address)) return;
+    OpenUrlAsMedia(address);
+}
+
+void CMainFrame::OpenUrlAsMedia(const QString& address)
+{
     if (m_settings.URLAddtoPlaylist) {
         const int before = m_playList->DisplayedCount();
         if (m_playList->AddUrl(address.toStdString()) && m_playList->DisplayedCount() > before)
@@ -96,13 +103,41 @@ void CMainFrame::OpenUrl(const QString& address)
     OpenMedia(address, -1, -1, -1, 0, -1);
 }
 
+// The resolver may take half a minute on a long list: it runs beside the window, which shows a
+// "Reading playlist..." window with Cancel meanwhile. A list that cannot be read opens as an address.
 bool CMainFrame::ExpandVideoSitePlaylist(const QString& url)
 {
     if (!VideoSitePlaylist::IsPlaylistUrl(url)) return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::vector<VideoSiteEntry> entries = VideoSitePlaylist::Fetch(url);
-    QApplication::restoreOverrideCursor();
-    if (entries.empty()) return false;
+    if (!m_playlistReader) m_playlistReader = std::make_unique<VideoSitePlaylistReader>();
+    EndPlaylistReading();
+    const bool started = m_playlistReader->Start(url, [this, url](std::vector<VideoSiteEntry> entries) {
+        EndPlaylistReading();
+        if (entries.empty())
+            OpenUrlAsMedia(url);
+        else
+            AddVideoSiteEntries(entries);
+    });
+    if (!started) return false;
+    m_playlistProgress = new QProgressDialog(Str(33250), Str(33251), 0, 0, this);
+    m_playlistProgress->setWindowTitle(Str(57344));
+    m_playlistProgress->setAttribute(Qt::WA_DeleteOnClose);
+    m_playlistProgress->setMinimumDuration(0);
+    connect(m_playlistProgress, &QProgressDialog::canceled, this, [this] { EndPlaylistReading(); });
+    m_playlistProgress->show();
+    return true;
+}
+
+void CMainFrame::EndPlaylistReading()
+{
+    if (m_playlistReader) m_playlistReader->Cancel();
+    if (QProgressDialog* window = std::exchange(m_playlistProgress, nullptr)) {
+        window->disconnect(this);
+        window->close();
+    }
+}
+
+void CMainFrame::AddVideoSiteEntries(const std::vector<VideoSiteEntry>& entries)
+{
     m_playList->ClearFilter();
     m_playList->StopMetadataScan();
     const int before = m_playList->DisplayedCount();
@@ -118,7 +153,6 @@ bool CMainFrame::ExpandVideoSitePlaylist(const QString& url)
     if (m_playList->DisplayedCount() != before) DisplayedCountChanged(m_playList->DisplayedCount());
     m_playList->StartMetadataScan();
     if (m_playList->DisplayedCount() > before) m_playList->PlayItemAt(before);
-    return true;
 }
 
 void CMainFrame::OpenCaptureDevice()

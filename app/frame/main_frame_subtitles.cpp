@@ -176,18 +176,9 @@ void CMainFrame::OnSubtitleReport(const SubtitleReport& report)
             Log(AV_LOG_INFO, QStringLiteral("online subtitles: upload result %1").arg(report.wParam));
         return;
     }
-    switch (report.message) {
-        case Msg::kSearchStarting:
-        case Msg::kSearchThreadStarts:
-        case Msg::kSearchThreadDone:
-        case Msg::kSearchTaskDone:
-            // A search that was replaced (a refresh, another media) keeps reporting until its
-            // threads end: only the latest one reaches the window.
-            if (!m_subtitles || report.search != m_subtitles->CurrentSearch()) return;
-            break;
-        default:
-            break;
-    }
+    // A search that was replaced (a refresh, another media) keeps reporting until its threads end:
+    // only the latest one reaches the window. Chosen downloads (no search) always do.
+    if (report.search != 0 && (!m_subtitles || report.search != m_subtitles->CurrentSearch())) return;
     if (SubtitleDlDlg* window = OnlineSubtitlesDialog())
         window->OnReport(report.message, report.wParam, report.lParam, report.object);
     // The object is a result or a request for most reports; the cases below read it as that.
@@ -227,6 +218,10 @@ void CMainFrame::OnSubtitleReport(const SubtitleReport& report)
             Log(AV_LOG_INFO, QStringLiteral("online subtitles: downloaded %1").arg(NameOf(info)));
             break;
         case Msg::kDownloadFailed: {
+            if (report.wParam == kSubtitleAborted) {
+                Log(AV_LOG_INFO, QStringLiteral("online subtitles: download aborted: %1").arg(NameOf(info)));
+                break;
+            }
             const QString text = info && info->id != -1 ? tr("Subtitle download failed: %1").arg(NameOf(info))
                                                         : tr("Online subtitles: no internet connection");
             Log(AV_LOG_WARNING, text);

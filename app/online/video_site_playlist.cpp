@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -78,15 +79,24 @@ std::vector<VideoSiteEntry> ParseFlatPlaylist(const QByteArray& json)
     return entries;
 }
 
-std::vector<VideoSiteEntry> Fetch(const QString& url, int timeoutMs)
+namespace {
+
+void StartResolver(QProcess& resolver, const QString& url)
 {
-    if (!IsPlaylistUrl(url)) return {};
-    QProcess resolver;
     resolver.setProcessChannelMode(QProcess::SeparateChannels);
     resolver.setStandardErrorFile(QProcess::nullDevice());
     // An argument list: the address never passes through a shell. "--" ends the options.
     resolver.start(QStringLiteral("yt-dlp"), {QStringLiteral("--flat-playlist"), QStringLiteral("--dump-single-json"),
                                               QStringLiteral("--no-warnings"), QStringLiteral("--"), url});
+}
+
+}  // namespace
+
+std::vector<VideoSiteEntry> Fetch(const QString& url, int timeoutMs)
+{
+    if (!IsPlaylistUrl(url)) return {};
+    QProcess resolver;
+    StartResolver(resolver, url);
     if (!resolver.waitForStarted(5000)) return {};
     QByteArray answer;
     QElapsedTimer clock;
@@ -107,3 +117,64 @@ std::vector<VideoSiteEntry> Fetch(const QString& url, int timeoutMs)
 }
 
 }  // namespace VideoSitePlaylist
+
+VideoSitePlaylistReader::VideoSitePlaylistReader() = default;
+
+VideoSitePlaylistReader::~VideoSitePlaylistReader()
+{
+    Cancel();
+}
+
+bool VideoSitePlaylistReader::Start(const QString& url, Done done, int timeoutMs)
+{
+    Cancel();
+    if (!VideoSitePlaylist::IsPlaylistUrl(url)) return false;
+    m_done = std::move(done);
+    m_answer.clear();
+    m_process = std::make_unique<QProcess>();
+    m_timeout = std::make_unique<QTimer>();
+    m_timeout->setSingleShot(true);
+    QProcess* process = m_process.get();
+    QObject::connect(m_timeout.get(), &QTimer::timeout, process, [this] { Finish({}); });
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [this, process] {
+        m_answer += process->readAllStandardOutput();
+        if (m_answer.size() > VideoSitePlaylist::kMaxAnswerBytes) Finish({});
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) Finish({});
+    });
+    QObject::connect(process, &QProcess::finished, process, [this, process](int code, QProcess::ExitStatus status) {
+        m_answer += process->readAllStandardOutput();
+        Finish(status == QProcess::NormalExit && code == 0 ? VideoSitePlaylist::ParseFlatPlaylist(m_answer)
+                                                           : std::vector<VideoSiteEntry>{});
+    });
+    m_timeout->start(timeoutMs);
+    VideoSitePlaylist::StartResolver(*process, url);
+    return true;
+}
+
+void VideoSitePlaylistReader::Cancel()
+{
+    m_done = nullptr;
+    Finish({});
+}
+
+void VideoSitePlaylistReader::Finish(std::vector<VideoSiteEntry> entries)
+{
+    if (!m_process) return;
+    // Released first: the callback may start the next reading.
+    std::unique_ptr<QProcess> process = std::move(m_process);
+    std::unique_ptr<QTimer> timeout = std::move(m_timeout);
+    Done done = std::move(m_done);
+    m_done = nullptr;
+    process->disconnect();
+    timeout->disconnect();
+    if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(2000);
+    }
+    // Deleted from the event loop: Finish may run inside one of the process's own signals.
+    process.release()->deleteLater();
+    timeout.release()->deleteLater();
+    if (done) done(std::move(entries));
+}

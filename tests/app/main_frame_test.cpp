@@ -3,23 +3,29 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUrl>
 
 extern "C" {
@@ -35,7 +41,12 @@ extern "C" {
 #include "app/view/pelmora_view.h"
 #include "app/desktop/power_actions.h"
 #include "app/view/slider_ctrl_ex.h"
+#include "app/dialogs/subtitle_dl_dlg.h"
 #include "engine/pelmora.h"
+#include "net/http_client.h"
+#include "platform/profile_store.h"
+#include "subtitles/fake_service.h"
+#include "subtitles/subtitle_manager.h"
 #include "platform/isolated_home.h"
 #include "platform/power_session.h"
 #include "platform/window_message.h"
@@ -127,6 +138,7 @@ protected:
     }
 
     CAppSettings& Settings() { return *m_app->Settings(); }
+    CProfileStore& Profile() { return *m_app->Profile(); }
     int State() const { return frame->Engine() ? frame->Engine()->State() : 0; }
     bool Playing() const { return frame->Engine() && (State() & kStatePlaying) && frame->IsOpeningMedia() == false; }
     double Position() const { return frame->Engine() ? frame->Engine()->Position() : NAN; }
@@ -450,3 +462,77 @@ TEST_F(MainFrame, PlayingStreamUpdatesItsPlaylistEntry)
 }
 
 }  // namespace
+
+// Guards against the reports of a closed media's search passing the window's filter: they listed
+// the old rows and marked results as received, so the next media's window did not search.
+TEST_F(MainFrame, ReportsOfTheClosedMediasSearchStayOutOfTheNextOnesWindow)
+{
+    pelmora_test::FakeSubtitleService service({"--mode", "xmlrpc", "--languages", "en", "--stall", "1"});
+    SetInternetConnectivityProbe([] { return true; });
+    Profile().WriteProfileString("ServiceUrls", "OpenSubtitles", QString::fromStdString(service.Url("/xml-rpc")));
+    Settings().AutoSearchandDownloadSubs = 0;
+    Settings().SubsSubtitleProviders =
+        "<|OpenSubtitles|||1|0|><|OpenSubtitles.com|||0|0|><|SubDB|||0|0|><|podnapisi|||0|0|><|turkcealtyazi|||0|0|>";
+    const auto searches = [&] {
+        const std::string log = service.Log();
+        int n = 0;
+        for (std::size_t at = log.find("SearchSubtitles"); at != std::string::npos;
+             at = log.find("SearchSubtitles", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(Open(pelmora_test::Fixture("long.mp4")));
+    frame->StartOnlineSubtitleSearch(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return searches() == 1; }, 15000));
+    // The answer comes while the window is busy: its report waits behind the close.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    frame->CloseMedia();
+    QTest::qWait(1000);
+    SubtitleDlDlg& window = *frame->OnlineSubtitlesWindow();
+    EXPECT_EQ(window.List().topLevelItemCount(), 0) << "the closed media's results were listed";
+
+    ASSERT_TRUE(Open(pelmora_test::Fixture("still_long.mp4")));
+    frame->ShowOnlineSubtitles();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return searches() == 2; }, 15000)) << "the window did not search";
+    frame->CloseMedia();
+    SetInternetConnectivityProbe(nullptr);
+}
+
+// Guards against reading a video-site playlist on the interface thread (up to 30 s, no way out):
+// the call returns at once with "Reading playlist…" shown, the entries come when the resolver
+// answers, and Cancel ends the reading with nothing added.
+TEST_F(MainFrame, AVideoSitePlaylistIsReadBesideTheWindow)
+{
+    const std::string dir = pelmora_test::MakeTempDir();
+    const std::string go = dir + "/go";
+    std::ofstream(dir + "/yt-dlp") << "#!/bin/sh\nwhile [ ! -e '" << go << "' ]; do sleep 0.02; done\n"
+                                   << R"(echo '{"entries":[{"id":"v1","title":"One"},{"id":"v2","title":"Two"}]}')"
+                                   << "\n";
+    std::filesystem::permissions(dir + "/yt-dlp", std::filesystem::perms::owner_all);
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (dir + ":" + path).c_str(), 1);
+    const QString url = "https://www.youtube.com/playlist?list=PL1";
+    const int before = frame->PlayList().DisplayedCount();
+
+    EXPECT_TRUE(frame->ExpandVideoSitePlaylist(url));
+    ASSERT_NE(frame->PlaylistReadingWindow(), nullptr);
+    EXPECT_TRUE(frame->PlaylistReadingWindow()->isVisible());
+    EXPECT_EQ(frame->PlaylistReadingWindow()->labelText(), "Reading playlist…");
+    EXPECT_EQ(frame->PlayList().DisplayedCount(), before);
+    std::ofstream(go) << "";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->PlayList().DisplayedCount() == before + 2; }, 10000));
+    EXPECT_EQ(frame->PlaylistReadingWindow(), nullptr);
+
+    std::filesystem::remove(go);
+    ASSERT_TRUE(frame->ExpandVideoSitePlaylist(url));
+    ASSERT_NE(frame->PlaylistReadingWindow(), nullptr);
+    QPushButton* cancel = frame->PlaylistReadingWindow()->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    EXPECT_EQ(frame->PlaylistReadingWindow(), nullptr);
+    std::ofstream(go) << "";
+    QTest::qWait(500);
+    EXPECT_EQ(frame->PlayList().DisplayedCount(), before + 2) << "a cancelled reading added entries";
+    setenv("PATH", path.c_str(), 1);
+    std::filesystem::remove_all(dir);
+}

@@ -2,6 +2,8 @@
 // video-site playlist listing.
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -221,6 +223,7 @@ public:
         setenv("PATH", m_oldPath.c_str(), 1);
         std::filesystem::remove_all(m_dir);
     }
+    std::string Dir() const { return m_dir; }
     std::string Args() const
     {
         std::ifstream in(m_dir + "/args");
@@ -259,3 +262,43 @@ TEST(VideoSitePlaylist, FetchRunsTheResolverWithAnArgumentList)
 }
 
 }  // namespace
+
+// Guards against reading a playlist on the user interface thread (up to 30 s, no way out): Start
+// returns at once, the entries come through the event loop, and Cancel stops the resolver unheard.
+TEST(VideoSitePlaylist, TheReaderAnswersThroughTheEventLoopAndCanBeCancelled)
+{
+    if (!QApplication::instance()) new QApplication(g_argc, g_argv);
+    const QString url = "https://www.youtube.com/playlist?list=PL1";
+    // Answers once the test lets it.
+    FakeResolver resolver(
+        R"(while [ ! -e "$0.go" ]; do sleep 0.02; done; echo '{"entries":[{"id":"v1","title":"One"}]}')");
+    const std::string go = resolver.Dir() + "/yt-dlp.go";
+    std::optional<std::vector<VideoSiteEntry>> answer;
+    const auto receive = [&](std::vector<VideoSiteEntry> entries) { answer = std::move(entries); };
+    VideoSitePlaylistReader reader;
+
+    ASSERT_TRUE(reader.Start(url, receive));
+    QTest::qWait(300);  // the loop runs while the resolver waits
+    EXPECT_TRUE(reader.Running());
+    EXPECT_FALSE(answer.has_value());
+    std::ofstream(go) << "";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+    ASSERT_EQ(answer->size(), 1u);
+    EXPECT_EQ(answer->at(0).title, "One");
+
+    answer.reset();
+    std::filesystem::remove(go);
+    ASSERT_TRUE(reader.Start(url, receive));
+    QTest::qWait(200);
+    reader.Cancel();
+    EXPECT_FALSE(reader.Running());
+    std::ofstream(go) << "";
+    QTest::qWait(500);
+    EXPECT_FALSE(answer.has_value()) << "a cancelled reading answered";
+
+    std::filesystem::remove(go);
+    ASSERT_TRUE(reader.Start(url, receive, 300));  // given up after its time, with no entries
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+    EXPECT_TRUE(answer->empty());
+    EXPECT_FALSE(reader.Start("https://example.com/playlist?list=PL1", receive));
+}

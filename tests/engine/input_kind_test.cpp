@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/capture_input.h"
 #include "engine/input_kind.h"
 
 using namespace MediaPlayer;
@@ -39,6 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"video=/dev/video2", InputKind::kCapture, "/dev/video2", "v4l2"},
                       InputCase{"VIDEO=1", InputKind::kCapture, "/dev/video1", "v4l2"},
                       InputCase{"audio=", InputKind::kCapture, "default", "pulse"},
+                      // Regression: the camera and the microphone went to v4l2 as one device name.
+                      InputCase{"video=/dev/video0:audio=alsa_input.usb-Mic-00.analog-stereo", InputKind::kCapture,
+                                "/dev/video0", "v4l2"},
+                      InputCase{"Video=2:AUDIO=default", InputKind::kCapture, "/dev/video2", "v4l2"},
                       InputCase{"desktop", InputKind::kDesktop, ":0.0", "x11grab"},
                       InputCase{"Desktop", InputKind::kDesktop, ":0.0", "x11grab"},
                       InputCase{"DESKTOP", InputKind::kDesktop, ":0.0", "x11grab"},
@@ -48,4 +53,30 @@ TEST(InputKindDesktopTest, UsesTheDisplay)
 {
     setenv("DISPLAY", ":7", 1);
     EXPECT_EQ(ClassifyInput("desktop").address, ":7");
+}
+
+TEST(CaptureInputTest, SplitsACameraAndAMicrophone)
+{
+    struct Case {
+        const char* text;
+        bool pair;
+        const char* picture;
+        const char* sound;
+    };
+    const Case cases[] = {
+        {"video=/dev/video0:audio=default", true, "video=/dev/video0", "audio=default"},
+        {"video=Cam:audio=x:audio=Mic", true, "video=Cam:audio=x", "audio=Mic"},
+        {"VIDEO=1:Audio=", true, "VIDEO=1", "Audio="},
+        {"video=/dev/video0", false, "", ""},
+        {"audio=default", false, "", ""},
+        {"video", false, "", ""},
+        {":audio=x", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        const auto pair = SplitCaptureInput(c.text);
+        ASSERT_EQ(pair.has_value(), c.pair) << c.text;
+        if (!pair) continue;
+        EXPECT_EQ(pair->picture, c.picture) << c.text;
+        EXPECT_EQ(pair->sound, c.sound) << c.text;
+    }
 }

@@ -1,8 +1,14 @@
 // Opening, stream choice, seeking, looping and teardown through the engine's own interface.
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/avutil.h>
+}
 
 #include "engine/pelmora_engine.h"
 #include "engine_harness.h"
@@ -104,6 +110,47 @@ TEST_F(ReadThreadTest, VideoDisabledGivesNoSubtitleEither)
     EXPECT_EQ(h.engine->CurrentTrack(kTrackVideo), -1);
     EXPECT_EQ(h.engine->CurrentTrack(kTrackSubtitle), -1);
     EXPECT_GE(h.engine->CurrentTrack(kTrackAudio), 0);
+}
+
+// Guards against other threads reading the input's stream and program arrays while the read thread
+// adds to them (a programme table that changes mid-file moves those arrays): the information sheet,
+// the menus and the recorder read the copy the read thread publishes. Also run under ThreadSanitizer.
+TEST_F(ReadThreadTest, StreamsAddedMidFileReachTheOverviewWhileOthersReadIt)
+{
+    EngineHarness h(sdl.window);
+    PelmoraOptions options;
+    options.start_time = 10000000;  // the table changes at 12 s
+    // As on a live stream: the end of the input is not looked at for its duration (which would find
+    // the added stream at the open already).
+    options.format_options["skip_estimate_duration_from_pts"] = "1";
+    ASSERT_TRUE(h.Start(Fixture("pmt_change.ts"), options));
+    ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    const std::shared_ptr<const InputOverview> first = h.engine->Overview();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->streams.size(), 1u);
+    EXPECT_EQ(first->programs.size(), 1u);
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> streams{0};
+    // The sheet refreshed over and over on another thread, as the interface does.
+    std::thread reader([&] {
+        while (!stop) {
+            const auto overview = h.engine->Overview();
+            std::size_t listed = 0;
+            for (const ProgramOverview& program : overview->programs) listed += program.stream_indexes.size();
+            for (const StreamOverview& stream : overview->streams) listed += stream.metadata.size() + stream.width;
+            streams = overview->streams.size();
+            (void)listed;
+        }
+    });
+    for (int i = 0; i < 300 && streams < 2; ++i) h.PlayFor(0.05);
+    stop = true;
+    reader.join();
+    const auto last = h.engine->Overview();
+    ASSERT_EQ(last->streams.size(), 2u);
+    EXPECT_EQ(last->streams[1].media_type, AVMEDIA_TYPE_AUDIO);
+    ASSERT_EQ(last->programs.size(), 1u);
+    EXPECT_EQ(last->programs[0].stream_indexes.size(), 2u);
+    EXPECT_EQ(first->streams.size(), 1u);  // a copy handed out earlier stays as it was
 }
 
 // Seeks: the first packet read after the seek lies before the target by at most the keyframe distance

@@ -111,7 +111,8 @@ TEST_P(ContainerTable, RecordsThePlayedStreamsIntoTheChosenContainer)
     const ContainerCase& c = GetParam();
     ASSERT_TRUE(Open(std::string("rec/") + c.fixture));
     Recorder recorder;
-    const bool started = recorder.Start(input.get(), folder, PlayedStreams(input->Context()));
+    const bool started =
+        recorder.Start(input.get(), InputOverview::Of(input->Context()), folder, PlayedStreams(input->Context()));
     if (!c.extension) {
         EXPECT_FALSE(started);
         EXPECT_TRUE(pelmora_test::LogCapture::Contains("Could not find any suitable muxer for recorder!"));
@@ -170,12 +171,12 @@ TEST_F(RecorderTest, StartingAgainClosesTheFirstFileAndNeverOverwrites)
     ASSERT_TRUE(Open("rec/h264_aac.mp4"));
     Recorder recorder;
     const auto played = PlayedStreams(input->Context());
-    ASSERT_TRUE(recorder.Start(input.get(), folder, played));
+    ASSERT_TRUE(recorder.Start(input.get(), InputOverview::Of(input->Context()), folder, played));
     const std::string first = recorder.Path();
     EXPECT_NE(first.find("/plm_News_ 24_7_"), std::string::npos) << first;
     Feed(recorder, 1.5);
     // Within the same second: a name of its own.
-    ASSERT_TRUE(recorder.Start(input.get(), folder, played));
+    ASSERT_TRUE(recorder.Start(input.get(), InputOverview::Of(input->Context()), folder, played));
     const std::string second = recorder.Path();
     EXPECT_NE(second, first);
     Feed(recorder);
@@ -194,7 +195,8 @@ TEST_F(RecorderTest, TimeKeepsRisingAcrossAJumpBack)
 {
     ASSERT_TRUE(Open("rec/h264_aac.mp4"));
     Recorder recorder;
-    ASSERT_TRUE(recorder.Start(input.get(), folder, PlayedStreams(input->Context())));
+    ASSERT_TRUE(
+        recorder.Start(input.get(), InputOverview::Of(input->Context()), folder, PlayedStreams(input->Context())));
     Feed(recorder, 2.0);
     // Loop back to the start, as repeat-one does.
     recorder.Discontinuity();
@@ -213,7 +215,8 @@ TEST_F(RecorderTest, AFolderThatCannotHoldFilesStartsNothing)
     ASSERT_TRUE(Open("rec/audio.mp3"));
     Recorder recorder;
     std::ofstream(folder + "/file") << "x";
-    EXPECT_FALSE(recorder.Start(input.get(), folder + "/file", PlayedStreams(input->Context())));
+    EXPECT_FALSE(recorder.Start(input.get(), InputOverview::Of(input->Context()), folder + "/file",
+                                PlayedStreams(input->Context())));
     EXPECT_FALSE(recorder.Recording());
     EXPECT_TRUE(pelmora_test::LogCapture::Contains("could not open"));
     EXPECT_EQ(FilesIn(folder).size(), 1u);
@@ -223,7 +226,8 @@ TEST_F(RecorderTest, AFullDiskEndsTheRecording)
 {
     ASSERT_TRUE(Open("rec/h264_aac.mp4"));
     Recorder recorder;
-    ASSERT_TRUE(recorder.Start(input.get(), folder, PlayedStreams(input->Context())));
+    ASSERT_TRUE(
+        recorder.Start(input.get(), InputOverview::Of(input->Context()), folder, PlayedStreams(input->Context())));
     // Files of this process may not grow past 20 kB: writes fail as on a full disk. The clip is
     // played over and over, so more than the output's buffer is written.
     std::signal(SIGXFSZ, SIG_IGN);

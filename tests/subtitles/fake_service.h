@@ -1,11 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <spawn.h>
@@ -64,6 +68,25 @@ public:
         std::stringstream text;
         text << file.rdbuf();
         return text.str();
+    }
+
+    // Runs `login` on a worker while the service (started with "--hold-login", the file `release`)
+    // holds the login, runs `whileHeld` meanwhile, then lets the login answer. True when `whileHeld`
+    // ended while the login was still held.
+    bool EndsWhileLoginIsHeld(const std::string& release, const std::function<void()>& login,
+                              const std::function<void()>& whileHeld) const
+    {
+        std::thread worker(login);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Log().find("\"LogIn\"") == std::string::npos && Log().find("/login") == std::string::npos &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        auto call = std::async(std::launch::async, whileHeld);
+        const bool ended = call.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        std::ofstream(release) << "go";
+        call.wait();
+        worker.join();
+        return ended;
     }
 
 private:

@@ -7,6 +7,8 @@
 #include "net/net_log.h"
 #include "subtitles/media_identification.h"
 #include "subtitles/open_subtitles.h"
+#include "subtitles/open_subtitles_rest.h"
+#include "subtitles/provider_registry.h"
 #include "subtitles/password_protection.h"
 #include "subtitles/subtitle_settings.h"
 #include "subtitles/subtitle_unpack.h"
@@ -161,4 +163,100 @@ TEST_F(OpenSubtitlesTest, UploadStopsWhenAlreadyInDatabaseElseFindsTheMovie)
     EXPECT_NE(log.find("\"imdbid\": \"4242\""), std::string::npos) << log;
     EXPECT_NE(log.find("\"subhash\": \"" + Md5Hex(media.data) + "\""), std::string::npos);
     EXPECT_NE(log.find("\"moviefilename\": \"Movie.2020.720p.mkv\""), std::string::npos);
+}
+
+// Guards against a login that is asked again (NoOperation) right after it succeeded, and reported
+// as failed when that one call fails.
+TEST_F(OpenSubtitlesTest, LoginIsTakenFromTheLoginItselfAndCheckedOnlyOnTheNextUse)
+{
+    FakeSubtitleService service({"--mode", "xmlrpc", "--no-operation-fails", "1"});
+    auto provider = Provider(service);
+    const auto count = [&](const std::string& method) {
+        const std::string log = service.Log();
+        const std::string needle = "\"method\": \"" + method + "\"";
+        int n = 0;
+        for (std::size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++n;
+        return n;
+    };
+    struct Step {
+        int logins, checks;
+    };
+    // A login; then a failing check and a new login; then a good check.
+    for (const Step& step : {Step{1, 0}, Step{2, 1}, Step{2, 2}}) {
+        EXPECT_TRUE(provider->EnsureLoggedIn());
+        EXPECT_EQ(provider->LoginState(), kLoggedInAnonymously);
+        EXPECT_EQ(count("LogIn"), step.logins);
+        EXPECT_EQ(count("NoOperation"), step.checks);
+    }
+}
+
+// Guards against a login that holds the session lock over the network: the preferences and the
+// next media's search (user name, password, the stored provider list) then wait for its time-out.
+TEST_F(OpenSubtitlesTest, TheSessionIsReadableWhileALoginWaitsForTheService)
+{
+    for (const char* mode : {"xmlrpc", "rest"}) {
+        SCOPED_TRACE(mode);
+        const std::string release = m_keyDir + "/release-" + mode;
+        FakeSubtitleService service({"--mode", mode, "--hold-login", release});
+        std::shared_ptr<SubtitleProvider> provider;
+        if (std::string(mode) == "rest") {
+            settings.SetString(std::string(kServiceUrlsSection) + "/OpenSubtitles.com", service.Url("/api/v1"));
+            settings.SetString(kSubsRestApiKey, EncryptPassword("test-key").value());
+            provider = std::make_shared<OpenSubtitlesRest>(settings);
+        } else {
+            provider = Provider(service);
+        }
+        provider->SetUserName("alice");
+        provider->SetPassword("s3cret", true);
+        SubtitleProviderRegistry registry(settings);
+        registry.Register(provider);
+        settings.SetString(kSubsSubtitleProviders,
+                           "<|" + provider->Name() + "|alice|" + provider->GetPassword(false) + "|1|1|>");
+        bool loggedIn = false;
+        const bool answered = service.EndsWhileLoginIsHeld(
+            release, [&] { loggedIn = provider->EnsureLoggedIn(); },
+            [&] {
+                EXPECT_EQ(provider->UserName(), "alice");
+                EXPECT_EQ(provider->LoginState(), kNotLoggedIn);
+                registry.Load();
+                provider->SetUserName("alice");
+            });
+        EXPECT_TRUE(answered) << "the session waited for the login";
+        EXPECT_TRUE(loggedIn);
+        EXPECT_EQ(provider->LoginState(), kLoggedInWithUser);
+    }
+}
+
+// Guards against an upload answered with an error status reported as uploaded, and against the
+// IMDb title search that never matched ("Name (year)" has two groups).
+TEST_F(OpenSubtitlesTest, UploadStatusAndTheMovieFoundOnImdbByTitleAndYear)
+{
+    SubtitleInfo media = Media();
+    media.data = "1\n00:00:01,000 --> 00:00:02,000\nhi\n";
+    media.fileName = "Movie.2020.720p";
+    media.format = ".mkv";
+    ASSERT_EQ(media.title, "Movie");
+    ASSERT_EQ(media.year, 2020);
+    struct Case {
+        std::vector<std::string> arguments;
+        int result;
+        const char* imdb;  // the movie the upload names
+    };
+    const Case cases[] = {
+        {{"--upload-status", "401 Unauthorized"}, kSubtitleFailed, "4242"},
+        {{"--upload-status", "500 Server Error"}, kSubtitleFailed, "4242"},
+        {{"--movie-unknown"}, kSubtitleDone, "5003"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        std::vector<std::string> arguments{"--mode", "xmlrpc"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        FakeSubtitleService service(arguments);
+        auto provider = Provider(service);
+        ASSERT_TRUE(provider->EnsureLoggedIn());
+        provider->ComputeHash(media);
+        EXPECT_EQ(provider->Upload(media), c.result);
+        const std::string log = service.Log();
+        EXPECT_NE(log.find("\"idmovieimdb\": \"" + std::string(c.imdb) + "\""), std::string::npos) << log;
+    }
 }

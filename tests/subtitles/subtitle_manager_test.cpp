@@ -1,7 +1,11 @@
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <set>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -10,6 +14,7 @@
 #include "subtitles/fake_service.h"
 #include "subtitles/password_protection.h"
 #include "subtitles/subtitle_manager.h"
+#include "subtitles/subtitle_provider.h"
 #include "subtitles/subtitle_save.h"
 #include "subtitles/subtitle_settings.h"
 
@@ -34,6 +39,7 @@ public:
 
     std::intptr_t Send(Target, int message, std::uintptr_t wParam, std::intptr_t lParam, void* object) override
     {
+        if (message == SubtitleMessages::kSaveSubtitle && beforeSave) beforeSave();
         std::lock_guard lock(m_lock);
         Report report{message, wParam, lParam, {}, ReportingSearch()};
         if (message == SubtitleMessages::kSaveSubtitle) {
@@ -72,6 +78,7 @@ public:
 
     std::vector<std::string> saved;
     std::string notices;
+    std::function<void()> beforeSave;  // set before the first search
 
 private:
     std::mutex m_lock;  // guards everything above
@@ -261,4 +268,118 @@ TEST_F(SubtitleManagerTest, ReportsCarryTheNumberOfTheirSearch)
     EXPECT_EQ(ends[0].search, first);
     EXPECT_EQ(ends[1].search, second);
     for (const Report& r : host.Reports(SubtitleMessages::kSearchReset)) EXPECT_EQ(r.search, 0u);
+}
+
+namespace {
+
+// A provider whose login or download goes the way a test asks.
+class ScriptedProvider : public SubtitleProvider {
+public:
+    enum class Mode { kLoginFails, kThrows, kWaitsForAbort, kSucceeds };
+    ScriptedProvider(const SubtitleSettings& settings, Mode mode) : SubtitleProvider(settings), m_mode(mode) {}
+
+    std::string Name() const override { return "scripted"; }
+    std::string HomeUrl() const override { return {}; }
+    const std::set<std::string>& SupportedLanguages() override { return m_languages; }
+    bool Supports(int) const override { return false; }
+    int Search(SubtitleInfo&, const SubtitleResultSink&) override { return kSubtitleFailed; }
+    int LogIn(const std::string&, const std::string&) override
+    {
+        return m_mode == Mode::kLoginFails ? kSubtitleFailed : 0;
+    }
+    int Download(SubtitleInfo& result) override
+    {
+        if (m_mode == Mode::kThrows) throw std::runtime_error("broken answer");
+        if (m_mode == Mode::kWaitsForAbort) {
+            downloading = true;
+            while (!WorkerAborted()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (afterAbort) afterAbort();  // a transfer that takes its time to end
+            return kSubtitleAborted;
+        }
+        result.data = "1\n00:00:00,000 --> 00:00:01,000\nHi\n";
+        return kSubtitleDone;
+    }
+
+    std::atomic<bool> downloading{false};
+    std::function<void()> afterAbort;
+
+private:
+    Mode m_mode;
+    std::set<std::string> m_languages{"en"};
+};
+
+}  // namespace
+
+// Guards against a chosen download that ends without a report, leaving its row "Downloading".
+TEST_F(SubtitleManagerTest, EveryChosenDownloadEndsWithExactlyOneReport)
+{
+    using Mode = ScriptedProvider::Mode;
+    struct Case {
+        const char* name;
+        Mode mode;
+        bool connected;
+        int failed;  // reports 4030 expected (the rest: 4027)
+    };
+    const Case cases[] = {
+        {"login failure", Mode::kLoginFails, true, 1}, {"exception", Mode::kThrows, true, 1},
+        {"no connection", Mode::kSucceeds, false, 1},  {"abort", Mode::kWaitsForAbort, true, 1},
+        {"success", Mode::kSucceeds, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetInternetConnectivityProbe([&] { return c.connected; });
+        RecordingHost host(dir + "/Subs");
+        {
+            SubtitleManager manager(settings, host);
+            auto provider = std::make_shared<ScriptedProvider>(settings, c.mode);
+            SubtitleInfo result;
+            result.id = SubtitleManager::NextResultId();
+            result.languageCode = "en";
+            result.fileName = "Movie.srt";
+            result.provider = provider;
+            provider->afterAbort = [&] {
+                WaitFor([&] { return manager.RunningTasks() == 0; }, std::chrono::seconds(10));
+            };
+            manager.StartDownload(result);
+            if (c.mode == Mode::kWaitsForAbort) {
+                ASSERT_TRUE(WaitFor([&] { return provider->downloading.load(); }, std::chrono::seconds(10)));
+                manager.AbortTasks(kTaskSearch | kTaskDownload);
+            }
+            ASSERT_TRUE(WaitFor([&] { return manager.RunningTasks() == 0 && manager.RunningThreads() == 0; },
+                                std::chrono::seconds(10)));
+        }
+        const auto failed = host.Reports(SubtitleMessages::kDownloadFailed);
+        const auto done = host.Reports(SubtitleMessages::kDownloadDone);
+        EXPECT_EQ(failed.size(), static_cast<std::size_t>(c.failed));
+        EXPECT_EQ(failed.size() + done.size(), 1u);
+        for (const Report& r : failed) EXPECT_EQ(r.language, "en");
+    }
+}
+
+// Guards against the task reading the done table while a thread of its aborted automatic search is
+// still marking the language it has just saved (a data race; the task then asked to show the window).
+TEST_F(SubtitleManagerTest, AnAbortedAutomaticSearchReadsTheDoneTableAfterItsLastSave)
+{
+    FakeSubtitleService service({"--mode", "xmlrpc", "--languages", "en"});
+    UseService(service);
+    settings.SetString(kLanguagePreferenceSubs, "en");
+    RecordingHost host(dir + "/Subs");
+    std::atomic<bool> saving{false}, aborted{false};
+    host.beforeSave = [&] {
+        saving = true;
+        while (!aborted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the task has woken meanwhile
+    };
+    SubtitleManager manager(settings, host);
+    manager.StartSearch(true, {media, ""});
+    ASSERT_TRUE(WaitFor([&] { return saving.load(); }, std::chrono::seconds(20)));
+    manager.AbortTasks(kTaskSearch | kTaskDownload);
+    aborted = true;
+    ASSERT_TRUE(WaitFor([&] { return manager.RunningTasks() == 0 && manager.RunningThreads() == 0; },
+                        std::chrono::seconds(20)));
+    EXPECT_EQ(host.saved.size(), 1u);
+    const auto ends = host.Reports(SubtitleMessages::kSearchTaskDone);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].wParam, 1u);
+    EXPECT_EQ(ends[0].lParam, 0);  // a subtitle was saved: nothing to show
 }

@@ -9,6 +9,7 @@ import argparse
 import base64
 import gzip
 import json
+import os
 import sys
 import threading
 import time
@@ -30,6 +31,11 @@ p.add_argument("--already-in-db", action="store_true")
 p.add_argument("--fail-download", default="", help="language whose downloads fail")
 p.add_argument("--rate-limit-once", action="store_true")
 p.add_argument("--quota-exhausted", action="store_true")
+p.add_argument("--no-operation-fails", type=int, default=0, help="how many first NoOperation calls fail")
+p.add_argument("--hold-login", default="", help="a login waits until this file exists")
+p.add_argument("--upload-status", default="200 OK", help="status of every UploadSubtitles answer")
+p.add_argument("--movie-unknown", action="store_true",
+               help="the hash checks know no movie: only SearchMoviesOnIMDB finds it")
 p.add_argument("--log", default="")
 args = p.parse_args()
 
@@ -43,6 +49,11 @@ def log(entry):
         return
     with LOCK, open(args.log, "a") as f:
         f.write(json.dumps(entry, default=str) + "\n")
+
+
+def hold_login():
+    while args.hold_login and not os.path.exists(args.hold_login):
+        time.sleep(0.02)
 
 
 def srt(lang):
@@ -60,6 +71,7 @@ def ok(**more):
 class Methods:
     def LogIn(self, user, password, language, agent):
         log({"method": "LogIn", "user": user, "language": language, "agent": agent})
+        hold_login()
         if user == "" or (user == args.user and password == args.password):
             token = "tok-" + (user or "anonymous")
             TOKENS.add(token)
@@ -68,6 +80,11 @@ class Methods:
 
     def NoOperation(self, token):
         log({"method": "NoOperation", "token": token})
+        with LOCK:
+            STATE["no_op_failures"] = STATE.get("no_op_failures", 0) + 1
+            fail = STATE["no_op_failures"] <= args.no_operation_fails
+        if fail:
+            return {"status": "503 Service Unavailable"}
         return ok() if token in TOKENS else {"status": "406 No session"}
 
     def LogOut(self, token):
@@ -113,7 +130,22 @@ class Methods:
 
     def CheckMovieHash(self, token, hashes):
         log({"method": "CheckMovieHash"})
+        if args.movie_unknown:
+            return ok(data={hashes[0]: {"MovieName": "Another Film", "MovieImdbID": "1"}})
         return ok(data={hashes[0]: {"MovieName": args.title, "MovieImdbID": "4242"}})
+
+    def CheckMovieHash2(self, token, hashes):
+        log({"method": "CheckMovieHash2"})
+        if args.movie_unknown:
+            return ok(data=[])
+        return ok(data={hashes[0]: [{"MovieName": args.title, "MovieImdbID": "4343"}]})
+
+    def SearchMoviesOnIMDB(self, token, query):
+        log({"method": "SearchMoviesOnIMDB", "query": query})
+        # Near misses first: another title, the same title of another year.
+        return ok(data=[{"id": "5001", "title": f"{args.title}s (2020)"},
+                        {"id": "5002", "title": f"{args.title} (1999)"},
+                        {"id": "5003", "title": f"{args.title} (2020)"}])
 
     def InsertMovieHash(self, token, movies):
         log({"method": "InsertMovieHash", "movies": movies})
@@ -121,6 +153,8 @@ class Methods:
 
     def UploadSubtitles(self, token, info):
         log({"method": "UploadSubtitles", "info": info})
+        if args.upload_status != "200 OK":
+            return {"status": args.upload_status, "seconds": 0.01}
         return ok(alreadyindb=0, data="http://example.invalid/uploaded")
 
 
@@ -172,6 +206,7 @@ class RestHandler(BaseHTTPRequestHandler):
         if self.headers.get("Api-Key") != args.key:
             return self.reply(401, {"message": "You cannot consume this service"})
         if method == "POST" and url.path == "/api/v1/login":
+            hold_login()
             cred = json.loads(body or "{}")
             if cred.get("username") == args.user and cred.get("password") == args.password:
                 return self.reply(200, {"token": "rest-token", "base_url": f"127.0.0.1:{PORT}",
