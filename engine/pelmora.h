@@ -121,6 +121,21 @@ public:
     virtual void SetAccurateSeek(bool on) = 0;
     virtual void SetSubtitleCharset(bool detect, const std::string& charset) = 0;
     virtual void SetZoom(float zoom) = 0;
+    // A-B loop (seconds as Position() counts them): with both ends set, reaching the end seeks
+    // accurately to the start. An end before the start swaps them; a NaN end keeps only the start
+    // (no looping); a NaN start clears the loop.
+    virtual void SetAbLoop(double start, double end) = 0;
+    virtual double AbLoopStart() const = 0;
+    virtual double AbLoopEnd() const = 0;
+    // Milliseconds the sound comes after the picture (negative: before), within +-10 s.
+    virtual void SetAudioDelay(int64_t delay_ms) = 0;
+    virtual int64_t AudioDelay() const = 0;
+    virtual void SetDeinterlace(DeinterlaceMode mode) = 0;
+    virtual DeinterlaceMode Deinterlace() const = 0;
+    virtual void SetNormalizeVolume(bool on) = 0;
+    virtual bool NormalizeVolume() const = 0;
+    virtual void SetToneMapping(bool on) = 0;
+    virtual bool ToneMapping() const = 0;
     virtual bool RefreshVideo() = 0;
     virtual int RequestRedraw() = 0;
     virtual double Position() const = 0;

@@ -57,11 +57,7 @@ public:
     PelmoraEngine& operator=(const PelmoraEngine&) = delete;
 
     // --- Options and input (between construction and StartMessageLoop) ---
-    void SetOptions(const PelmoraOptions& options) override
-    {
-        m_options = options;
-        m_accurate_seek = options.accurate_seek;
-    }
+    void SetOptions(const PelmoraOptions& options) override;
     const PelmoraOptions& Options() const override { return m_options; }
     void SetInput(const std::string& input) override;
     bool StartMessageLoop(MessageLoop callback) override;
@@ -96,6 +92,19 @@ public:
     void SetAccurateSeek(bool on) override { m_accurate_seek = on; }
     void SetSubtitleCharset(bool detect, const std::string& charset) override;
     void SetZoom(float zoom) override;
+    // ===== Playback features (engine/playback_features.cpp) =====
+    void SetAbLoop(double start, double end) override;
+    double AbLoopStart() const override { return m_ab_loop_start; }
+    double AbLoopEnd() const override { return m_ab_loop_end; }
+    void SetAudioDelay(int64_t delay_ms) override;
+    int64_t AudioDelay() const override { return m_audio_delay_ms; }
+    void SetDeinterlace(DeinterlaceMode mode) override;
+    DeinterlaceMode Deinterlace() const override { return m_deinterlace; }
+    void SetNormalizeVolume(bool on) override;
+    bool NormalizeVolume() const override { return m_normalize_volume; }
+    void SetToneMapping(bool on) override;
+    bool ToneMapping() const override { return m_tone_map; }
+    // ===== end of playback features block =====
     // Posts a message without arguments (the subtitle search's 106).
     void Notify(int what) { m_messages.Post(what); }
     bool RefreshVideo() override;
@@ -210,6 +219,8 @@ private:
     void NoteSeekCommand();
     void CarryOutSeek();
     bool LoopToStart();
+    // playback_features.cpp: the read thread's look at the A-B loop; true when it asked for a seek.
+    bool CheckAbLoop(bool drained);
     // sync.cpp
     void DoTogglePause();
     int WantedSampleCount(int samples, int sample_rate);
@@ -378,6 +389,7 @@ private:
     bool m_seek_was_made = false;
     bool m_loop_seek_failed = false;
     bool m_loop_seek_pending = false;
+    bool m_ab_seek_pending = false;  // the A-B loop's seek, always accurate (read thread)
 
     // Streams.
     std::atomic<int> m_sync_type{0};
@@ -402,6 +414,12 @@ private:
     std::atomic<double> m_brightness{0.0};
     std::atomic<double> m_saturation{1.0};
     std::atomic<int64_t> m_subtitle_delay{0};
+    std::atomic<double> m_ab_loop_start{kNoPosition};
+    std::atomic<double> m_ab_loop_end{kNoPosition};
+    std::atomic<int64_t> m_audio_delay_ms{0};
+    std::atomic<DeinterlaceMode> m_deinterlace{DeinterlaceMode::kAuto};
+    std::atomic<bool> m_normalize_volume{false};
+    std::atomic<bool> m_tone_map{true};
 
     // Video refresh state (shared with the refresh).
     std::atomic<double> m_next_refresh_at{0.0};  // Now() when the timer posts its next request

@@ -235,6 +235,7 @@ int PelmoraEngine::ReadLoop()
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
+        CheckAbLoop(false);
         if (m_state & kStateSeekPending) CarryOutSeek();
         if (m_queue_attachments.exchange(false)) {
             AVStream* video = m_video_stream;
@@ -263,6 +264,7 @@ int PelmoraEngine::ReadLoop()
             }
         }
         if (!m_paused && PlaybackDrained()) {
+            if (CheckAbLoop(true)) continue;
             if (m_options.loop && LoopToStart()) continue;
             if (m_options.end_at_eof) return AVERROR_EOF;
         }

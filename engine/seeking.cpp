@@ -128,7 +128,9 @@ void PelmoraEngine::CarryOutSeek()
         DoTogglePause();
         m_step = true;
     }
-    if (m_accurate_seek) StartAccurateSeek();
+    // The A-B loop starts at its A, not at the key frame before it.
+    if (m_accurate_seek || m_ab_seek_pending) StartAccurateSeek();
+    m_ab_seek_pending = false;
     m_queue_attachments = true;
     m_eof = false;
     m_seek_was_made = true;
