@@ -1,5 +1,6 @@
 #include "playlist/media_library.h"
 
+#include <algorithm>
 #include <cmath>
 #include <strings.h>
 
@@ -68,6 +69,8 @@ void CMediaLibrary::CreateSchema(CppSQLite3DB& db)
     }
     ExecuteSwallowingErrors(db, kSchema[2]);
     ExecuteSwallowingErrors(db, kSchema[3]);
+    // Added later: files written before have no such column (it fails harmlessly when present).
+    ExecuteSwallowingErrors(db, "ALTER TABLE itemTable ADD COLUMN itemAudioDelay INTEGER DEFAULT 0;");
 }
 
 CMediaLibrary::ResumeData CMediaLibrary::Read(const std::string& path, bool continuePlayback, bool rememberTracks)
@@ -87,6 +90,15 @@ CMediaLibrary::ResumeData CMediaLibrary::Read(const std::string& path, bool cont
         if (continuePlayback) data.startTime = ToMicroseconds(query.DoubleColumn(3, 0.0));
     } catch (const CppSQLite3Exception&) {
         // Playback then starts without resume data.
+    }
+    if (rememberTracks) {
+        try {
+            CppSQLite3Statement statement = m_db.Prepare("SELECT itemAudioDelay FROM itemTable WHERE itemPath=?;");
+            statement.Bind(1, std::string_view(path));
+            data.audioDelayMs = std::clamp(statement.Query().IntColumn(0, 0), -10000, 10000);
+        } catch (const CppSQLite3Exception&) {
+            // A file without the column plays with the sound in place.
+        }
     }
     return data;
 }
@@ -142,6 +154,12 @@ bool CMediaLibrary::Write(const std::string& path, bool continuePlayback, bool r
             insert.Bind(next++, state.subtitleIndex);
         }
         insert.Execute();
+        if (rememberTracks) {
+            CppSQLite3Statement delay = m_db.Prepare("UPDATE itemTable SET itemAudioDelay=? WHERE itemPath=?;");
+            delay.Bind(1, static_cast<int>(std::clamp<std::int64_t>(state.audioDelayMs, -10000, 10000)));
+            delay.Bind(2, std::string_view(path));
+            delay.Execute();
+        }
         return EndTransaction(m_db);
     } catch (const CppSQLite3Exception&) {
         EndTransaction(m_db);

@@ -17,6 +17,7 @@ public:
         int audioIndex = -1;
         int subtitleIndex = -1;
         std::int64_t startTime = 0;  // microseconds
+        std::int64_t audioDelayMs = 0;
     };
 
     struct CloseState {
@@ -25,7 +26,8 @@ public:
         bool endedByItself = false;
         int videoIndex = -1;
         int audioIndex = -1;
-        int subtitleIndex = -1;  // -1 as well when an external subtitle file was in use
+        int subtitleIndex = -1;         // -1 as well when an external subtitle file was in use
+        std::int64_t audioDelayMs = 0;  // kept with the tracks
     };
 
     static std::string FileName(const std::string& dataFolder);

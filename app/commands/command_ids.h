@@ -120,6 +120,17 @@ constexpr int kSubtitleDelayDown = 33011;
 constexpr int kSubtitleUp = 32925;
 constexpr int kSubtitleDown = 32926;
 
+// Playback features
+constexpr int kAbLoop = 33100;            // Playback menu, L
+constexpr int kAudioDelayUp = 33101;      // Audio menu, K
+constexpr int kAudioDelayDown = 33102;    // Audio menu, J
+constexpr int kAudioDelayReset = 33103;   // Audio menu
+constexpr int kDeinterlaceCycle = 33104;  // D
+constexpr int kDeinterlaceFirst = 33105;  // Video menu: Auto, On, Off (the setting's values 0..2)
+constexpr int kDeinterlaceLast = 33107;
+constexpr int kNormalizeVolume = 33108;  // Audio menu
+constexpr int kToneMapHdr = 33109;       // Video menu
+
 // Dynamic ranges (the command number carries an index).
 constexpr int kTrackCount = 10000;
 constexpr int kChapterCount = 8000;  // stays below the language numbers

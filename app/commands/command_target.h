@@ -76,6 +76,16 @@ public:
     virtual void SetLoop(bool loop) = 0;
     virtual int RequestRedraw() = 0;
 
+    // A-B loop in seconds as Position() counts them (NaN: not set; a start alone does not loop).
+    virtual void SetAbLoop(double start, double end) = 0;
+    virtual double AbLoopStart() const = 0;
+    virtual double AbLoopEnd() const = 0;
+    virtual void SetAudioDelay(std::int64_t delayMs) = 0;
+    virtual std::int64_t AudioDelay() const = 0;
+    virtual void SetDeinterlace(int mode) = 0;  // 0 auto, 1 on, 2 off
+    virtual void SetNormalizeVolume(bool on) = 0;
+    virtual void SetToneMapping(bool on) = 0;
+
     // Whether this engine has a recorder for its input; the record command is disabled without one.
     virtual bool CanRecord() const = 0;
     virtual bool IsRecording() const = 0;

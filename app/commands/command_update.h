@@ -27,6 +27,7 @@ struct CommandContext {
     int recentCount = 0;
     float speed = 1.0f;
     float zoom = 1.0f;
+    bool abLoop = false;  // both ends of an A-B loop set
 };
 
 // The enable and check rules of the main window's commands.

@@ -175,7 +175,7 @@ void CMainMenu::FillMainMenus(const std::function<QMenu*(const QString&)>& addTo
     AddSpeedPopup(*playback);
     AddDynamic(*playback, T("Programs"), Dynamic::Programs);
     AddDynamic(*playback, T("Chapters"), Dynamic::Chapters);
-    Add(*playback, {kNextChapter, kPreviousChapter, 0, kJumpForward, kJumpBackward, kStepFrame, 0});
+    Add(*playback, {kNextChapter, kPreviousChapter, 0, kJumpForward, kJumpBackward, kStepFrame, kAbLoop, 0});
     AddRange(*AddPopup(*playback, T("After playback")), kAfterPlaybackFirst, kAfterPlaybackLast);
 
     QMenu* video = addTop(Tr(T("&Video")));
@@ -187,12 +187,15 @@ void CMainMenu::FillMainMenus(const std::function<QMenu*(const QString&)>& addTo
     Add(*video, {0, kFullScreen, kAlwaysOnTop, 0});
     Add(*AddPopup(*video, T("Snapshot")), {kSnapshotFrame, kSnapshotWindow, kSnapshotWallpaper});
     Add(*video, {kEffects});
+    AddRange(*AddPopup(*video, T("Deinterlace")), kDeinterlaceFirst, kDeinterlaceLast);
+    Add(*video, {kToneMapHdr});
 
     QMenu* audio = addTop(Tr(T("&Audio")));
     AddDynamic(*audio, T("Audio track"), Dynamic::AudioTracks);
     AddDynamic(*audio, T("Audio device"), Dynamic::AudioDevices);
     Add(*AddPopup(*audio, T("Visualization")), {kVisualNone, kVisualWaves, kVisualSpectrum});
-    Add(*audio, {0, kVolumeUp, kVolumeDown, kMute});
+    Add(*audio,
+        {0, kVolumeUp, kVolumeDown, kMute, 0, kAudioDelayUp, kAudioDelayDown, kAudioDelayReset, kNormalizeVolume});
 
     QMenu* subtitle = addTop(Tr(T("&Subtitle")));
     AddDynamic(*subtitle, T("Subtitle track"), Dynamic::SubtitleTracks);

@@ -1,5 +1,6 @@
 #include "app/commands/pelmora_command_engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 extern "C" {
@@ -242,4 +243,44 @@ bool CPelmoraCommandEngine::StartRecording(const std::string& folder)
 void CPelmoraCommandEngine::StopRecording()
 {
     m_engine->StopRecording();
+}
+
+void CPelmoraCommandEngine::SetAbLoop(double start, double end)
+{
+    m_engine->SetAbLoop(start, end);
+}
+
+double CPelmoraCommandEngine::AbLoopStart() const
+{
+    return m_engine->AbLoopStart();
+}
+
+double CPelmoraCommandEngine::AbLoopEnd() const
+{
+    return m_engine->AbLoopEnd();
+}
+
+void CPelmoraCommandEngine::SetAudioDelay(std::int64_t delayMs)
+{
+    m_engine->SetAudioDelay(delayMs);
+}
+
+std::int64_t CPelmoraCommandEngine::AudioDelay() const
+{
+    return m_engine->AudioDelay();
+}
+
+void CPelmoraCommandEngine::SetDeinterlace(int mode)
+{
+    m_engine->SetDeinterlace(static_cast<MediaPlayer::DeinterlaceMode>(std::clamp(mode, 0, 2)));
+}
+
+void CPelmoraCommandEngine::SetNormalizeVolume(bool on)
+{
+    m_engine->SetNormalizeVolume(on);
+}
+
+void CPelmoraCommandEngine::SetToneMapping(bool on)
+{
+    m_engine->SetToneMapping(on);
 }

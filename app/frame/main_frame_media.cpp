@@ -136,6 +136,7 @@ void CMainFrame::ApplyResumeData(MediaPlayer::Pelmora& engine, int videoStream, 
             options.wanted_video = data.videoIndex;
             options.wanted_audio = data.audioIndex;
             options.wanted_subtitle = data.subtitleIndex;
+            options.audio_delay_ms = data.audioDelayMs;
         }
         if (resume && data.startTime > 0) {
             options.start_time = data.startTime;
@@ -197,6 +198,7 @@ CMediaLibrary::CloseState CMainFrame::ResumeState(MediaPlayer::Pelmora& engine)
     state.position = engine.Position();
     state.videoIndex = engine.VideoStreamIndex();
     state.audioIndex = engine.AudioStreamIndex();
+    state.audioDelayMs = engine.AudioDelay();
     const int subtitlePosition = engine.CurrentTrack(MediaPlayer::kTrackSubtitle);
     MediaPlayer::CStreamList subtitle;
     if (subtitlePosition >= 0 && engine.Tracks().Get(subtitlePosition, &subtitle) && subtitle.file_path.empty())
