@@ -135,7 +135,7 @@ public:
     {
         if (!std::isnan(end) && end < start) std::swap(start, end);
         abStart = start;
-        abEnd = std::isnan(start) ? NAN : end;
+        abEnd = std::isnan(start) || end == start ? NAN : end;
     }
     double AbLoopStart() const override { return abStart; }
     double AbLoopEnd() const override { return abEnd; }

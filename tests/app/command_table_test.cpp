@@ -321,6 +321,7 @@ TEST(CommandUpdate, SpecialCases)
     EXPECT_FALSE(update.StateOf(32969).enabled);
 
     // A-B loop: checked only once both ends are set.
+    target.engine = &engine;
     engine.SetAbLoop(5.0, NAN);
     EXPECT_FALSE(update.StateOf(CommandId::kAbLoop).checked);
     engine.SetAbLoop(5.0, 9.0);
