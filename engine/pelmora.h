@@ -194,6 +194,10 @@ public:
     // On message 106, on the user-interface thread: appends the files the search found to the track
     // list and opens the one it chose. True when a file was opened.
     virtual bool ApplySubtitleSearch() = 0;
+    // A second text subtitle track shown at the top of the picture with the primary's style, delay
+    // and seeks; -1 for none. Returns 0 or a negative FFmpeg error (the secondary is then none).
+    virtual int SetSecondarySubtitle(int position) = 0;
+    virtual int SecondarySubtitle() const = 0;
     // Text subtitles for a picture: renders the time (ms) for the window and picture sizes into the
     // subtitle texture; true when that texture is to be drawn. Set by the subtitle decoder's owner.
     using TextSubtitlePainter = std::function<bool(SDL::SDLRenderer&, SDL::SDLTexture&, int64_t, int, int, int, int)>;

@@ -35,6 +35,7 @@
 #include "media/sdl_texture.h"
 #include "media/subtitle_style.h"
 
+struct AVCodecContext;
 struct AVDictionary;
 struct AVFrame;
 struct AVInputFormat;
@@ -175,6 +176,9 @@ public:
     // On message 106, on the user-interface thread: appends the files the search found to the track
     // list and opens the one it chose. True when a file was opened.
     bool ApplySubtitleSearch() override;
+    // engine/secondary_subtitle.cpp
+    int SetSecondarySubtitle(int position) override;
+    int SecondarySubtitle() const override { return m_secondary_position; }
     // ===== end of subtitles block =====
 
     // ===== Recording and snapshots (engine/recording.cpp, engine/snapshot_picture.cpp) =====
@@ -242,6 +246,12 @@ private:
     void FillAudio(uint8_t* stream, int length);
     void MixInto(uint8_t* stream, const uint8_t* data, int k);
     void UpdateSampleRing(const uint8_t* data, int n);
+    // secondary_subtitle.cpp: packets of a secondary stream of the main input (read thread), the
+    // seek flush, closing, and drawing it at the top (user-interface thread).
+    void DecodeSecondaryPacket(const AVPacket* packet);
+    void FlushSecondarySubtitle();
+    void CloseSecondarySubtitle();
+    void DrawSecondarySubtitle(const FFFrame& picture, const LogicalViewport& viewport);
     // visualisation.cpp
     int VisualisationStart(int data_used, int channels);
     void EndSpectrum();
@@ -294,6 +304,7 @@ private:
     int m_idle_width = 0;
     int m_idle_height = 0;
     SDL::SDLTexture m_idle_texture{SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND};
+    SDL::SDLTexture m_secondary_texture{SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND};
 
 public:
     // ===== end of video refresh block =====
@@ -341,6 +352,18 @@ private:
     std::mutex m_search_mutex;
     SubtitleSearchResult m_search_result;
     bool m_search_result_ready = false;
+    // The secondary subtitle: a whole file loaded into its libass track, or a stream of the main
+    // input decoded as the read thread reads it (index >= 0).
+    struct CodecContextFree {
+        void operator()(AVCodecContext* context) const;
+    };
+    // guards m_secondary_decoder: opened and closed on the user-interface thread, fed on the read thread
+    std::mutex m_secondary_mutex;
+    std::unique_ptr<AVCodecContext, CodecContextFree> m_secondary_decoder;
+    AssContext m_secondary_ass;
+    std::atomic<int> m_secondary_position{-1};
+    std::atomic<int> m_secondary_stream_index{-1};
+    std::atomic<double> m_secondary_origin{0.0};  // as m_subtitle_file_origin, for the secondary
     // guards m_subtitle_style, set by commands and read where subtitle streams open
     mutable std::mutex m_subtitle_style_mutex;
     SubtitleStyle m_subtitle_style;

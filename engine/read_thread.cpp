@@ -207,8 +207,12 @@ int PelmoraEngine::ReadOnePacket(AVPacket* packet)
         if (m_recorder.Recording()) m_recorder.WritePacket(packet);
         m_video_decoder.Packets().Put(packet);
     } else if (index == m_subtitle_stream_index && !m_external_subtitle) {
+        if (index == m_secondary_stream_index) DecodeSecondaryPacket(packet);
         note_queued(kTrackSubtitle);
         m_subtitle_decoder.Packets().Put(packet);
+    } else if (index == m_secondary_stream_index) {
+        DecodeSecondaryPacket(packet);
+        av_packet_unref(packet);
     } else {
         av_packet_unref(packet);
     }

@@ -113,6 +113,7 @@ void PelmoraEngine::CarryOutSeek()
         }
         if (m_audio_stream) m_audio_decoder.FlushForSeek();
         if (m_subtitle_stream) m_subtitle_decoder.FlushForSeek();
+        FlushSecondarySubtitle();
         if (m_video_stream) m_video_decoder.FlushForSeek();
         m_recorder.Discontinuity();
         double target =
