@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -288,6 +289,65 @@ TEST_F(PlaybackFeaturesTest, NormalizeRaisesTheQuietPartWithoutClipping)
     EXPECT_GT(levelled.loud_peak, 0.7);
     EXPECT_LT(levelled.loud_peak, 0.97);
     EXPECT_EQ(levelled.clipped, 0);
+}
+
+// --- Secondary subtitle ---
+
+// Bright pixels (text on the black fixture) in the top and bottom thirds of the picture on screen.
+std::pair<int, int> TextAtTopAndBottom(Pelmora* engine)
+{
+    AVFrame* picture = engine->GetPictureWithSubtitles();
+    if (!picture) return {-1, -1};
+    const Planes p = ToPlanes(picture);
+    av_frame_free(&picture);
+    int top = 0, bottom = 0;
+    for (int row = 0; row < p.height; ++row)
+        for (int x = 0; x < p.width; ++x) {
+            if (p.Y(x, row) < 128) continue;
+            if (row < p.height / 3) ++top;
+            if (row >= p.height * 2 / 3) ++bottom;
+        }
+    return {top, bottom};
+}
+
+// The primary at the bottom and the secondary at the top in one picture, also after a seek; none
+// at the top before the secondary is chosen and after it is set to none.
+TEST_F(PlaybackFeaturesTest, SecondarySubtitleShowsAtTheTopWithThePrimary)
+{
+    EngineHarness h(sdl.window);
+    PelmoraOptions options;
+    options.wanted_subtitle = 1;
+    ASSERT_TRUE(h.Start(Fixture("two_subtitles.mkv"), options));
+    ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    h.PlayFor(0.4);
+    auto [top, bottom] = TextAtTopAndBottom(h.engine.get());
+    EXPECT_EQ(top, 0);
+    EXPECT_GT(bottom, 50);
+
+    int second = -1;
+    for (int p = 0; p < h.engine->Tracks().Size(); ++p) {
+        CStreamList entry;
+        if (h.engine->Tracks().Get(p, &entry) && entry.media_type == kTrackSubtitle && entry.stream_index == 2)
+            second = p;
+    }
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(h.engine->SetSecondarySubtitle(second), 0);
+    EXPECT_EQ(h.engine->SecondarySubtitle(), second);
+    h.PlayFor(0.6);
+    std::tie(top, bottom) = TextAtTopAndBottom(h.engine.get());
+    EXPECT_GT(top, 50);
+    EXPECT_GT(bottom, 50);
+
+    h.engine->SeekTo(2000000);
+    h.PlayFor(0.8);
+    std::tie(top, bottom) = TextAtTopAndBottom(h.engine.get());
+    EXPECT_GT(top, 50) << "after a seek";
+    EXPECT_GT(bottom, 50) << "after a seek";
+
+    ASSERT_EQ(h.engine->SetSecondarySubtitle(-1), 0);
+    h.PlayFor(0.2);
+    std::tie(top, bottom) = TextAtTopAndBottom(h.engine.get());
+    EXPECT_EQ(top, 0);
 }
 
 // --- Tone-mapping ---
