@@ -102,6 +102,10 @@ void CCommandHandlers::Execute(int id)
     if (IsAudioDevice(id)) return ChooseAudioDevice(id - kAudioDeviceBase);
     if (IsLanguage(id)) return ChooseLanguage(id - kLanguageBase);
     if (IsRecentFile(id)) return OpenRecentFile(id - kRecentFileFirst);
+    if (IsSecondarySubtitle(id) || id == kSecondarySubtitleNone) {
+        if (engine) engine->SetSecondarySubtitle(id == kSecondarySubtitleNone ? -1 : id - kSecondarySubtitleBase);
+        return;
+    }
     if (id >= kSpeedFirst && id <= kSpeedLast) {
         if (engine) SetSpeed(SpeedValueOf(id));
         return;

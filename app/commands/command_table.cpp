@@ -161,6 +161,7 @@ constexpr CommandInfo kCommands[] = {
     {kDeinterlaceLast, T("Off"), kNoKey, kRadio, kGroupDeinterlace},
     {kNormalizeVolume, T("Normalize volume"), kNoKey, kCheck},
     {kToneMapHdr, T("Tone-map HDR"), kNoKey, kCheck},
+    {kSecondarySubtitleNone, T("None"), kNoKey, kCheck},
     {kOpenFile, T("&Open file...\tCtrl+O"), Ctrl(Qt::Key_O)},
     {kAbout, T("&About Pelmora..."), kNoKey},
     {kExit, T("E&xit"), kNoKey},

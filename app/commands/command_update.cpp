@@ -38,6 +38,7 @@ CommandContext CCommandUpdate::Gather() const
     context.open = engine->IsOpen();
     context.attachedPicture = engine->HasAttachedPicture();
     context.canRecord = engine->CanRecord();
+    context.secondarySubtitle = engine->SecondarySubtitle();
     context.abLoop = !std::isnan(engine->AbLoopStart()) && !std::isnan(engine->AbLoopEnd());
     const auto tracks = engine->Tracks();
     for (const CommandTrack& track : tracks) {
@@ -149,6 +150,9 @@ CommandState CCommandUpdate::StateOf(const CommandContext& c, int id) const
             break;
         case kNormalizeVolume:
             state.checked = settings.NormalizeVolume != 0;
+            break;
+        case kSecondarySubtitleNone:
+            state.checked = !c.hasEngine || c.secondarySubtitle < 0;
             break;
         case kToneMapHdr:
             state.checked = settings.ToneMapHDR != 0;

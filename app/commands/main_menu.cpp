@@ -199,6 +199,7 @@ void CMainMenu::FillMainMenus(const std::function<QMenu*(const QString&)>& addTo
 
     QMenu* subtitle = addTop(Tr(T("&Subtitle")));
     AddDynamic(*subtitle, T("Subtitle track"), Dynamic::SubtitleTracks);
+    AddDynamic(*subtitle, T("Secondary subtitle"), Dynamic::SecondarySubtitles);
     Add(*subtitle, {kAddSubtitleFile, 0, kSubtitlesOnline, kUploadSubtitle});
 
     QMenu* tools = addTop(Tr(T("&Tools")));
@@ -265,6 +266,19 @@ void CMainMenu::Fill(const DynamicPopup& popup)
                 if (tracks[position].mediaType == type)
                     AddDynamicItem(menu, kTrackBase + position, QString::fromStdString(tracks[position].name), true,
                                    position == current);
+            }
+            break;
+        }
+        case Dynamic::SecondarySubtitles: {
+            menu.addAction(Action(kSecondarySubtitleNone));
+            if (!engine) break;
+            const auto tracks = engine->Tracks();
+            const int current = engine->SecondarySubtitle();
+            for (int position = 0; position < static_cast<int>(tracks.size()) && position < kSecondarySubtitleCount;
+                 ++position) {
+                if (tracks[position].mediaType == 3 && tracks[position].textSubtitle)
+                    AddDynamicItem(menu, kSecondarySubtitleBase + position,
+                                   QString::fromStdString(tracks[position].name), true, position == current);
             }
             break;
         }

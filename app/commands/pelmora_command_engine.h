@@ -57,6 +57,8 @@ public:
     void SetDeinterlace(int mode) override;
     void SetNormalizeVolume(bool on) override;
     void SetToneMapping(bool on) override;
+    int SetSecondarySubtitle(int position) override;
+    int SecondarySubtitle() const override;
     bool CanRecord() const override;
     bool IsRecording() const override;
     bool StartRecording(const std::string& folder) override;

@@ -144,6 +144,13 @@ public:
     void SetDeinterlace(int m) override { deinterlace = m; }
     void SetNormalizeVolume(bool on) override { normalize = on; }
     void SetToneMapping(bool on) override { toneMap = on; }
+    int secondary = -1;
+    int SetSecondarySubtitle(int position) override
+    {
+        secondary = position;
+        return 0;
+    }
+    int SecondarySubtitle() const override { return secondary; }
     bool CanRecord() const override { return canRecord; }
     bool IsRecording() const override { return recording; }
     bool StartRecording(const std::string&) override

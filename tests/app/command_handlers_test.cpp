@@ -278,7 +278,7 @@ TEST_F(CommandHandlers, AbLoopKeySteps)
     EXPECT_TRUE(std::isnan(engine.abEnd));
 }
 
-TEST_F(CommandHandlers, AudioDelayDeinterlaceNormalizeAndToneMap)
+TEST_F(CommandHandlers, AudioDelayDeinterlaceNormalizeToneMapAndSecondarySubtitle)
 {
     target.settings.AudioDelayStep = 150;
     handlers.Execute(kAudioDelayUp);
@@ -314,6 +314,11 @@ TEST_F(CommandHandlers, AudioDelayDeinterlaceNormalizeAndToneMap)
     EXPECT_EQ(target.osd.back(), "Normalize volume: on");
     handlers.Execute(kNormalizeVolume);
     EXPECT_EQ(target.osd.back(), "Normalize volume: off");
+    handlers.Execute(kSecondarySubtitleBase + 4);
+    EXPECT_EQ(engine.secondary, 4);
+    handlers.Execute(kSecondarySubtitleNone);
+    EXPECT_EQ(engine.secondary, -1);
+
     handlers.Execute(kToneMapHdr);
     EXPECT_FALSE(engine.toneMap);
     EXPECT_EQ(target.settings.ToneMapHDR, 0);

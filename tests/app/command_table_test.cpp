@@ -126,6 +126,7 @@ const Expected kExpected[] = {
     {33107, "Off", ""},
     {33108, "Normalize volume", ""},
     {33109, "Tone-map HDR", ""},
+    {33110, "None", ""},
     // Accelerators without a menu item (only the key is fixed).
     {32876, nullptr, "Esc"},
     {32905, nullptr, "Ctrl+W"},

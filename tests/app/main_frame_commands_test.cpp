@@ -374,6 +374,25 @@ TEST_F(FrameCommands, PlaybackFeaturesByKeyAndMenuAreKept)
     EXPECT_TRUE(std::isnan(Engine().AbLoopStart())) << "the loop ends with the media";
 }
 
+// The Subtitle menu's secondary popup lists the text tracks; choosing one shows it, None hides it.
+TEST_F(FrameCommands, SecondarySubtitleMenu)
+{
+    frame->OpenMedia(QString::fromStdString(pelmora_test::Fixture("two_subtitles.mkv")), -1, -1, -1, 0, -1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Playing(); }, 15000));
+    Menu().RebuildDynamic();
+    const auto items = Menu().DynamicItems(CMainMenu::Dynamic::SecondarySubtitles);
+    ASSERT_EQ(items.size(), 2u);
+    items[1]->trigger();
+    const int position = items[1]->data().toInt() - kSecondarySubtitleBase;
+    EXPECT_EQ(Engine().SecondarySubtitle(), position);
+    Menu().RebuildDynamic();
+    Menu().RefreshAll();
+    EXPECT_TRUE(Menu().DynamicItems(CMainMenu::Dynamic::SecondarySubtitles)[1]->isChecked());
+    EXPECT_FALSE(Action(kSecondarySubtitleNone).isChecked());
+    Action(kSecondarySubtitleNone).trigger();
+    EXPECT_EQ(Engine().SecondarySubtitle(), -1);
+}
+
 TEST_F(FrameCommands, MediaInformationNamesTheHdrTransfer)
 {
     frame->OpenMedia(QString::fromStdString(pelmora_test::Fixture("hdr_pq.mkv")), -1, -1, -1, 0, -1);

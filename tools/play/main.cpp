@@ -44,6 +44,7 @@ struct Arguments {
     MediaPlayer::DeinterlaceMode deinterlace = MediaPlayer::DeinterlaceMode::kAuto;
     bool normalize = false;
     bool tone_map = true;
+    int secondary_sub = -1;  // n-th subtitle track shown at the top
     struct TimedAction {
         double at = 0;
         std::string action;
@@ -62,7 +63,7 @@ int Usage()
             "[--sub FILE] [--sub-size N] [--sub-delay MS] [--sub-stream N] [--no-subs]\n"
             "       [--at SECONDS:sub-off|sub=N|sub-delay=MS|pause|mark|quit]... [--format-option KEY=VALUE]...\n"
             "       [--size WxH] [--no-display] [--ab-loop A:B] [--audio-delay MS] [--deinterlace auto|on|off]\n"
-            "       [--normalize] [--tonemap on|off] FILE-OR-URL\n");
+            "       [--normalize] [--tonemap on|off] [--secondary-sub N] FILE-OR-URL\n");
     return 2;
 }
 
@@ -162,6 +163,11 @@ bool Parse(int argc, char** argv, Arguments* a)
                 a->deinterlace = MediaPlayer::DeinterlaceMode::kOff;
             else
                 return false;
+        } else if (arg == "--secondary-sub") {
+            const char* v = value();
+            double n = 0;
+            if (!v || !ParseNumber(v, &n) || n < 0) return false;
+            a->secondary_sub = static_cast<int>(n);
         } else if (arg == "--normalize") {
             a->normalize = true;
         } else if (arg == "--tonemap") {
@@ -176,6 +182,18 @@ bool Parse(int argc, char** argv, Arguments* a)
         }
     }
     return !a->input.empty();
+}
+
+// The n-th subtitle track of the list as the secondary subtitle.
+bool ShowSecondarySubtitle(MediaPlayer::Pelmora* engine, int n)
+{
+    const MediaPlayer::TrackList& tracks = engine->Tracks();
+    for (int position = 0, seen = 0; position < tracks.Size(); ++position) {
+        MediaPlayer::CStreamList entry;
+        if (!tracks.Get(position, &entry) || entry.media_type != MediaPlayer::kTrackSubtitle) continue;
+        if (seen++ == n) return engine->SetSecondarySubtitle(position) >= 0;
+    }
+    return false;
 }
 
 // Message loop: forwards engine messages to the main thread as SDL events, like the main window does.
@@ -376,6 +394,9 @@ int main(int argc, char** argv)
                     case MediaPlayer::kMsgPlaying:
                         if (!args.sub_file.empty() && engine->OpenExternalSubtitle(args.sub_file, -1, -1) < 0)
                             fprintf(stderr, "pelmora-play: cannot open the subtitle file %s\n", args.sub_file.c_str());
+                        if (args.secondary_sub >= 0 && !ShowSecondarySubtitle(engine.get(), args.secondary_sub))
+                            fprintf(stderr, "pelmora-play: no text subtitle track %d for the secondary subtitle\n",
+                                    args.secondary_sub);
                         break;
                     case MediaPlayer::kMsgSubtitlesFound:
                         engine->ApplySubtitleSearch();
