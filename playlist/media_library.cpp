@@ -71,6 +71,7 @@ void CMediaLibrary::CreateSchema(CppSQLite3DB& db)
     ExecuteSwallowingErrors(db, kSchema[3]);
     // Added later: files written before have no such column (it fails harmlessly when present).
     ExecuteSwallowingErrors(db, "ALTER TABLE itemTable ADD COLUMN itemAudioDelay INTEGER DEFAULT 0;");
+    ExecuteSwallowingErrors(db, "ALTER TABLE itemTable ADD COLUMN itemSecondarySubtitleIndex INTEGER DEFAULT -1;");
 }
 
 CMediaLibrary::ResumeData CMediaLibrary::Read(const std::string& path, bool continuePlayback, bool rememberTracks)
@@ -93,9 +94,12 @@ CMediaLibrary::ResumeData CMediaLibrary::Read(const std::string& path, bool cont
     }
     if (rememberTracks) {
         try {
-            CppSQLite3Statement statement = m_db.Prepare("SELECT itemAudioDelay FROM itemTable WHERE itemPath=?;");
+            CppSQLite3Statement statement =
+                m_db.Prepare("SELECT itemAudioDelay,itemSecondarySubtitleIndex FROM itemTable WHERE itemPath=?;");
             statement.Bind(1, std::string_view(path));
-            data.audioDelayMs = std::clamp(statement.Query().IntColumn(0, 0), -10000, 10000);
+            CppSQLite3Query query = statement.Query();
+            data.audioDelayMs = std::clamp(query.IntColumn(0, 0), -10000, 10000);
+            data.secondarySubtitleIndex = query.IntColumn(1, -1);
         } catch (const CppSQLite3Exception&) {
             // A file without the column plays with the sound in place.
         }
@@ -155,10 +159,12 @@ bool CMediaLibrary::Write(const std::string& path, bool continuePlayback, bool r
         }
         insert.Execute();
         if (rememberTracks) {
-            CppSQLite3Statement delay = m_db.Prepare("UPDATE itemTable SET itemAudioDelay=? WHERE itemPath=?;");
-            delay.Bind(1, static_cast<int>(std::clamp<std::int64_t>(state.audioDelayMs, -10000, 10000)));
-            delay.Bind(2, std::string_view(path));
-            delay.Execute();
+            CppSQLite3Statement more =
+                m_db.Prepare("UPDATE itemTable SET itemAudioDelay=?,itemSecondarySubtitleIndex=? WHERE itemPath=?;");
+            more.Bind(1, static_cast<int>(std::clamp<std::int64_t>(state.audioDelayMs, -10000, 10000)));
+            more.Bind(2, state.secondarySubtitleIndex);
+            more.Bind(3, std::string_view(path));
+            more.Execute();
         }
         return EndTransaction(m_db);
     } catch (const CppSQLite3Exception&) {

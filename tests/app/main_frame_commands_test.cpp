@@ -389,6 +389,13 @@ TEST_F(FrameCommands, SecondarySubtitleMenu)
     Menu().RefreshAll();
     EXPECT_TRUE(Menu().DynamicItems(CMainMenu::Dynamic::SecondarySubtitles)[1]->isChecked());
     EXPECT_FALSE(Action(kSecondarySubtitleNone).isChecked());
+
+    // Kept with the file's tracks: it comes back when the file opens again.
+    Settings().RememberLastSelTracks = 1;
+    frame->CloseMedia(false);
+    frame->OpenMedia(QString::fromStdString(pelmora_test::Fixture("two_subtitles.mkv")), -1, -1, -1, 0, -1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Playing(); }, 15000));
+    EXPECT_EQ(Engine().SecondarySubtitle(), position);
     Action(kSecondarySubtitleNone).trigger();
     EXPECT_EQ(Engine().SecondarySubtitle(), -1);
 }

@@ -142,9 +142,9 @@ TEST_F(MediaLibraryTest, SettingsDecideWhatIsWrittenAndRead)
     }
 }
 
-// The audio delay lives with the tracks: a database of an earlier run gains its column, the delay
+// The audio delay and the secondary subtitle live with the tracks: a database of an earlier run gains its column, the delay
 // comes back with the tracks, and a write without tracks drops it as it drops them.
-TEST_F(MediaLibraryTest, AudioDelayIsKeptWithTheTracks)
+TEST_F(MediaLibraryTest, AudioDelayAndSecondarySubtitleAreKeptWithTheTracks)
 {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open16(CppSQLite3Utf16(m_path).c_str(), &raw), SQLITE_OK);
@@ -161,10 +161,13 @@ TEST_F(MediaLibraryTest, AudioDelayIsKeptWithTheTracks)
     CMediaLibrary library;
     library.Open(m_path);
     EXPECT_EQ(library.Read("/old/film.mp4", true, true).audioDelayMs, 0);
+    EXPECT_EQ(library.Read("/old/film.mp4", true, true).secondarySubtitleIndex, -1);
     State state = Closed(20.0, 3, 4);
     state.audioDelayMs = -300;
+    state.secondarySubtitleIndex = 5;
     ASSERT_TRUE(library.Write("/old/film.mp4", true, true, state));
     EXPECT_EQ(library.Read("/old/film.mp4", true, true).audioDelayMs, -300);
+    EXPECT_EQ(library.Read("/old/film.mp4", true, true).secondarySubtitleIndex, 5);
     EXPECT_EQ(library.Read("/old/film.mp4", true, false).audioDelayMs, 0);
     state.audioDelayMs = 99999;  // kept within 10 s
     ASSERT_TRUE(library.Write("/old/film.mp4", false, true, state));
