@@ -53,7 +53,8 @@ bool PelmoraEngine::CheckAbLoop(bool drained)
     av_log(nullptr, AV_LOG_VERBOSE, "A-B loop: back to %.3f s\n", start);
     m_ab_seek_pending = true;
     SeekTo(static_cast<int64_t>(start * 1000000.0));
-    return (m_state & kStateSeekPending) != 0;
+    m_ab_seek_pending = (m_state & kStateSeekPending) != 0;
+    return m_ab_seek_pending;
 }
 
 void PelmoraEngine::SetAudioDelay(int64_t delay_ms)
