@@ -131,6 +131,36 @@ TEST_F(PlaybackFeaturesTest, AbLoopPastTheEndReturnsAtTheEnd)
     EXPECT_TRUE(std::isnan(position) || (position >= 2.9 && position < 4.1)) << position;
 }
 
+// Paused, a seek past B lands on A (the loop's seek shows one picture and stays paused); at
+// double speed the loop holds too.
+TEST_F(PlaybackFeaturesTest, AbLoopHoldsWhilePausedAndAtAnotherSpeed)
+{
+    EngineHarness h(sdl.window);
+    PelmoraOptions options;
+    options.ab_loop_start = 1.2;
+    options.ab_loop_end = 2.2;
+    ASSERT_TRUE(h.Start(Fixture("small.mp4"), options));
+    ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    h.PlayFor(0.3);
+    h.engine->TogglePause();
+    h.engine->SeekTo(3000000);
+    h.PlayFor(1.0);
+    EXPECT_TRUE(h.engine->Paused());
+    EXPECT_NEAR(h.engine->VideoClock().Value(), 1.2, 0.05);
+
+    h.engine->SetSpeed(2.0f);
+    h.engine->TogglePause();
+    double highest = 0;
+    for (int i = 0; i < 20; ++i) {
+        h.PlayFor(0.1);
+        const double position = h.engine->Position();
+        if (!std::isnan(position)) highest = std::max(highest, position);
+    }
+    EXPECT_GT(highest, 1.8);
+    EXPECT_LT(highest, 2.2 + 0.45);
+    EXPECT_FALSE(h.Saw(kMsgEnded));
+}
+
 // --- Audio delay ---
 
 // Where the pictures stand against the sound handed to the device, after a second of playing.
