@@ -129,6 +129,22 @@ protected:
         ADD_FAILURE() << "no menu item for track " << position;
     }
 
+    // Bright (text) pixels on screen in the top or bottom third of the view.
+    int BrightPixels(bool top)
+    {
+        CPelmoraView& view = frame->View();
+        const QPoint origin = view.mapToGlobal(QPoint(0, 0));
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const int first = origin.y() + (top ? 0 : view.height() * 2 / 3);
+        int count = 0;
+        for (int y = first; y < first + view.height() / 3; ++y)
+            for (int x = origin.x(); x < origin.x() + view.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() + c.green() + c.blue() > 600) ++count;
+            }
+        return count;
+    }
+
     // Width of the picture on screen: the non-black run along the view's middle row.
     int PictureWidth()
     {
@@ -379,15 +395,31 @@ TEST_F(FrameCommands, SecondarySubtitleMenu)
 {
     frame->OpenMedia(QString::fromStdString(pelmora_test::Fixture("two_subtitles.mkv")), -1, -1, -1, 0, -1);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Playing(); }, 15000));
-    Menu().RebuildDynamic();
-    const auto items = Menu().DynamicItems(CMainMenu::Dynamic::SecondarySubtitles);
-    ASSERT_EQ(items.size(), 2u);
-    items[1]->trigger();
-    const int position = items[1]->data().toInt() - kSecondarySubtitleBase;
+    // The input's second subtitle stream (files found beside it may be listed too).
+    int position = -1;
+    for (int p = 0; p < Engine().Tracks().Size(); ++p) {
+        MediaPlayer::CStreamList entry;
+        if (Engine().Tracks().Get(p, &entry) && entry.file_path.empty() && entry.stream_index == 2) position = p;
+    }
+    ASSERT_GE(position, 0);
+    auto item = [this](int id) -> QAction* {
+        Menu().RebuildDynamic();
+        Menu().RefreshAll();
+        for (QAction* action : Menu().DynamicItems(CMainMenu::Dynamic::SecondarySubtitles))
+            if (action->data().toInt() == id) return action;
+        return nullptr;
+    };
+    ASSERT_NE(item(kSecondarySubtitleBase + position), nullptr);
+    ASSERT_NE(item(kSecondarySubtitleBase + position - 1), nullptr) << "the first stream is listed too";
+    frame->View().OSD().Enable(false);  // the file name it shows would sit where the secondary goes
+    frame->View().OSD().Hide();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return BrightPixels(false) > 50; }, 5000)) << "the primary at the bottom";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return BrightPixels(true) == 0; }, 3000)) << "nothing at the top yet";
+    item(kSecondarySubtitleBase + position)->trigger();
     EXPECT_EQ(Engine().SecondarySubtitle(), position);
-    Menu().RebuildDynamic();
-    Menu().RefreshAll();
-    EXPECT_TRUE(Menu().DynamicItems(CMainMenu::Dynamic::SecondarySubtitles)[1]->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return BrightPixels(true) > 50; }, 5000)) << "the secondary at the top";
+    EXPECT_GT(BrightPixels(false), 50);
+    EXPECT_TRUE(item(kSecondarySubtitleBase + position)->isChecked());
     EXPECT_FALSE(Action(kSecondarySubtitleNone).isChecked());
 
     // Kept with the file's tracks: it comes back when the file opens again.
