@@ -380,6 +380,27 @@ TEST_F(PlaybackFeaturesTest, SecondarySubtitleShowsAtTheTopWithThePrimary)
     EXPECT_EQ(top, 0);
 }
 
+// A subtitle file as the secondary: loaded whole, shown at the top with the input's own stream at
+// the bottom.
+TEST_F(PlaybackFeaturesTest, SecondarySubtitleFromAFile)
+{
+    EngineHarness h(sdl.window);
+    PelmoraOptions options;
+    options.wanted_subtitle = 1;
+    ASSERT_TRUE(h.Start(Fixture("two_subtitles.mkv"), options));
+    ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    const int primary = h.engine->CurrentTrack(kTrackSubtitle);
+    ASSERT_EQ(h.engine->OpenExternalSubtitle(Fixture("secondary_top.srt"), -1, -1), 0);
+    const int file = h.engine->CurrentTrack(kTrackSubtitle);
+    ASSERT_NE(file, primary);
+    ASSERT_TRUE(h.engine->SwitchTrack(kTrackSubtitle, primary));
+    ASSERT_EQ(h.engine->SetSecondarySubtitle(file), 0);
+    h.PlayFor(0.8);
+    const auto [top, bottom] = TextAtTopAndBottom(h.engine.get());
+    EXPECT_GT(top, 50);
+    EXPECT_GT(bottom, 50);
+}
+
 // --- Tone-mapping ---
 
 struct HdrPicture {
