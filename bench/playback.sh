@@ -4,7 +4,9 @@
 #  - the 20 s 1080p30 clip in a 960x540 window: pelmora-play, ffplay (default renderer and SDL's
 #    software renderer) and mpv, and `ffmpeg -f null` (decoding alone, the floor);
 #  - heavy media in a 1920x1080 window: a 10 s 1080p60 clip and a 10 s 2160p30 clip, pelmora-play
-#    against ffplay on the software renderer.
+#    against ffplay on the software renderer;
+#  - a 10 s 2160p24 HDR10 clip (HEVC Main 10, PQ, BT.2020, MaxCLL 1000) in 1920x1080: pelmora-play
+#    with and without tone-mapping, the cost of the conversion to SDR.
 # pelmora-play's lateness of pictures (timing line) and |A-V| spread (av line) are shown too.
 # Then, against ffplay and mpv (and the main window when build/pelmora exists): CPU over 10 s of pause,
 # CPU of 20 s of sound alone, the first picture of a 720p clip from process start (median of 5), and
@@ -47,10 +49,28 @@ clip() {
   fi
   echo "$out"
 }
+# The HDR clip: the test pattern written as PQ (100-nit white) in 10-bit HEVC with HDR10 metadata.
+clip_hdr() {
+  local out=$build/bench/playback_2160p24_pq.mkv
+  mkdir -p "$(dirname "$out")"
+  if [[ ! -s $out ]]; then
+    echo "generating $out" >&2
+    ffmpeg -nostdin -hide_banner -loglevel error -y \
+      -f lavfi -i "testsrc2=size=3840x2160:rate=24:duration=10" \
+      -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=10" \
+      -vf "zscale=tin=bt709:t=smpte2084:npl=100:min=bt709:m=bt2020nc:pin=bt709:p=bt2020:r=tv,format=yuv420p10le" \
+      -c:v libx265 -preset ultrafast -x265-params "log-level=error:hdr10=1:max-cll=1000,400:colorprim=bt2020:transfer=smpte2084:colormatrix=bt2020nc:master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,1)" \
+      -color_trc smpte2084 -color_primaries bt2020 -colorspace bt2020nc -c:a aac -b:a 128k -shortest "$out.tmp.mkv"
+    mv "$out.tmp.mkv" "$out"
+  fi
+  echo "$out"
+}
 clip=$(clip playback_1080p30 1920x1080 30 20)
 clip60=$(clip playback_1080p60 1920x1080 60 10)
 clip4k=""
+cliphdr=""
 [[ ${BENCH_ONLY:-} == light ]] || clip4k=$(clip playback_2160p30 3840x2160 30 10)
+[[ ${BENCH_ONLY:-} == light ]] || cliphdr=$(clip_hdr)
 clip720=$(clip first_picture_720p 1280x720 30 3)
 tone=$build/bench/tone_20s.m4a
 if [[ ! -s $tone ]]; then
@@ -104,10 +124,10 @@ chmod 700 "$gui_home/runtime"
 session=()
 command -v dbus-run-session >/dev/null && session=(dbus-run-session --)
 "${session[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" python3 - "$player" "$clip" "$mpv_script" "$clip60" "$clip4k" "$mpv_ao" \
-  "$audio" "$clip720" "$tone" "$gui" "$gui_home" <<'PY'
+  "$audio" "$clip720" "$tone" "$gui" "$gui_home" "$cliphdr" <<'PY'
 import os, re, signal, statistics, subprocess, sys, time
 
-player, clip, mpv_script, clip60, clip4k, mpv_ao, audio, clip720, tone, gui, gui_home = sys.argv[1:12]
+player, clip, mpv_script, clip60, clip4k, mpv_ao, audio, clip720, tone, gui, gui_home, cliphdr = sys.argv[1:13]
 gui_env = {"HOME": gui_home, "XDG_CONFIG_HOME": gui_home + "/config", "XDG_DATA_HOME": gui_home + "/data",
            "XDG_CACHE_HOME": gui_home + "/cache", "QT_QPA_PLATFORM": "xcb"}
 
@@ -144,8 +164,8 @@ def run(argv, first_pattern, env=None):
 texture = r"Created \d+x\d+ texture"
 software = {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}
 
-def pelmora(path, size):
-    r = run([player, "--size", size, path], texture, {"PELMORA_LOG": "1"})
+def pelmora(path, size, options=()):
+    r = run([player, "--size", size, *options, path], texture, {"PELMORA_LOG": "1"})
     r["dropped"] = last_number(r["lines"], r"stats: .*dropped=(\d+)")
     r["report"] = [last_line(r["lines"], p) for p in ("timing:", "av:", "stats:")]
     return r
@@ -191,13 +211,15 @@ if os.environ.get("BENCH_ONLY") != "light":
     results["1080p60 ffplay-sw"] = ffplay(clip60, "1920x1080", software)
     results["2160p30 pelmora"] = pelmora(clip4k, "1920x1080")
     results["2160p30 ffplay-sw"] = ffplay(clip4k, "1920x1080", software)
+    results["2160p HDR tonemap"] = pelmora(cliphdr, "1920x1080", ("--tonemap", "on"))
+    results["2160p HDR as is"] = pelmora(cliphdr, "1920x1080", ("--tonemap", "off"))
 
     print(f"20 s 1080p30 in 960x540; 10 s 1080p60 and 10 s 2160p30 in 1920x1080; sound to {audio}")
     print(f"{'player':<20}{'CPU s':>8}{'peak RSS MiB':>14}{'dropped':>9}{'first frame ms':>16}{'exit':>6}")
     for name, r in results.items():
         print(f"{name:<20}{fmt(r['cpu'], '8.2f')}{fmt(r['rss'], '14.1f')}{fmt(r['dropped'], '9.0f')}"
               f"{fmt(r['first'], '16.0f')}{r['rc']:>6}")
-    for name in ("pelmora-play", "1080p60 pelmora", "2160p30 pelmora"):
+    for name in ("pelmora-play", "1080p60 pelmora", "2160p30 pelmora", "2160p HDR tonemap", "2160p HDR as is"):
         print(f"{name}: " + " | ".join(results[name]["report"]))
     with open("/proc/loadavg") as f:
         print("load average " + " ".join(f.read().split()[:3]))
@@ -212,6 +234,9 @@ if os.environ.get("BENCH_ONLY") != "light":
         p, o = results[heavy + " pelmora"], results[heavy + " ffplay-sw"]
         print(f"{heavy}: pelmora/ffplay-sw CPU {ratio(p['cpu'], o['cpu'])}, dropped {fmt(p['dropped'], '.0f')} against "
               f"{fmt(o['dropped'], '.0f')}")
+    p, o = results["2160p HDR tonemap"], results["2160p HDR as is"]
+    print(f"2160p HDR: tone-mapping costs CPU x{ratio(p['cpu'], o['cpu'])}, dropped {fmt(p['dropped'], '.0f')} against "
+          f"{fmt(o['dropped'], '.0f')}")
 # --- Light on the machine: paused, sound only, first picture, 1080p60 beside a busy core ---
 def cpu_of(pid):
     with open("/proc/%d/stat" % pid) as f:

@@ -267,8 +267,9 @@ int PelmoraEngine::AudioThread()
                 params.device = ToAudioFormat(m_audio_target);
                 params.forceOutputFormat = true;
                 params.threads = m_options.filter_threads;
-                std::string chain = AudioSpeedChain(m_speed);
-                graph_speed = chain.empty() ? 1.0 : m_speed.load();
+                const std::string speed_chain = AudioSpeedChain(m_speed);
+                graph_speed = speed_chain.empty() ? 1.0 : m_speed.load();
+                const std::string chain = JoinChains(m_normalize_volume ? kNormalizeChain : "", speed_chain);
                 graph_start = NAN;
                 ret = ConfigureAudioFilters(m_audio_decoder.Context(), graph, chain.empty() ? nullptr : chain.c_str(),
                                             params);
@@ -475,7 +476,9 @@ void PelmoraEngine::FillAudio(uint8_t* stream, int length)
         if (m_audio_clock.Speed() != m_audio_clock_speed) m_audio_clock.SetClockSpeed(m_audio_clock_speed);
         double buffered =
             static_cast<double>(2 * m_audio_hw_buf_size + m_audio_write_buf_size) / m_audio_target.bytes_per_sec;
-        m_audio_clock.SetAt(m_audio_clock_value - buffered * m_audio_clock_speed, m_audio_clock_serial,
+        // A delayed sound stands for a later picture: the clock runs ahead by the delay.
+        const double delay = static_cast<double>(m_audio_delay_ms) / 1000.0;
+        m_audio_clock.SetAt(m_audio_clock_value - buffered * m_audio_clock_speed + delay, m_audio_clock_serial,
                             static_cast<double>(m_audio_callback_time) / 1000000.0);
         m_external_clock.SyncTo(m_audio_clock);
         if (m_sound_clock_sets < 2) ++m_sound_clock_sets;

@@ -170,6 +170,7 @@ void PelmoraEngine::Close()
         raise_rebuild_requests();
     }
     CloseTrack(kTrackVideo);
+    CloseSecondarySubtitle();
     if (m_subtitle_position >= 0) {
         CloseTrackAt(m_subtitle_position);
         raise_rebuild_requests();

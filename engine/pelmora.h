@@ -122,6 +122,21 @@ public:
     virtual void SetAccurateSeek(bool on) = 0;
     virtual void SetSubtitleCharset(bool detect, const std::string& charset) = 0;
     virtual void SetZoom(float zoom) = 0;
+    // A-B loop (seconds as Position() counts them): with both ends set, reaching the end seeks
+    // accurately to the start. An end before the start swaps them; a NaN end keeps only the start
+    // (no looping); a NaN start clears the loop.
+    virtual void SetAbLoop(double start, double end) = 0;
+    virtual double AbLoopStart() const = 0;
+    virtual double AbLoopEnd() const = 0;
+    // Milliseconds the sound comes after the picture (negative: before), within +-10 s.
+    virtual void SetAudioDelay(int64_t delay_ms) = 0;
+    virtual int64_t AudioDelay() const = 0;
+    virtual void SetDeinterlace(DeinterlaceMode mode) = 0;
+    virtual DeinterlaceMode Deinterlace() const = 0;
+    virtual void SetNormalizeVolume(bool on) = 0;
+    virtual bool NormalizeVolume() const = 0;
+    virtual void SetToneMapping(bool on) = 0;
+    virtual bool ToneMapping() const = 0;
     virtual bool RefreshVideo() = 0;
     virtual int RequestRedraw() = 0;
     virtual double Position() const = 0;
@@ -184,6 +199,10 @@ public:
     // On message 106, on the user-interface thread: appends the files the search found to the track
     // list and opens the one it chose. True when a file was opened.
     virtual bool ApplySubtitleSearch() = 0;
+    // A second text subtitle track shown at the top of the picture with the primary's style, delay
+    // and seeks; -1 for none. Returns 0 or a negative FFmpeg error (the secondary is then none).
+    virtual int SetSecondarySubtitle(int position) = 0;
+    virtual int SecondarySubtitle() const = 0;
     // Text subtitles for a picture: renders the time (ms) for the window and picture sizes into the
     // subtitle texture; true when that texture is to be drawn. Set by the subtitle decoder's owner.
     using TextSubtitlePainter = std::function<bool(SDL::SDLRenderer&, SDL::SDLTexture&, int64_t, int, int, int, int)>;

@@ -35,6 +35,7 @@
 #include "media/sdl_texture.h"
 #include "media/subtitle_style.h"
 
+struct AVCodecContext;
 struct AVDictionary;
 struct AVFrame;
 struct AVInputFormat;
@@ -57,11 +58,7 @@ public:
     PelmoraEngine& operator=(const PelmoraEngine&) = delete;
 
     // --- Options and input (between construction and StartMessageLoop) ---
-    void SetOptions(const PelmoraOptions& options) override
-    {
-        m_options = options;
-        m_accurate_seek = options.accurate_seek;
-    }
+    void SetOptions(const PelmoraOptions& options) override;
     const PelmoraOptions& Options() const override { return m_options; }
     void SetInput(const std::string& input) override;
     bool StartMessageLoop(MessageLoop callback) override;
@@ -100,6 +97,19 @@ public:
     void SetAccurateSeek(bool on) override { m_accurate_seek = on; }
     void SetSubtitleCharset(bool detect, const std::string& charset) override;
     void SetZoom(float zoom) override;
+    // ===== Playback features (engine/playback_features.cpp) =====
+    void SetAbLoop(double start, double end) override;
+    double AbLoopStart() const override { return m_ab_loop_start; }
+    double AbLoopEnd() const override { return m_ab_loop_end; }
+    void SetAudioDelay(int64_t delay_ms) override;
+    int64_t AudioDelay() const override { return m_audio_delay_ms; }
+    void SetDeinterlace(DeinterlaceMode mode) override;
+    DeinterlaceMode Deinterlace() const override { return m_deinterlace; }
+    void SetNormalizeVolume(bool on) override;
+    bool NormalizeVolume() const override { return m_normalize_volume; }
+    void SetToneMapping(bool on) override;
+    bool ToneMapping() const override { return m_tone_map; }
+    // ===== end of playback features block =====
     // Posts a message without arguments (the subtitle search's 106).
     void Notify(int what) { m_messages.Post(what); }
     bool RefreshVideo() override;
@@ -171,6 +181,9 @@ public:
     // On message 106, on the user-interface thread: appends the files the search found to the track
     // list and opens the one it chose. True when a file was opened.
     bool ApplySubtitleSearch() override;
+    // engine/secondary_subtitle.cpp
+    int SetSecondarySubtitle(int position) override;
+    int SecondarySubtitle() const override { return m_secondary_position; }
     // ===== end of subtitles block =====
 
     // ===== Recording and snapshots (engine/recording.cpp, engine/snapshot_picture.cpp) =====
@@ -219,6 +232,8 @@ private:
     void NoteSeekCommand();
     void CarryOutSeek();
     bool LoopToStart();
+    // playback_features.cpp: the read thread's look at the A-B loop; true when it asked for a seek.
+    bool CheckAbLoop(bool drained);
     // sync.cpp
     void DoTogglePause();
     int WantedSampleCount(int samples, int sample_rate);
@@ -254,6 +269,12 @@ private:
         PelmoraEngine& m_engine;
         uint32_t m_device;  // SDL_AudioDeviceID
     };
+    // secondary_subtitle.cpp: packets of a secondary stream of the main input (read thread), the
+    // seek flush, closing, and drawing it at the top (user-interface thread).
+    void DecodeSecondaryPacket(const AVPacket* packet);
+    void FlushSecondarySubtitle();
+    void CloseSecondarySubtitle();
+    void DrawSecondarySubtitle(const FFFrame& picture, const LogicalViewport& viewport);
     // visualisation.cpp
     int VisualisationStart(int data_used, int channels);
     void EndSpectrum();
@@ -308,6 +329,7 @@ private:
     int m_idle_width = 0;
     int m_idle_height = 0;
     SDL::SDLTexture m_idle_texture{SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND};
+    SDL::SDLTexture m_secondary_texture{SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND};
 
 public:
     // ===== end of video refresh block =====
@@ -356,6 +378,18 @@ private:
     std::mutex m_search_mutex;
     SubtitleSearchResult m_search_result;
     bool m_search_result_ready = false;
+    // The secondary subtitle: a whole file loaded into its libass track, or a stream of the main
+    // input decoded as the read thread reads it (index >= 0).
+    struct CodecContextFree {
+        void operator()(AVCodecContext* context) const;
+    };
+    // guards m_secondary_decoder: opened and closed on the user-interface thread, fed on the read thread
+    std::mutex m_secondary_mutex;
+    std::unique_ptr<AVCodecContext, CodecContextFree> m_secondary_decoder;
+    AssContext m_secondary_ass;
+    std::atomic<int> m_secondary_position{-1};
+    std::atomic<int> m_secondary_stream_index{-1};
+    std::atomic<double> m_secondary_origin{0.0};  // as m_subtitle_file_origin, for the secondary
     // guards m_subtitle_style, set by commands and read where subtitle streams open
     mutable std::mutex m_subtitle_style_mutex;
     SubtitleStyle m_subtitle_style;
@@ -405,6 +439,7 @@ private:
     bool m_seek_was_made = false;
     bool m_loop_seek_failed = false;
     bool m_loop_seek_pending = false;
+    bool m_ab_seek_pending = false;  // the A-B loop's seek, always accurate (read thread)
 
     // Streams.
     std::atomic<int> m_sync_type{0};
@@ -429,6 +464,12 @@ private:
     std::atomic<double> m_brightness{0.0};
     std::atomic<double> m_saturation{1.0};
     std::atomic<int64_t> m_subtitle_delay{0};
+    std::atomic<double> m_ab_loop_start{kNoPosition};
+    std::atomic<double> m_ab_loop_end{kNoPosition};
+    std::atomic<int64_t> m_audio_delay_ms{0};
+    std::atomic<DeinterlaceMode> m_deinterlace{DeinterlaceMode::kAuto};
+    std::atomic<bool> m_normalize_volume{false};
+    std::atomic<bool> m_tone_map{true};
 
     // Video refresh state (shared with the refresh).
     std::atomic<double> m_next_refresh_at{0.0};  // Now() when the timer posts its next request

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -7,6 +8,9 @@
 #include "engine/video_site_resolver.h"
 
 namespace MediaPlayer {
+
+// How pictures are deinterlaced: those the decoder marks interlaced, all of them, or none.
+enum class DeinterlaceMode { kAuto = 0, kOn = 1, kOff = 2 };
 
 // The options the main frame copies in before Open (values taken from the settings).
 struct PelmoraOptions {
@@ -57,6 +61,13 @@ struct PelmoraOptions {
     int64_t network_timeout_us = 15000000;
     // Options of the input reader (for example "rtsp_transport" = "tcp"); one it does not take fails the opening.
     std::map<std::string, std::string> format_options;
+    // A-B loop in seconds as Position() counts them; NaN: none.
+    double ab_loop_start = NAN;
+    double ab_loop_end = NAN;
+    int64_t audio_delay_ms = 0;  // positive: the sound comes later than the picture
+    DeinterlaceMode deinterlace = DeinterlaceMode::kAuto;
+    bool normalize_volume = false;
+    bool tone_map = true;  // PQ and HLG pictures converted for an SDR screen
 };
 
 }  // namespace MediaPlayer

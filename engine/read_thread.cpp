@@ -244,8 +244,12 @@ int PelmoraEngine::ReadOnePacket(AVPacket* packet)
         if (m_recorder.Recording()) m_recorder.WritePacket(packet);
         m_video_decoder.Packets().Put(packet);
     } else if (index == m_subtitle_stream_index && !m_external_subtitle) {
+        if (index == m_secondary_stream_index) DecodeSecondaryPacket(packet);
         note_queued(kTrackSubtitle);
         m_subtitle_decoder.Packets().Put(packet);
+    } else if (index == m_secondary_stream_index) {
+        DecodeSecondaryPacket(packet);
+        av_packet_unref(packet);
     } else {
         av_packet_unref(packet);
     }
@@ -272,6 +276,7 @@ int PelmoraEngine::ReadLoop()
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
+        CheckAbLoop(false);
         if (m_state & kStateSeekPending) CarryOutSeek();
         if (m_queue_attachments.exchange(false)) {
             AVStream* video = m_video_stream;
@@ -306,6 +311,7 @@ int PelmoraEngine::ReadLoop()
             }
         }
         if (!m_paused && PlaybackDrained()) {
+            if (CheckAbLoop(true)) continue;
             if (m_options.loop && LoopToStart()) continue;
             if (m_options.end_at_eof) return AVERROR_EOF;
         }

@@ -113,6 +113,7 @@ void PelmoraEngine::CarryOutSeek()
         }
         if (m_audio_stream) m_audio_decoder.FlushForSeek();
         if (m_subtitle_stream) m_subtitle_decoder.FlushForSeek();
+        FlushSecondarySubtitle();
         if (m_video_stream) m_video_decoder.FlushForSeek();
         m_recorder.Discontinuity();
         double target =
@@ -128,7 +129,9 @@ void PelmoraEngine::CarryOutSeek()
         DoTogglePause();
         m_step = true;
     }
-    if (m_accurate_seek) StartAccurateSeek();
+    // The A-B loop starts at its A, not at the key frame before it.
+    if (m_accurate_seek || m_ab_seek_pending) StartAccurateSeek();
+    m_ab_seek_pending = false;
     m_queue_attachments = true;
     m_eof = false;
     m_seek_was_made = true;

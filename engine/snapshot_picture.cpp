@@ -55,15 +55,18 @@ AVFrame* PelmoraEngine::GetPictureWithSubtitles()
 
     // Text subtitles, laid out for the picture itself at the time the display uses; the next
     // refresh sets the window's size again.
-    if (m_subtitle_position < 0) return picture;
-    AssContext& ass = m_subtitle_decoder.Ass();
-    ass.SetFrameSize(picture->width, picture->height, picture->width, picture->height);
-    SDL::SDLSurface surface;
-    const int64_t time_ms = m_subtitle_delay + static_cast<int64_t>(time * 1000);
-    if (ass.RenderToSurface(surface, time_ms, picture->width, picture->height, true) && surface.Get() && burnable()) {
-        const SDL_Surface* s = surface.Get();
-        BurnBgra(picture, static_cast<const uint8_t*>(s->pixels), s->pitch, s->w, s->h, scaler);
-    }
+    auto burn_text = [&](AssContext& ass, double origin) {
+        ass.SetFrameSize(picture->width, picture->height, picture->width, picture->height);
+        SDL::SDLSurface surface;
+        const int64_t time_ms = m_subtitle_delay + static_cast<int64_t>((time - origin) * 1000);
+        if (ass.RenderToSurface(surface, time_ms, picture->width, picture->height, true) && surface.Get() &&
+            burnable()) {
+            const SDL_Surface* s = surface.Get();
+            BurnBgra(picture, static_cast<const uint8_t*>(s->pixels), s->pitch, s->w, s->h, scaler);
+        }
+    };
+    if (m_secondary_position >= 0) burn_text(m_secondary_ass, m_secondary_origin);
+    if (m_subtitle_position >= 0) burn_text(m_subtitle_decoder.Ass(), 0.0);
     return picture;
 }
 

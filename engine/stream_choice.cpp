@@ -278,7 +278,9 @@ void PelmoraEngine::CloseTrackAt(int position)
     }
     Demuxer& input = entry.file_path.empty() ? m_main_input : m_subtitle_input;
     AVFormatContext* format = input.Context();
-    if (format && entry.stream_index >= 0 && entry.stream_index < static_cast<int>(format->nb_streams))
+    // A stream the secondary subtitle shows is still read.
+    const bool secondary = entry.file_path.empty() && entry.stream_index == m_secondary_stream_index;
+    if (format && entry.stream_index >= 0 && entry.stream_index < static_cast<int>(format->nb_streams) && !secondary)
         format->streams[entry.stream_index]->discard = AVDISCARD_ALL;
 }
 

@@ -117,6 +117,7 @@ void PelmoraEngine::DrawPicture()
     }
     SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
 
+    DrawSecondarySubtitle(*vp, viewport);
     if (m_subtitle_stream && m_subtitle_decoder.Frames().Remaining() > 0 && DrawBitmapSubtitle(*vp)) return;
     DrawTextSubtitle(*vp, viewport);
 }
@@ -163,6 +164,7 @@ void PelmoraEngine::ReleaseTextures()
 {
     m_video_texture.Release();
     m_subtitle_texture.Release();
+    m_secondary_texture.Release();
 }
 
 }  // namespace MediaPlayer

@@ -62,7 +62,8 @@ int PelmoraEngine::VideoThread()
     AVStream* stream = m_video_stream;
     AVRational time_base = stream->time_base;
     AVRational frame_rate = av_guess_frame_rate(m_main_input.Context(), stream, nullptr);
-    int last_width = 0, last_height = 0, last_format = -2, last_serial = -1;
+    int last_width = 0, last_height = 0, last_format = -2, last_serial = -1, last_trc = -1;
+    bool deinterlacing = false;
     FilterGraph graph;
 
     for (;;) {
@@ -87,7 +88,8 @@ int PelmoraEngine::VideoThread()
         {
             std::lock_guard lock(m_video_filter_mutex);
             if (frame->width != last_width || frame->height != last_height || frame->format != last_format ||
-                serial != last_serial || m_video_reconfigure) {
+                serial != last_serial || frame->color_trc != last_trc || m_video_reconfigure ||
+                (!deinterlacing && m_deinterlace == DeinterlaceMode::kAuto && frame->interlaced_frame)) {
                 m_video_reconfigure = false;
                 av_log(nullptr, AV_LOG_DEBUG,
                        "Video frame changed from size:%dx%d format:%s serial:%d to size:%dx%d format:%s serial:%d\n",
@@ -106,6 +108,12 @@ int PelmoraEngine::VideoThread()
                 params.contrast = m_contrast;
                 params.brightness = m_brightness;
                 params.saturation = m_saturation;
+                const DeinterlaceMode deinterlace = m_deinterlace;
+                params.deinterlace = deinterlace == DeinterlaceMode::kOn ||
+                                     (deinterlace == DeinterlaceMode::kAuto && IsInterlaced(frame.get(), stream));
+                params.deinterlaceAll = deinterlace == DeinterlaceMode::kOn;
+                params.toneMap = m_tone_map;
+                params.hdrPeakNits = HdrPeakNits(stream, frame.get());
                 std::string chain = HardwareDownloadChain(*frame);
                 int ret = ConfigureVideoFilters(m_video_decoder.Context(), graph,
                                                 chain.empty() ? nullptr : chain.c_str(), frame.get(), params);
@@ -118,6 +126,8 @@ int PelmoraEngine::VideoThread()
                 last_height = frame->height;
                 last_format = frame->format;
                 last_serial = serial;
+                last_trc = frame->color_trc;
+                deinterlacing = params.deinterlace;
                 frame_rate = graph.SinkFrameRate();
             }
         }

@@ -206,6 +206,22 @@ void AssContext::ProcessChunk(const char* text, int length, int64_t startMs, int
         ass_process_chunk(m_handles->track.get(), const_cast<char*>(text), length, startMs, durationMs);
 }
 
+void AssContext::ForceTopAlignment()
+{
+    std::lock_guard lock(m_lock);
+    ASS_Renderer* renderer = m_handles->renderer.get();
+    if (!renderer) return;
+    // libass copies the names even when only the alignment is overridden.
+    char name[] = "Top";
+    char font[] = "Arial";
+    ASS_Style style{};
+    style.Name = name;
+    style.FontName = font;
+    style.Alignment = VALIGN_TOP | HALIGN_CENTER;
+    ass_set_selective_style_override(renderer, &style);  // libass copies the style
+    ass_set_selective_style_override_enabled(renderer, ASS_OVERRIDE_BIT_ALIGNMENT);
+}
+
 void AssContext::SetFrameSize(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight)
 {
     std::lock_guard lock(m_lock);

@@ -57,6 +57,8 @@ public:
     bool RenderToSurface(SDL::SDLSurface& target, int64_t timeMs, int width, int height, bool force,
                          bool* made = nullptr);
 
+    // Every event at the top centre, whatever its style says (the secondary subtitle's place).
+    void ForceTopAlignment();
     void SetOverride(bool on);
     bool Override() const;
     bool HasTrack() const;

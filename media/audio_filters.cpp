@@ -15,6 +15,13 @@ extern "C" {
 
 namespace MediaPlayer {
 
+std::string JoinChains(const std::string& first, const std::string& second)
+{
+    if (first.empty()) return second;
+    if (second.empty()) return first;
+    return first + "," + second;
+}
+
 std::string AudioSpeedChain(float speed)
 {
     if (std::fabs(speed) <= 0.00001f || std::fabs(speed - 1.0f) <= 0.00001f) return {};

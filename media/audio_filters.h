@@ -32,6 +32,13 @@ struct AudioFilterParams {
 int ConfigureAudioFilters(AVCodecContext* decoder, FilterGraph& graph, const char* chain,
                           const AudioFilterParams& params);
 
+// Volume levelling: a dynamic normaliser with a short look-ahead (about half a second), which raises
+// quiet passages, holds loud ones below full scale and keeps the frames' times.
+inline constexpr const char* kNormalizeChain = "dynaudnorm=f=100:g=9:p=0.9:m=20:s=0";
+
+// "a,b" of two chains, either of which may be empty.
+std::string JoinChains(const std::string& first, const std::string& second);
+
 // The tempo chain for `speed`: empty at normal speed and above 4 (no tempo change).
 std::string AudioSpeedChain(float speed);
 

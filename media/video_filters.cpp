@@ -11,6 +11,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/hwcontext.h>
+#include <libavutil/mastering_display_metadata.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -96,6 +97,73 @@ double StreamRotation(const AVStream* stream)
     return NormaliseRotation(theta);
 }
 
+HdrTransfer HdrTransferOf(int colorTrc)
+{
+    if (colorTrc == AVCOL_TRC_SMPTE2084) return HdrTransfer::kPq;
+    if (colorTrc == AVCOL_TRC_ARIB_STD_B67) return HdrTransfer::kHlg;
+    return HdrTransfer::kNone;
+}
+
+double HdrPeakNits(const AVStream* stream, const AVFrame* frame)
+{
+    if (stream) {
+        size_t size = 0;
+        const uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, &size);
+        if (data && size >= sizeof(AVContentLightMetadata)) {
+            const auto* light = reinterpret_cast<const AVContentLightMetadata*>(data);
+            if (light->MaxCLL > 0) return light->MaxCLL;
+        }
+        data = av_stream_get_side_data(stream, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, &size);
+        if (data && size >= sizeof(AVMasteringDisplayMetadata)) {
+            const auto* mastering = reinterpret_cast<const AVMasteringDisplayMetadata*>(data);
+            if (mastering->has_luminance && av_q2d(mastering->max_luminance) > 0)
+                return av_q2d(mastering->max_luminance);
+        }
+    }
+    if (frame) {
+        if (const AVFrameSideData* sd = av_frame_get_side_data(frame, AV_FRAME_DATA_CONTENT_LIGHT_LEVEL)) {
+            const auto* light = reinterpret_cast<const AVContentLightMetadata*>(sd->data);
+            if (light->MaxCLL > 0) return light->MaxCLL;
+        }
+        if (const AVFrameSideData* sd = av_frame_get_side_data(frame, AV_FRAME_DATA_MASTERING_DISPLAY_METADATA)) {
+            const auto* mastering = reinterpret_cast<const AVMasteringDisplayMetadata*>(sd->data);
+            if (mastering->has_luminance && av_q2d(mastering->max_luminance) > 0)
+                return av_q2d(mastering->max_luminance);
+        }
+    }
+    return 0;
+}
+
+std::string ToneMapChain(double peakNits)
+{
+    // Without metadata a 1000-nit grade is the common case; the filter's own guess for PQ (10,000
+    // nits) would darken everything else.
+    constexpr double kReferenceWhite = 100.0;
+    constexpr double kDefaultPeak = 1000.0;
+    const double peak = std::clamp(peakNits > 0 ? peakNits : kDefaultPeak, 200.0, 10000.0) / kReferenceWhite;
+    // Mobius stays linear up to its knee, so reference white keeps almost all of its level and the
+    // hue (the curve scales the three components alike).
+    char chain[256];
+    std::snprintf(chain, sizeof chain,
+                  "zscale=t=linear:npl=%g,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=mobius:param=0.9:desat=0:"
+                  "peak=%g,zscale=t=bt709:m=bt709:r=tv,format=yuv420p",
+                  kReferenceWhite, peak);
+    return chain;
+}
+
+std::string DeinterlaceChain(bool all)
+{
+    return all ? "bwdif=mode=send_field:parity=auto:deint=all" : "bwdif=mode=send_field:parity=auto:deint=interlaced";
+}
+
+bool IsInterlaced(const AVFrame* frame, const AVStream* stream)
+{
+    if (frame && frame->interlaced_frame) return true;
+    if (!stream) return false;
+    const AVFieldOrder order = stream->codecpar->field_order;
+    return order != AV_FIELD_UNKNOWN && order != AV_FIELD_PROGRESSIVE;
+}
+
 std::optional<double> VideoSpeedFactor(float speed)
 {
     if (IsNormalSpeed(speed)) return std::nullopt;
@@ -127,7 +195,16 @@ int ConfigureVideoFilters(AVCodecContext* decoder, FilterGraph& graph, const cha
         ret = graph.InsertFilter("eq", args);
         if (ret < 0) return ret;
     }
-    return graph.Configure(decoder, chain, graph.Source(), graph.Head());
+    // Before the effects and the rotation, after the download of hardware frames (the chain).
+    std::string full = chain ? chain : "";
+    if (params.deinterlace)
+        full = full.empty() ? DeinterlaceChain(params.deinterlaceAll)
+                            : full + "," + DeinterlaceChain(params.deinterlaceAll);
+    if (params.toneMap && HdrTransferOf(frame->color_trc) != HdrTransfer::kNone) {
+        const std::string toneMap = ToneMapChain(params.hdrPeakNits);
+        full = full.empty() ? toneMap : full + "," + toneMap;
+    }
+    return graph.Configure(decoder, full.empty() ? nullptr : full.c_str(), graph.Source(), graph.Head());
 }
 
 int ConfigureThumbnailFilters(AVCodecContext* decoder, FilterGraph& graph, const AVFrame* frame,

@@ -29,9 +29,30 @@ struct VideoFilterParams {
     double contrast = 1.0;
     double brightness = 0.0;
     double saturation = 1.0;
+    // Insert a motion-adaptive deinterlacer giving one picture per field; `deinterlaceAll` also
+    // for pictures not marked interlaced.
+    bool deinterlace = false;
+    bool deinterlaceAll = false;
+    // Convert PQ and HLG pictures to BT.709 SDR (the frame's transfer decides).
+    bool toneMap = false;
+    double hdrPeakNits = 0;  // brightest light of the content; 0: unknown
 };
 
-// buffer -> [chain] -> eq -> setpts -> rotation -> buffersink, from the first frame's parameters.
+// The HDR transfer of a picture: none, PQ (SMPTE 2084) or HLG.
+enum class HdrTransfer { kNone, kPq, kHlg };
+HdrTransfer HdrTransferOf(int colorTrc);
+// The content's peak in nits from the stream's content-light or mastering metadata, else the frame's,
+// else 0.
+double HdrPeakNits(const AVStream* stream, const AVFrame* frame);
+// The chain from an HDR picture to BT.709 SDR: linear light, BT.709 primaries, a curve that keeps
+// reference white (100 nits) near full white and compresses the highlights up to `peakNits`.
+std::string ToneMapChain(double peakNits);
+// The deinterlacer: one picture per field, only the pictures marked interlaced unless `all`.
+std::string DeinterlaceChain(bool all);
+// Whether a picture or its stream is interlaced.
+bool IsInterlaced(const AVFrame* frame, const AVStream* stream);
+
+// buffer -> [chain] -> [deinterlace] -> [tone-map] -> eq -> setpts -> rotation -> buffersink, from the first frame's parameters.
 // The caller has reset the graph and set its thread count.
 int ConfigureVideoFilters(AVCodecContext* decoder, FilterGraph& graph, const char* chain, const AVFrame* frame,
                           const VideoFilterParams& params);

@@ -1,5 +1,6 @@
 #include "playlist/media_library.h"
 
+#include <algorithm>
 #include <cmath>
 #include <strings.h>
 
@@ -68,6 +69,9 @@ void CMediaLibrary::CreateSchema(CppSQLite3DB& db)
     }
     ExecuteSwallowingErrors(db, kSchema[2]);
     ExecuteSwallowingErrors(db, kSchema[3]);
+    // Added later: files written before have no such column (it fails harmlessly when present).
+    ExecuteSwallowingErrors(db, "ALTER TABLE itemTable ADD COLUMN itemAudioDelay INTEGER DEFAULT 0;");
+    ExecuteSwallowingErrors(db, "ALTER TABLE itemTable ADD COLUMN itemSecondarySubtitleIndex INTEGER DEFAULT -1;");
 }
 
 CMediaLibrary::ResumeData CMediaLibrary::Read(const std::string& path, bool continuePlayback, bool rememberTracks)
@@ -87,6 +91,18 @@ CMediaLibrary::ResumeData CMediaLibrary::Read(const std::string& path, bool cont
         if (continuePlayback) data.startTime = ToMicroseconds(query.DoubleColumn(3, 0.0));
     } catch (const CppSQLite3Exception&) {
         // Playback then starts without resume data.
+    }
+    if (rememberTracks) {
+        try {
+            CppSQLite3Statement statement =
+                m_db.Prepare("SELECT itemAudioDelay,itemSecondarySubtitleIndex FROM itemTable WHERE itemPath=?;");
+            statement.Bind(1, std::string_view(path));
+            CppSQLite3Query query = statement.Query();
+            data.audioDelayMs = std::clamp(query.IntColumn(0, 0), -10000, 10000);
+            data.secondarySubtitleIndex = query.IntColumn(1, -1);
+        } catch (const CppSQLite3Exception&) {
+            // A file without the column plays with the sound in place.
+        }
     }
     return data;
 }
@@ -142,6 +158,14 @@ bool CMediaLibrary::Write(const std::string& path, bool continuePlayback, bool r
             insert.Bind(next++, state.subtitleIndex);
         }
         insert.Execute();
+        if (rememberTracks) {
+            CppSQLite3Statement more =
+                m_db.Prepare("UPDATE itemTable SET itemAudioDelay=?,itemSecondarySubtitleIndex=? WHERE itemPath=?;");
+            more.Bind(1, static_cast<int>(std::clamp<std::int64_t>(state.audioDelayMs, -10000, 10000)));
+            more.Bind(2, state.secondarySubtitleIndex);
+            more.Bind(3, std::string_view(path));
+            more.Execute();
+        }
         return EndTransaction(m_db);
     } catch (const CppSQLite3Exception&) {
         EndTransaction(m_db);

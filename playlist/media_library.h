@@ -17,6 +17,8 @@ public:
         int audioIndex = -1;
         int subtitleIndex = -1;
         std::int64_t startTime = 0;  // microseconds
+        std::int64_t audioDelayMs = 0;
+        int secondarySubtitleIndex = -1;
     };
 
     struct CloseState {
@@ -25,7 +27,9 @@ public:
         bool endedByItself = false;
         int videoIndex = -1;
         int audioIndex = -1;
-        int subtitleIndex = -1;  // -1 as well when an external subtitle file was in use
+        int subtitleIndex = -1;           // -1 as well when an external subtitle file was in use
+        std::int64_t audioDelayMs = 0;    // kept with the tracks
+        int secondarySubtitleIndex = -1;  // a stream of the input; -1 for none or a file
     };
 
     static std::string FileName(const std::string& dataFolder);

@@ -102,6 +102,10 @@ void CCommandHandlers::Execute(int id)
     if (IsAudioDevice(id)) return ChooseAudioDevice(id - kAudioDeviceBase);
     if (IsLanguage(id)) return ChooseLanguage(id - kLanguageBase);
     if (IsRecentFile(id)) return OpenRecentFile(id - kRecentFileFirst);
+    if (IsSecondarySubtitle(id) || id == kSecondarySubtitleNone) {
+        if (engine) engine->SetSecondarySubtitle(id == kSecondarySubtitleNone ? -1 : id - kSecondarySubtitleBase);
+        return;
+    }
     if (id >= kSpeedFirst && id <= kSpeedLast) {
         if (engine) SetSpeed(SpeedValueOf(id));
         return;
@@ -130,6 +134,7 @@ void CCommandHandlers::Execute(int id)
         if (engine) engine->SetZoom(m_zoom);
         return;
     }
+    if (id >= kDeinterlaceFirst && id <= kDeinterlaceLast) return SetDeinterlace(id - kDeinterlaceFirst);
 
     switch (id) {
         case kOpenFile:
@@ -219,6 +224,24 @@ void CCommandHandlers::Execute(int id)
             return ChangeSubtitleDelay(+1);
         case kSubtitleDelayDown:
             return ChangeSubtitleDelay(-1);
+        case kAbLoop:
+            return StepAbLoop();
+        case kAudioDelayUp:
+            return ChangeAudioDelay(+1);
+        case kAudioDelayDown:
+            return ChangeAudioDelay(-1);
+        case kAudioDelayReset:
+            return ChangeAudioDelay(0);
+        case kDeinterlaceCycle:
+            return SetDeinterlace((settings.DeinterlaceMode + 1) % 3);
+        case kNormalizeVolume:
+            settings.NormalizeVolume = !settings.NormalizeVolume;
+            if (engine) engine->SetNormalizeVolume(settings.NormalizeVolume != 0);
+            return m_target.ShowOSD(Str(settings.NormalizeVolume ? 33107 : 33108));
+        case kToneMapHdr:
+            settings.ToneMapHDR = !settings.ToneMapHDR;
+            if (engine) engine->SetToneMapping(settings.ToneMapHDR != 0);
+            return m_target.ShowOSD(Str(settings.ToneMapHDR ? 33109 : 33110));
         case kSubtitleUp:
             return MoveSubtitle(+1);
         case kSubtitleDown:
@@ -518,6 +541,54 @@ void CCommandHandlers::ChangeSubtitleDelay(int direction)
         engine->SubtitleDelay() + direction * std::int64_t{m_target.Settings().SubtitleDelayStep};
     engine->SetSubtitleDelay(delay);
     m_target.ShowOSD(Formatted(409, "%lld", QString::number(engine->SubtitleDelay())));
+}
+
+// L: the first press sets A, the second B (a B before A swaps them, a B at A is ignored), the
+// third clears the loop.
+void CCommandHandlers::StepAbLoop()
+{
+    ICommandEngine* engine = Open();
+    if (!engine) return;
+    const double position = engine->Position();
+    const double start = engine->AbLoopStart(), end = engine->AbLoopEnd();
+    if (!std::isnan(start) && !std::isnan(end)) {
+        engine->SetAbLoop(NAN, NAN);
+        m_target.ShowOSD(Str(33102));
+        return;
+    }
+    if (std::isnan(position) || position < 0) return;
+    if (std::isnan(start)) {
+        engine->SetAbLoop(position, NAN);
+        m_target.ShowOSD(Formatted(33100, "%s", HoursMinutesSeconds(static_cast<long long>(position))));
+        return;
+    }
+    engine->SetAbLoop(start, position);
+    if (std::isnan(engine->AbLoopEnd())) return;
+    QString text = Str(33101);
+    text.replace(text.indexOf(QLatin1String("%s")), 2,
+                 HoursMinutesSeconds(static_cast<long long>(engine->AbLoopStart())));
+    text.replace(text.indexOf(QLatin1String("%s")), 2,
+                 HoursMinutesSeconds(static_cast<long long>(engine->AbLoopEnd())));
+    m_target.ShowOSD(text);
+}
+
+// K and J move the sound by the step; direction 0 puts it back in place.
+void CCommandHandlers::ChangeAudioDelay(int direction)
+{
+    ICommandEngine* engine = Open();
+    if (!engine) return;
+    const std::int64_t delay =
+        direction == 0 ? 0 : engine->AudioDelay() + direction * std::int64_t{m_target.Settings().AudioDelayStep};
+    engine->SetAudioDelay(delay);
+    m_target.ShowOSD(Formatted(33103, "%lld", QString::number(engine->AudioDelay())));
+}
+
+void CCommandHandlers::SetDeinterlace(int mode)
+{
+    CAppSettings& settings = m_target.Settings();
+    settings.DeinterlaceMode = std::clamp(mode, 0, 2);
+    if (ICommandEngine* engine = m_target.CommandEngine()) engine->SetDeinterlace(settings.DeinterlaceMode);
+    m_target.ShowOSD(Str(33104 + settings.DeinterlaceMode));
 }
 
 void CCommandHandlers::MoveSubtitle(int direction)

@@ -66,6 +66,9 @@ private:
     void ShowTime();
     void ChangeSubtitleDelay(int direction);
     void MoveSubtitle(int direction);
+    void StepAbLoop();
+    void ChangeAudioDelay(int direction);
+    void SetDeinterlace(int mode);
     void ChooseAudioDevice(int index);
     void ChooseLanguage(int index);
     void OpenRecentFile(int index);

@@ -120,6 +120,20 @@ constexpr int kSubtitleDelayDown = 33011;
 constexpr int kSubtitleUp = 32925;
 constexpr int kSubtitleDown = 32926;
 
+// Playback features
+constexpr int kAbLoop = 33100;            // Playback menu, L
+constexpr int kAudioDelayUp = 33101;      // Audio menu, K
+constexpr int kAudioDelayDown = 33102;    // Audio menu, J
+constexpr int kAudioDelayReset = 33103;   // Audio menu
+constexpr int kDeinterlaceCycle = 33104;  // D
+constexpr int kDeinterlaceFirst = 33105;  // Video menu: Auto, On, Off (the setting's values 0..2)
+constexpr int kDeinterlaceLast = 33107;
+constexpr int kNormalizeVolume = 33108;        // Audio menu
+constexpr int kToneMapHdr = 33109;             // Video menu
+constexpr int kSecondarySubtitleNone = 33110;  // Subtitle menu ▸ Secondary subtitle
+constexpr int kSecondarySubtitleBase = 33111;  // + track-list position
+constexpr int kSecondarySubtitleCount = 39;    // up to 33149
+
 // Dynamic ranges (the command number carries an index).
 constexpr int kTrackCount = 10000;
 constexpr int kChapterCount = 8000;  // stays below the language numbers
@@ -145,6 +159,10 @@ inline bool IsAudioDevice(int id)
 inline bool IsLanguage(int id)
 {
     return id >= kLanguageBase && id <= kLanguageLast;
+}
+inline bool IsSecondarySubtitle(int id)
+{
+    return id >= kSecondarySubtitleBase && id < kSecondarySubtitleBase + kSecondarySubtitleCount;
 }
 inline bool IsRecentFile(int id)
 {

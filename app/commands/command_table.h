@@ -40,6 +40,7 @@ enum CommandGroup {
     kGroupScaleQuality,
     kGroupZoom,
     kGroupVisual,
+    kGroupDeinterlace,
 };
 
 // Value behind the items of the value ranges; -1 for an id outside them.

@@ -11,11 +11,12 @@ class CAppSettings;
 
 // One entry of the engine's track list, as the menus need it.
 struct CommandTrack {
-    int mediaType = -1;        // 0 video, 1 audio, 3 subtitle
-    int streamIndex = -1;      // stream index in the input (or in the subtitle file)
-    std::string name;          // display name, UTF-8
-    std::string externalFile;  // path of an external subtitle file; empty for embedded streams
-    double frameRate = 0;      // video entries
+    int mediaType = -1;         // 0 video, 1 audio, 3 subtitle
+    int streamIndex = -1;       // stream index in the input (or in the subtitle file)
+    std::string name;           // display name, UTF-8
+    std::string externalFile;   // path of an external subtitle file; empty for embedded streams
+    double frameRate = 0;       // video entries
+    bool textSubtitle = false;  // a subtitle entry whose events are text (not bitmaps)
 };
 
 // One chapter of the input; times in microseconds on the input's own time line.
@@ -75,6 +76,19 @@ public:
     virtual void SetSubtitleOffset(int pixels) = 0;
     virtual void SetLoop(bool loop) = 0;
     virtual int RequestRedraw() = 0;
+
+    // A-B loop in seconds as Position() counts them (NaN: not set; a start alone does not loop).
+    virtual void SetAbLoop(double start, double end) = 0;
+    virtual double AbLoopStart() const = 0;
+    virtual double AbLoopEnd() const = 0;
+    virtual void SetAudioDelay(std::int64_t delayMs) = 0;
+    virtual std::int64_t AudioDelay() const = 0;
+    virtual void SetDeinterlace(int mode) = 0;  // 0 auto, 1 on, 2 off
+    virtual void SetNormalizeVolume(bool on) = 0;
+    virtual void SetToneMapping(bool on) = 0;
+    // The text subtitle track shown at the top beside the primary; -1 for none.
+    virtual int SetSecondarySubtitle(int position) = 0;
+    virtual int SecondarySubtitle() const = 0;
 
     // Whether this engine has a recorder for its input; the record command is disabled without one.
     virtual bool CanRecord() const = 0;

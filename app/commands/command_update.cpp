@@ -38,6 +38,8 @@ CommandContext CCommandUpdate::Gather() const
     context.open = engine->IsOpen();
     context.attachedPicture = engine->HasAttachedPicture();
     context.canRecord = engine->CanRecord();
+    context.secondarySubtitle = engine->SecondarySubtitle();
+    context.abLoop = !std::isnan(engine->AbLoopStart()) && !std::isnan(engine->AbLoopEnd());
     const auto tracks = engine->Tracks();
     for (const CommandTrack& track : tracks) {
         if (track.mediaType >= 0 && track.mediaType < 4) ++context.trackCount[track.mediaType];
@@ -81,6 +83,10 @@ CommandState CCommandUpdate::StateOf(const CommandContext& c, int id) const
     }
     if (id >= kAfterPlaybackFirst && id <= kAfterPlaybackLast) {
         state.checked = settings.AfterPlaybackAction == id - kAfterPlaybackFirst;
+        return state;
+    }
+    if (id >= kDeinterlaceFirst && id <= kDeinterlaceLast) {
+        state.checked = settings.DeinterlaceMode == id - kDeinterlaceFirst;
         return state;
     }
     if (id >= kSpeedFirst && id <= kSpeedLast) {
@@ -132,6 +138,24 @@ CommandState CCommandUpdate::StateOf(const CommandContext& c, int id) const
             break;
         case kMute:
             state.checked = settings.VolumeMute != 0;
+            break;
+        case kAbLoop:
+            state.enabled = c.open;
+            state.checked = c.abLoop;
+            break;
+        case kAudioDelayUp:
+        case kAudioDelayDown:
+        case kAudioDelayReset:
+            state.enabled = c.open && c.current[1] >= 0;
+            break;
+        case kNormalizeVolume:
+            state.checked = settings.NormalizeVolume != 0;
+            break;
+        case kSecondarySubtitleNone:
+            state.checked = !c.hasEngine || c.secondarySubtitle < 0;
+            break;
+        case kToneMapHdr:
+            state.checked = settings.ToneMapHDR != 0;
             break;
         case kClearRecentList:
         case kSaveRecentList:

@@ -27,6 +27,8 @@ struct CommandContext {
     int recentCount = 0;
     float speed = 1.0f;
     float zoom = 1.0f;
+    bool abLoop = false;  // both ends of an A-B loop set
+    int secondarySubtitle = -1;
 };
 
 // The enable and check rules of the main window's commands.

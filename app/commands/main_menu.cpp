@@ -208,7 +208,7 @@ void CMainMenu::FillMainMenus(const std::function<QMenu*(const QString&)>& addTo
     AddSpeedPopup(*playback);
     AddDynamic(*playback, T("Programs"), Dynamic::Programs);
     AddDynamic(*playback, T("Chapters"), Dynamic::Chapters);
-    Add(*playback, {kNextChapter, kPreviousChapter, 0, kJumpForward, kJumpBackward, kStepFrame, 0});
+    Add(*playback, {kNextChapter, kPreviousChapter, 0, kJumpForward, kJumpBackward, kStepFrame, kAbLoop, 0});
     AddRange(*AddPopup(*playback, T("After playback")), kAfterPlaybackFirst, kAfterPlaybackLast);
 
     QMenu* video = addTop(Tr(T("&Video")));
@@ -220,15 +220,19 @@ void CMainMenu::FillMainMenus(const std::function<QMenu*(const QString&)>& addTo
     Add(*video, {0, kFullScreen, kAlwaysOnTop, 0});
     Add(*AddPopup(*video, T("Snapshot")), {kSnapshotFrame, kSnapshotWindow, kSnapshotWallpaper});
     Add(*video, {kEffects});
+    AddRange(*AddPopup(*video, T("Deinterlace")), kDeinterlaceFirst, kDeinterlaceLast);
+    Add(*video, {kToneMapHdr});
 
     QMenu* audio = addTop(Tr(T("&Audio")));
     AddDynamic(*audio, T("Audio track"), Dynamic::AudioTracks);
     AddDynamic(*audio, T("Audio device"), Dynamic::AudioDevices);
     Add(*AddPopup(*audio, T("Visualization")), {kVisualNone, kVisualWaves, kVisualSpectrum});
-    Add(*audio, {0, kVolumeUp, kVolumeDown, kMute});
+    Add(*audio,
+        {0, kVolumeUp, kVolumeDown, kMute, 0, kAudioDelayUp, kAudioDelayDown, kAudioDelayReset, kNormalizeVolume});
 
     QMenu* subtitle = addTop(Tr(T("&Subtitle")));
     AddDynamic(*subtitle, T("Subtitle track"), Dynamic::SubtitleTracks);
+    AddDynamic(*subtitle, T("Secondary subtitle"), Dynamic::SecondarySubtitles);
     Add(*subtitle, {kAddSubtitleFile, 0, kSubtitlesOnline, kUploadSubtitle});
 
     QMenu* tools = addTop(Tr(T("&Tools")));
@@ -295,6 +299,19 @@ void CMainMenu::Fill(const DynamicPopup& popup)
                 if (tracks[position].mediaType == type)
                     AddDynamicItem(menu, kTrackBase + position, QString::fromStdString(tracks[position].name), true,
                                    position == current);
+            }
+            break;
+        }
+        case Dynamic::SecondarySubtitles: {
+            menu.addAction(Action(kSecondarySubtitleNone));
+            if (!engine) break;
+            const auto tracks = engine->Tracks();
+            const int current = engine->SecondarySubtitle();
+            for (int position = 0; position < static_cast<int>(tracks.size()) && position < kSecondarySubtitleCount;
+                 ++position) {
+                if (tracks[position].mediaType == 3 && tracks[position].textSubtitle)
+                    AddDynamicItem(menu, kSecondarySubtitleBase + position,
+                                   QString::fromStdString(tracks[position].name), true, position == current);
             }
             break;
         }

@@ -53,7 +53,8 @@ public:
         Programs,
         AudioDevices,
         RecentFiles,
-        Languages
+        Languages,
+        SecondarySubtitles
     };
     std::vector<QAction*> DynamicItems(Dynamic kind) const;
 

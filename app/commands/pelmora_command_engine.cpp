@@ -1,8 +1,10 @@
 #include "app/commands/pelmora_command_engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 extern "C" {
+#include <libavcodec/codec_desc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
@@ -72,8 +74,24 @@ std::int64_t CPelmoraCommandEngine::StartTime() const
 std::vector<CommandTrack> CPelmoraCommandEngine::Tracks() const
 {
     std::vector<CommandTrack> tracks;
-    for (const MediaPlayer::CStreamList& entry : m_engine->Tracks().Snapshot())
-        tracks.push_back({entry.media_type, entry.stream_index, entry.display_name, entry.file_path, entry.frame_rate});
+    const AVFormatContext* context = m_engine->FormatContext();
+    for (const MediaPlayer::CStreamList& entry : m_engine->Tracks().Snapshot()) {
+        bool text = false;
+        if (entry.media_type == MediaPlayer::kTrackSubtitle) {
+            if (!entry.file_path.empty()) {
+                // Bitmap subtitle files: VobSub index and data, PGS.
+                const std::string path = QString::fromStdString(entry.file_path).toLower().toStdString();
+                text = !path.ends_with(".idx") && !path.ends_with(".sub") && !path.ends_with(".sup");
+            } else if (context && entry.stream_index >= 0 &&
+                       entry.stream_index < static_cast<int>(context->nb_streams)) {
+                const AVCodecDescriptor* codec =
+                    avcodec_descriptor_get(context->streams[entry.stream_index]->codecpar->codec_id);
+                text = codec && (codec->props & AV_CODEC_PROP_TEXT_SUB);
+            }
+        }
+        tracks.push_back(
+            {entry.media_type, entry.stream_index, entry.display_name, entry.file_path, entry.frame_rate, text});
+    }
     return tracks;
 }
 
@@ -235,4 +253,54 @@ bool CPelmoraCommandEngine::StartRecording(const std::string& folder)
 void CPelmoraCommandEngine::StopRecording()
 {
     m_engine->StopRecording();
+}
+
+void CPelmoraCommandEngine::SetAbLoop(double start, double end)
+{
+    m_engine->SetAbLoop(start, end);
+}
+
+double CPelmoraCommandEngine::AbLoopStart() const
+{
+    return m_engine->AbLoopStart();
+}
+
+double CPelmoraCommandEngine::AbLoopEnd() const
+{
+    return m_engine->AbLoopEnd();
+}
+
+void CPelmoraCommandEngine::SetAudioDelay(std::int64_t delayMs)
+{
+    m_engine->SetAudioDelay(delayMs);
+}
+
+std::int64_t CPelmoraCommandEngine::AudioDelay() const
+{
+    return m_engine->AudioDelay();
+}
+
+void CPelmoraCommandEngine::SetDeinterlace(int mode)
+{
+    m_engine->SetDeinterlace(static_cast<MediaPlayer::DeinterlaceMode>(std::clamp(mode, 0, 2)));
+}
+
+void CPelmoraCommandEngine::SetNormalizeVolume(bool on)
+{
+    m_engine->SetNormalizeVolume(on);
+}
+
+void CPelmoraCommandEngine::SetToneMapping(bool on)
+{
+    m_engine->SetToneMapping(on);
+}
+
+int CPelmoraCommandEngine::SetSecondarySubtitle(int position)
+{
+    return m_engine->SetSecondarySubtitle(position);
+}
+
+int CPelmoraCommandEngine::SecondarySubtitle() const
+{
+    return m_engine->SecondarySubtitle();
 }

@@ -49,6 +49,16 @@ public:
     void SetSubtitleOffset(int pixels) override;
     void SetLoop(bool loop) override;
     int RequestRedraw() override;
+    void SetAbLoop(double start, double end) override;
+    double AbLoopStart() const override;
+    double AbLoopEnd() const override;
+    void SetAudioDelay(std::int64_t delayMs) override;
+    std::int64_t AudioDelay() const override;
+    void SetDeinterlace(int mode) override;
+    void SetNormalizeVolume(bool on) override;
+    void SetToneMapping(bool on) override;
+    int SetSecondarySubtitle(int position) override;
+    int SecondarySubtitle() const override;
     bool CanRecord() const override;
     bool IsRecording() const override;
     bool StartRecording(const std::string& folder) override;

@@ -86,6 +86,11 @@ MediaInfo CollectMediaInfo(const MediaPlayer::Pelmora& engine)
                 track.height = stream.height;
             }
             track.bitRate = stream.bit_rate;
+            const int transfer = stream.parameters ? stream.parameters->color_trc : AVCOL_TRC_UNSPECIFIED;
+            if (transfer == AVCOL_TRC_SMPTE2084)
+                track.dynamicRange = Str(33111);
+            else if (transfer == AVCOL_TRC_ARIB_STD_B67)
+                track.dynamicRange = Str(33112);
         }
         info.tracks.push_back(track);
     }
@@ -134,6 +139,7 @@ CMediaInfoSheet::CMediaInfoSheet(const MediaInfo& info, QWidget* parent) : CProp
             Child(root, Str(208) + QString::asprintf(": %f", track.frameRate));
             Child(root, Str(207) + QString::asprintf(": %d x %d", track.width, track.height));
             if (!track.pixelFormat.isEmpty()) Child(root, Str(209) + QStringLiteral(": ") + track.pixelFormat);
+            if (!track.dynamicRange.isEmpty()) Child(root, track.dynamicRange);
         } else if (track.mediaType == AVMEDIA_TYPE_AUDIO) {
             Child(root, Str(211) + QString::asprintf(": %d", track.sampleRate));
             Child(root, Str(210) + QString::asprintf(": %d", track.channels));

@@ -23,7 +23,8 @@ struct MediaInfoTrack {
     double frameRate = 0;
     int width = 0;
     int height = 0;
-    QString pixelFormat;  // empty when FFmpeg does not know the format
+    QString pixelFormat;   // empty when FFmpeg does not know the format
+    QString dynamicRange;  // "HDR (PQ)" or "HDR (HLG)"; empty for SDR
     int sampleRate = 0;
     int channels = 0;
 };

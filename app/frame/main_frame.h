@@ -282,8 +282,9 @@ private:
     QString m_currentPath;
     QString m_currentName;
     QString m_displayName;
-    QString m_lastClosedPath;   // what "Play next file in the folder" continues from
-    QString m_pendingSubtitle;  // a command line's subtitle, added once playback has started
+    QString m_lastClosedPath;             // what "Play next file in the folder" continues from
+    QString m_pendingSubtitle;            // a command line's subtitle, added once playback has started
+    int m_pendingSecondarySubtitle = -1;  // the stream kept as this file's secondary subtitle
     bool m_remainingTime = false;
     bool m_pausedByMinimise = false;
     bool m_seekedWhilePaused = false;  // the time shown is the seek's target until playback goes on

@@ -128,6 +128,7 @@ void CMainFrame::ApplyResumeData(MediaPlayer::Pelmora& engine, int videoStream, 
                                  std::int64_t startTimeUs)
 {
     MediaPlayer::PelmoraOptions options = engine.Options();
+    m_pendingSecondarySubtitle = -1;
     const bool resume = m_settings.ContinuePlayback != 0;
     const bool tracks = m_settings.RememberLastSelTracks != 0;
     if ((resume || tracks) && !engine.IsCaptureInput()) {
@@ -136,6 +137,8 @@ void CMainFrame::ApplyResumeData(MediaPlayer::Pelmora& engine, int videoStream, 
             options.wanted_video = data.videoIndex;
             options.wanted_audio = data.audioIndex;
             options.wanted_subtitle = data.subtitleIndex;
+            options.audio_delay_ms = data.audioDelayMs;
+            m_pendingSecondarySubtitle = data.secondarySubtitleIndex;
         }
         if (resume && data.startTime > 0) {
             options.start_time = data.startTime;
@@ -197,6 +200,10 @@ CMediaLibrary::CloseState CMainFrame::ResumeState(MediaPlayer::Pelmora& engine)
     state.position = engine.Position();
     state.videoIndex = engine.VideoStreamIndex();
     state.audioIndex = engine.AudioStreamIndex();
+    state.audioDelayMs = engine.AudioDelay();
+    MediaPlayer::CStreamList secondary;
+    if (engine.Tracks().Get(engine.SecondarySubtitle(), &secondary) && secondary.file_path.empty())
+        state.secondarySubtitleIndex = secondary.stream_index;
     const int subtitlePosition = engine.CurrentTrack(MediaPlayer::kTrackSubtitle);
     MediaPlayer::CStreamList subtitle;
     if (subtitlePosition >= 0 && engine.Tracks().Get(subtitlePosition, &subtitle) && subtitle.file_path.empty())

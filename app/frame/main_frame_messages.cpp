@@ -244,6 +244,17 @@ void CMainFrame::OnPlaybackStarted()
         m_commands->StartThumbnails(engine.VideoStreamIndex());
     // A subtitle of the command line, now that the streams are chosen.
     if (!m_pendingSubtitle.isEmpty()) AddSubtitleFile(std::exchange(m_pendingSubtitle, QString()), -1, true);
+    // The secondary subtitle this file showed last time, a stream of the input.
+    if (const int stream = std::exchange(m_pendingSecondarySubtitle, -1); stream >= 0) {
+        for (int position = 0; position < engine.Tracks().Size(); ++position) {
+            MediaPlayer::CStreamList entry;
+            if (engine.Tracks().Get(position, &entry) && entry.media_type == MediaPlayer::kTrackSubtitle &&
+                entry.file_path.empty() && entry.stream_index == stream) {
+                engine.SetSecondarySubtitle(position);
+                break;
+            }
+        }
+    }
     // 7. The remote control's metadata, and the notification of a minimised window.
     m_desktop->PlaybackStarted();
     qCInfo(lcFrame, "playback started: %s", qUtf8Printable(m_currentPath));

@@ -94,6 +94,10 @@ public:
     int OSDWindowFontSize = 0;
     int SeekIncrVal = 10;
     int SubtitleDelayStep = 100;
+    int AudioDelayStep = 100;  // milliseconds
+    int DeinterlaceMode = 0;   // 0 auto, 1 on, 2 off
+    int NormalizeVolume = 0;
+    int ToneMapHDR = 1;
     int StreamLowresVal = 0;
     int DropFrames = 0;
     int DecoderReorderPTS = 0;

@@ -1,5 +1,7 @@
 #include "app/settings/engine_settings.h"
 
+#include <algorithm>
+
 #include <QLocale>
 
 #include "app/settings/app_settings.h"
@@ -47,6 +49,9 @@ MediaPlayer::PelmoraOptions OptionsFrom(const CAppSettings& s, float zoom)
     o.infinite_buffer = CAppSettings::EngineTriState(s.InfiniteBuffer);
     o.vsync = s.RenderVSync != 0;
     o.prefer_external_subtitles = s.PreferExternalSubtitles != 0;
+    o.deinterlace = static_cast<MediaPlayer::DeinterlaceMode>(std::clamp(s.DeinterlaceMode, 0, 2));
+    o.normalize_volume = s.NormalizeVolume != 0;
+    o.tone_map = s.ToneMapHDR != 0;
 
     const QString uiList = InterfaceLanguageList();
     o.preferred_audio_languages = JoinLanguages(s.PreferredAudioLang, uiList);

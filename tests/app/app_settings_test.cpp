@@ -46,7 +46,7 @@ TEST(AppSettings, TableCoversEveryKeyOnce)
         EXPECT_TRUE((key.intMember == nullptr) != (key.stringMember == nullptr)) << key.name;
         EXPECT_TRUE(names.insert(key.name).second) << key.name;
     }
-    EXPECT_EQ(names.size(), 68u + 21u + 20u);
+    EXPECT_EQ(names.size(), 68u + 21u + 20u + 4u);  // + audio delay step, deinterlace, normalize, tone-map
 }
 
 TEST(AppSettings, EveryKeyRoundTrips)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <ostream>
@@ -125,6 +126,31 @@ public:
     void SetSubtitleOffset(int p) override { subtitleOffset = p; }
     void SetLoop(bool l) override { loop = l; }
     int RequestRedraw() override { return 0; }
+    double abStart = NAN, abEnd = NAN;
+    std::int64_t audioDelay = 0;
+    int deinterlace = 0;
+    bool normalize = false;
+    bool toneMap = true;
+    void SetAbLoop(double start, double end) override
+    {
+        if (!std::isnan(end) && end < start) std::swap(start, end);
+        abStart = start;
+        abEnd = std::isnan(start) || end == start ? NAN : end;
+    }
+    double AbLoopStart() const override { return abStart; }
+    double AbLoopEnd() const override { return abEnd; }
+    void SetAudioDelay(std::int64_t d) override { audioDelay = std::clamp<std::int64_t>(d, -10000, 10000); }
+    std::int64_t AudioDelay() const override { return audioDelay; }
+    void SetDeinterlace(int m) override { deinterlace = m; }
+    void SetNormalizeVolume(bool on) override { normalize = on; }
+    void SetToneMapping(bool on) override { toneMap = on; }
+    int secondary = -1;
+    int SetSecondarySubtitle(int position) override
+    {
+        secondary = position;
+        return 0;
+    }
+    int SecondarySubtitle() const override { return secondary; }
     bool CanRecord() const override { return canRecord; }
     bool IsRecording() const override { return recording; }
     bool StartRecording(const std::string&) override

@@ -258,6 +258,73 @@ TEST_F(CommandHandlers, RepeatShuffleAndSubtitleKeys)
     EXPECT_EQ(target.osd.back(), "01:02:05 - 00:00:00");
 }
 
+// L sets A, then B (swapped when before A, ignored at A), then clears; the OSD says each step.
+TEST_F(CommandHandlers, AbLoopKeySteps)
+{
+    engine.position = 91.4;
+    handlers.Execute(kAbLoop);
+    EXPECT_EQ(target.osd.back(), "A-B loop: A set at 00:01:31");
+    EXPECT_TRUE(std::isnan(engine.abEnd));
+    handlers.Execute(kAbLoop);  // B at A: nothing
+    EXPECT_TRUE(std::isnan(engine.abEnd));
+    engine.position = 83.2;
+    handlers.Execute(kAbLoop);
+    EXPECT_EQ(target.osd.back(), "A-B loop: 00:01:23 - 00:01:31");
+    EXPECT_DOUBLE_EQ(engine.abStart, 83.2);
+    EXPECT_DOUBLE_EQ(engine.abEnd, 91.4);
+    handlers.Execute(kAbLoop);
+    EXPECT_EQ(target.osd.back(), "A-B loop off");
+    EXPECT_TRUE(std::isnan(engine.abStart));
+    EXPECT_TRUE(std::isnan(engine.abEnd));
+}
+
+TEST_F(CommandHandlers, AudioDelayDeinterlaceNormalizeToneMapAndSecondarySubtitle)
+{
+    target.settings.AudioDelayStep = 150;
+    handlers.Execute(kAudioDelayUp);
+    handlers.Execute(kAudioDelayUp);
+    EXPECT_EQ(engine.audioDelay, 300);
+    EXPECT_EQ(target.osd.back(), "Audio delay: 300 ms");
+    handlers.Execute(kAudioDelayDown);
+    EXPECT_EQ(target.osd.back(), "Audio delay: 150 ms");
+    handlers.Execute(kAudioDelayReset);
+    EXPECT_EQ(engine.audioDelay, 0);
+    EXPECT_EQ(target.osd.back(), "Audio delay: 0 ms");
+
+    const struct {
+        int command;
+        int mode;
+        const char* osd;
+    } deinterlace[] = {
+        {kDeinterlaceCycle, 1, "Deinterlace: On"},
+        {kDeinterlaceCycle, 2, "Deinterlace: Off"},
+        {kDeinterlaceCycle, 0, "Deinterlace: Auto"},
+        {kDeinterlaceLast, 2, "Deinterlace: Off"},
+    };
+    for (const auto& row : deinterlace) {
+        handlers.Execute(row.command);
+        EXPECT_EQ(target.settings.DeinterlaceMode, row.mode) << row.osd;
+        EXPECT_EQ(engine.deinterlace, row.mode) << row.osd;
+        EXPECT_EQ(target.osd.back(), row.osd);
+    }
+
+    handlers.Execute(kNormalizeVolume);
+    EXPECT_TRUE(engine.normalize);
+    EXPECT_EQ(target.settings.NormalizeVolume, 1);
+    EXPECT_EQ(target.osd.back(), "Normalize volume: on");
+    handlers.Execute(kNormalizeVolume);
+    EXPECT_EQ(target.osd.back(), "Normalize volume: off");
+    handlers.Execute(kSecondarySubtitleBase + 4);
+    EXPECT_EQ(engine.secondary, 4);
+    handlers.Execute(kSecondarySubtitleNone);
+    EXPECT_EQ(engine.secondary, -1);
+
+    handlers.Execute(kToneMapHdr);
+    EXPECT_FALSE(engine.toneMap);
+    EXPECT_EQ(target.settings.ToneMapHDR, 0);
+    EXPECT_EQ(target.osd.back(), "Tone-map HDR: off");
+}
+
 TEST_F(CommandHandlers, AudioDevice)
 {
     target.settings.AudioDeviceIndex = 1;

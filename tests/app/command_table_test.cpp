@@ -117,6 +117,16 @@ const Expected kExpected[] = {
     {32919, "Default app view...", ""},
     {57664, "&About Pelmora...", ""},
     {32989, "Media location", ""},
+    {33100, "A-B loop\tL", "L"},
+    {33101, "Audio delay +\tK", "K"},
+    {33102, "Audio delay \u2212\tJ", "J"},
+    {33103, "Reset audio delay", ""},
+    {33105, "Auto", ""},
+    {33106, "On", ""},
+    {33107, "Off", ""},
+    {33108, "Normalize volume", ""},
+    {33109, "Tone-map HDR", ""},
+    {33110, "None", ""},
     // Accelerators without a menu item (only the key is fixed).
     {32876, nullptr, "Esc"},
     {32905, nullptr, "Ctrl+W"},
@@ -130,6 +140,7 @@ const Expected kExpected[] = {
     {33011, nullptr, "G"},
     {32925, nullptr, "Shift+Up"},
     {32926, nullptr, "Shift+Down"},
+    {33104, nullptr, "D"},
 };
 
 TEST(CommandTable, SortedUniqueAndComplete)
@@ -196,19 +207,53 @@ struct StateRow {
 };
 
 const StateRow kStates[] = {
-    {32860, true, false, true, false},   {32865, false, false, true, false}, {32891, false, false, true, false},
-    {32871, false, false, true, false},  {32872, false, false, true, false}, {32856, false, false, true, false},
-    {32858, false, false, true, false},  {32918, false, false, true, false}, {32989, false, false, true, false},
-    {32869, false, false, true, false},  {32870, false, false, true, false}, {32963, false, false, true, false},
-    {33012, false, false, true, false},  {33015, false, false, true, false}, {32866, false, false, true, false},
-    {32810, false, false, true, false},  {32836, true, true, true, true},    {59393, true, false, true, false},
-    {32917, true, false, true, false},   {32974, true, false, true, false},  {32771, true, false, true, false},
-    {32772, true, true, true, true},     {32782, true, true, true, true},    {32801, true, true, true, true},
-    {32941, true, true, true, true},     {32942, true, false, true, false},  {33007, true, true, true, true},
-    {33005, true, false, true, false},   {32994, true, true, true, true},    {32969, false, false, true, true},
-    {32967, false, false, true, false},  {32986, false, true, true, false},  {32987, false, true, true, false},
-    {32988, false, true, true, true},    {32843, false, false, true, false}, {32976, false, false, true, false},
-    {32982, false, false, false, false}, {32864, true, false, true, false},  {57601, true, false, true, false},
+    {32860, true, false, true, false},
+    {32865, false, false, true, false},
+    {32891, false, false, true, false},
+    {32871, false, false, true, false},
+    {32872, false, false, true, false},
+    {32856, false, false, true, false},
+    {32858, false, false, true, false},
+    {32918, false, false, true, false},
+    {32989, false, false, true, false},
+    {32869, false, false, true, false},
+    {32870, false, false, true, false},
+    {32963, false, false, true, false},
+    {33012, false, false, true, false},
+    {33015, false, false, true, false},
+    {32866, false, false, true, false},
+    {32810, false, false, true, false},
+    {32836, true, true, true, true},
+    {59393, true, false, true, false},
+    {32917, true, false, true, false},
+    {32974, true, false, true, false},
+    {32771, true, false, true, false},
+    {32772, true, true, true, true},
+    {32782, true, true, true, true},
+    {32801, true, true, true, true},
+    {32941, true, true, true, true},
+    {32942, true, false, true, false},
+    {33007, true, true, true, true},
+    {33005, true, false, true, false},
+    {32994, true, true, true, true},
+    {32969, false, false, true, true},
+    {32967, false, false, true, false},
+    {32986, false, true, true, false},
+    {32987, false, true, true, false},
+    {32988, false, true, true, true},
+    {32843, false, false, true, false},
+    {32976, false, false, true, false},
+    {32982, false, false, false, false},
+    {32864, true, false, true, false},
+    {57601, true, false, true, false},
+    // A-B loop (none set), audio delay, deinterlace Auto, normalize off, tone-map on by default.
+    {33100, false, false, true, false},
+    {33101, false, false, true, false},
+    {33103, false, false, true, false},
+    {33105, true, true, true, true},
+    {33107, true, false, true, false},
+    {33108, true, false, true, false},
+    {33109, true, true, true, true},
 };
 
 TEST(CommandUpdate, StatesWithNoMediaAndWhilePlaying)
@@ -275,6 +320,13 @@ TEST(CommandUpdate, SpecialCases)
     FakeCommandEngine empty;
     target.engine = &empty;
     EXPECT_FALSE(update.StateOf(32969).enabled);
+
+    // A-B loop: checked only once both ends are set.
+    target.engine = &engine;
+    engine.SetAbLoop(5.0, NAN);
+    EXPECT_FALSE(update.StateOf(CommandId::kAbLoop).checked);
+    engine.SetAbLoop(5.0, 9.0);
+    EXPECT_TRUE(update.StateOf(CommandId::kAbLoop).checked);
 
     // An engine without a recorder leaves the record command disabled while playing.
     engine.canRecord = false;

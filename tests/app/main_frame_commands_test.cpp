@@ -15,6 +15,7 @@
 
 #include "app/settings/app_settings.h"
 #include "app/commands/command_ids.h"
+#include "app/dialogs/media_info_sheet.h"
 #include "app/frame/main_frame.h"
 #include "app/commands/main_frame_commands.h"
 #include "app/commands/main_menu.h"
@@ -68,6 +69,19 @@ protected:
         m_qt.reset();
     }
 
+    // Ends the application (which stores the settings) and starts it again in the same home.
+    bool Restart()
+    {
+        m_app->ExitInstance();
+        m_app = std::make_unique<QuietApp>();
+        if (!m_app->InitInstance({"pelmora"})) return false;
+        frame = m_app->MainFrame();
+        frame->SetPowerActions(&m_power);
+        return QTest::qWaitForWindowExposed(frame);
+    }
+
+    QString Osd() { return frame->View().OSD().Text(); }
+
     CAppSettings& Settings() { return *m_app->Settings(); }
     MediaPlayer::Pelmora& Engine() { return *frame->Engine(); }
     int State() const { return frame->Engine() ? frame->Engine()->State() : 0; }
@@ -114,6 +128,22 @@ protected:
             }
         }
         ADD_FAILURE() << "no menu item for track " << position;
+    }
+
+    // Bright (text) pixels on screen in the top or bottom third of the view.
+    int BrightPixels(bool top)
+    {
+        CPelmoraView& view = frame->View();
+        const QPoint origin = view.mapToGlobal(QPoint(0, 0));
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const int first = origin.y() + (top ? 0 : view.height() * 2 / 3);
+        int count = 0;
+        for (int y = first; y < first + view.height() / 3; ++y)
+            for (int x = origin.x(); x < origin.x() + view.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() + c.green() + c.blue() > 600) ++count;
+            }
+        return count;
     }
 
     // Width of the picture on screen: the non-black run along the view's middle row.
@@ -293,6 +323,123 @@ TEST_F(FrameCommands, MenuItemsSwitchTracksAndChangeThePicture)
     EXPECT_EQ(Settings().Repeat, 2);
     EXPECT_EQ(frame->PlayList().Settings().repeat, 2);
     EXPECT_EQ(frame->View().OSD().Text(), "Repeat all");
+}
+
+// A-B loop, audio delay, deinterlacing, levelling and tone-mapping by key and menu: the engine
+// follows, the OSD says it, the menu shows it, and the settings (and the file's audio delay) last
+// across a restart.
+TEST_F(FrameCommands, PlaybackFeaturesByKeyAndMenuAreKept)
+{
+    Settings().RememberLastSelTracks = 1;
+    ASSERT_TRUE(OpenMulti());
+
+    Key(Qt::Key_L);
+    EXPECT_TRUE(Osd().startsWith("A-B loop: A set at 00:00:0")) << Osd().toStdString();
+    const double start = Engine().AbLoopStart();
+    ASSERT_FALSE(std::isnan(start));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Position() > start + 1.2; }, 5000));
+    Key(Qt::Key_L);
+    EXPECT_TRUE(Osd().startsWith("A-B loop: 00:00:0")) << Osd().toStdString();
+    const double end = Engine().AbLoopEnd();
+    ASSERT_FALSE(std::isnan(end));
+    Menu().RefreshAll();
+    EXPECT_TRUE(Action(kAbLoop).isChecked());
+    double highest = 0;
+    for (int i = 0; i < 25; ++i) {
+        QTest::qWait(100);
+        if (!std::isnan(Position())) highest = std::max(highest, Position());
+    }
+    EXPECT_LT(highest, end + 0.4) << "the loop holds the position between A and B";
+    Key(Qt::Key_L);
+    EXPECT_EQ(Osd(), "A-B loop off");
+    Menu().RefreshAll();
+    EXPECT_FALSE(Action(kAbLoop).isChecked());
+
+    Key(Qt::Key_K);
+    Key(Qt::Key_K);
+    EXPECT_EQ(Engine().AudioDelay(), 200);
+    EXPECT_EQ(Osd(), "Audio delay: 200 ms");
+    Key(Qt::Key_J);
+    EXPECT_EQ(Osd(), "Audio delay: 100 ms");
+
+    Key(Qt::Key_D);
+    EXPECT_EQ(Osd(), "Deinterlace: On");
+    EXPECT_EQ(Engine().Deinterlace(), MediaPlayer::DeinterlaceMode::kOn);
+    Menu().RefreshAll();
+    EXPECT_TRUE(Action(kDeinterlaceFirst + 1).isChecked());
+    Action(kNormalizeVolume).trigger();
+    EXPECT_TRUE(Engine().NormalizeVolume());
+    EXPECT_EQ(Osd(), "Normalize volume: on");
+    Action(kToneMapHdr).trigger();
+    EXPECT_FALSE(Engine().ToneMapping());
+    Menu().RefreshAll();
+    EXPECT_TRUE(Action(kNormalizeVolume).isChecked());
+    EXPECT_FALSE(Action(kToneMapHdr).isChecked());
+    QTest::qWait(300);  // the rebuilt graphs play on
+    EXPECT_TRUE(Playing());
+
+    Key(Qt::Key_S);  // stores the file's audio delay with its tracks
+    ASSERT_TRUE(Restart());
+    EXPECT_EQ(Settings().DeinterlaceMode, 1);
+    EXPECT_EQ(Settings().NormalizeVolume, 1);
+    EXPECT_EQ(Settings().ToneMapHDR, 0);
+    ASSERT_TRUE(OpenMulti());
+    EXPECT_EQ(Engine().AudioDelay(), 100);
+    EXPECT_EQ(Engine().Deinterlace(), MediaPlayer::DeinterlaceMode::kOn);
+    EXPECT_TRUE(Engine().NormalizeVolume());
+    EXPECT_FALSE(Engine().ToneMapping());
+    EXPECT_TRUE(std::isnan(Engine().AbLoopStart())) << "the loop ends with the media";
+}
+
+// The Subtitle menu's secondary popup lists the text tracks; choosing one shows it, None hides it.
+TEST_F(FrameCommands, SecondarySubtitleMenu)
+{
+    frame->OpenMedia(QString::fromStdString(pelmora_test::Fixture("two_subtitles.mkv")), -1, -1, -1, 0, -1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Playing(); }, 15000));
+    // The input's second subtitle stream (files found beside it may be listed too).
+    int position = -1;
+    for (int p = 0; p < Engine().Tracks().Size(); ++p) {
+        MediaPlayer::CStreamList entry;
+        if (Engine().Tracks().Get(p, &entry) && entry.file_path.empty() && entry.stream_index == 2) position = p;
+    }
+    ASSERT_GE(position, 0);
+    auto item = [this](int id) -> QAction* {
+        Menu().RebuildDynamic();
+        Menu().RefreshAll();
+        for (QAction* action : Menu().DynamicItems(CMainMenu::Dynamic::SecondarySubtitles))
+            if (action->data().toInt() == id) return action;
+        return nullptr;
+    };
+    ASSERT_NE(item(kSecondarySubtitleBase + position), nullptr);
+    ASSERT_NE(item(kSecondarySubtitleBase + position - 1), nullptr) << "the first stream is listed too";
+    frame->View().OSD().Enable(false);  // the file name it shows would sit where the secondary goes
+    frame->View().OSD().Hide();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return BrightPixels(false) > 50; }, 5000)) << "the primary at the bottom";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return BrightPixels(true) == 0; }, 3000)) << "nothing at the top yet";
+    item(kSecondarySubtitleBase + position)->trigger();
+    EXPECT_EQ(Engine().SecondarySubtitle(), position);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return BrightPixels(true) > 50; }, 5000)) << "the secondary at the top";
+    EXPECT_GT(BrightPixels(false), 50);
+    EXPECT_TRUE(item(kSecondarySubtitleBase + position)->isChecked());
+    EXPECT_FALSE(Action(kSecondarySubtitleNone).isChecked());
+
+    // Kept with the file's tracks: it comes back when the file opens again.
+    Settings().RememberLastSelTracks = 1;
+    frame->CloseMedia(false);
+    frame->OpenMedia(QString::fromStdString(pelmora_test::Fixture("two_subtitles.mkv")), -1, -1, -1, 0, -1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Playing(); }, 15000));
+    EXPECT_EQ(Engine().SecondarySubtitle(), position);
+    Action(kSecondarySubtitleNone).trigger();
+    EXPECT_EQ(Engine().SecondarySubtitle(), -1);
+}
+
+TEST_F(FrameCommands, MediaInformationNamesTheHdrTransfer)
+{
+    frame->OpenMedia(QString::fromStdString(pelmora_test::Fixture("hdr_pq.mkv")), -1, -1, -1, 0, -1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Playing(); }, 15000));
+    const MediaInfo info = CollectMediaInfo(Engine());
+    ASSERT_FALSE(info.tracks.empty());
+    EXPECT_EQ(info.tracks[0].dynamicRange, "HDR (PQ)");
 }
 
 }  // namespace

@@ -142,6 +142,40 @@ TEST_F(MediaLibraryTest, SettingsDecideWhatIsWrittenAndRead)
     }
 }
 
+// The audio delay and the secondary subtitle live with the tracks: a database of an earlier run gains its column, the delay
+// comes back with the tracks, and a write without tracks drops it as it drops them.
+TEST_F(MediaLibraryTest, AudioDelayAndSecondarySubtitleAreKeptWithTheTracks)
+{
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open16(CppSQLite3Utf16(m_path).c_str(), &raw), SQLITE_OK);
+    const char* earlier =
+        "CREATE TABLE playList(playListID INTEGER PRIMARY KEY, playListName VARCHAR(260) NOT NULL);"
+        "INSERT INTO playList VALUES(NULL,'PlayList');"
+        "CREATE TABLE itemTable(itemID INTEGER PRIMARY KEY,itemPath VARCHAR(1024) NOT NULL UNIQUE,"
+        "itemVideoIndex INTEGER DEFAULT -1,itemAudioIndex INTEGER DEFAULT -1,itemSubtitleIndex INTEGER DEFAULT -1,"
+        "itemStartTime REAL,playList_ID INTEGER NOT NULL,FOREIGN KEY(playList_ID) REFERENCES playList(playListID));"
+        "INSERT INTO itemTable VALUES(7,'/old/film.mp4',3,4,-1,12.5,1);";
+    ASSERT_EQ(sqlite3_exec(raw, earlier, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+
+    CMediaLibrary library;
+    library.Open(m_path);
+    EXPECT_EQ(library.Read("/old/film.mp4", true, true).audioDelayMs, 0);
+    EXPECT_EQ(library.Read("/old/film.mp4", true, true).secondarySubtitleIndex, -1);
+    State state = Closed(20.0, 3, 4);
+    state.audioDelayMs = -300;
+    state.secondarySubtitleIndex = 5;
+    ASSERT_TRUE(library.Write("/old/film.mp4", true, true, state));
+    EXPECT_EQ(library.Read("/old/film.mp4", true, true).audioDelayMs, -300);
+    EXPECT_EQ(library.Read("/old/film.mp4", true, true).secondarySubtitleIndex, 5);
+    EXPECT_EQ(library.Read("/old/film.mp4", true, false).audioDelayMs, 0);
+    state.audioDelayMs = 99999;  // kept within 10 s
+    ASSERT_TRUE(library.Write("/old/film.mp4", false, true, state));
+    EXPECT_EQ(library.Read("/old/film.mp4", true, true).audioDelayMs, 10000);
+    ASSERT_TRUE(library.Write("/old/film.mp4", true, false, state));
+    EXPECT_EQ(library.Read("/old/film.mp4", true, true).audioDelayMs, 0);
+}
+
 TEST_F(MediaLibraryTest, ReadHonoursTheSettingsAndSkipsCaptureInputs)
 {
     CMediaLibrary library;

@@ -18,13 +18,14 @@ struct PlayRun {
     std::string out, err;
 };
 
-PlayRun Play(const std::string& args)
+// `wrapper` goes in front of the program (for example a time limit).
+PlayRun Play(const std::string& args, const std::string& wrapper = "")
 {
     std::string player = std::string(PELMORA_BINARY_DIR) + "/tools/pelmora-play";
     std::string err_file = pelmora_test::MakeTempDir() + "/stderr";
     PlayRun run;
     // The dummy video driver keeps Mesa, and its leaks under the sanitizer build, out of the child.
-    std::string command = "SDL_VIDEODRIVER=dummy '" + player + "' " + args + " 2>'" + err_file + "'";
+    std::string command = "SDL_VIDEODRIVER=dummy " + wrapper + " '" + player + "' " + args + " 2>'" + err_file + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
@@ -91,6 +92,25 @@ TEST_F(PlayToolTest, RejectsBadArguments)
     EXPECT_EQ(Play("").status, 2);
     EXPECT_EQ(Play("--size 960 x.mp4").status, 2);
     EXPECT_EQ(Play("--size 0x540 x.mp4").status, 2);
+    for (const char* bad : {"--ab-loop 3 x.mp4", "--ab-loop -1:2 x.mp4", "--audio-delay 10001 x.mp4",
+                            "--deinterlace yes x.mp4", "--tonemap auto x.mp4", "--secondary-sub -1 x.mp4"})
+        EXPECT_EQ(Play(bad).status, 2) << bad;
+}
+
+// The feature options reach the engine: a loop keeps the 4 s clip playing past its end (the time
+// limit ends it), and with a delayed sound the av line measures a small offset, against the
+// shifted target.
+TEST_F(PlayToolTest, FeatureOptionsReachTheEngine)
+{
+    const std::string clip = " '" + pelmora_test::Fixture("small.mp4") + "'";
+    EXPECT_EQ(Play("--no-display --ab-loop 0.5:1.5" + clip, "timeout 8").status, 124);
+    PlayRun run =
+        Play("--no-display --audio-delay 300 --deinterlace off --normalize --tonemap off --at 2.5:quit" + clip);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::smatch m;
+    const std::regex av(R"(av: mean_ms=([0-9.]+) )");
+    ASSERT_TRUE(std::regex_search(run.out, m, av)) << run.out;
+    EXPECT_LT(std::stod(m[1]), 80.0);
 }
 
 }  // namespace

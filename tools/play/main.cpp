@@ -35,10 +35,16 @@ struct Arguments {
     double speed = 1.0;
     std::string audio_lang;
     std::string sub_file;
-    double sub_size = 0;   // 0: the default style
-    double sub_delay = 0;  // milliseconds
-    int sub_stream = -1;   // wanted subtitle stream at opening
-    bool no_subs = false;  // no subtitle track at opening
+    double sub_size = 0;                  // 0: the default style
+    double sub_delay = 0;                 // milliseconds
+    int sub_stream = -1;                  // wanted subtitle stream at opening
+    bool no_subs = false;                 // no subtitle track at opening
+    double ab_start = NAN, ab_end = NAN;  // A-B loop, seconds
+    double audio_delay = 0;               // milliseconds
+    MediaPlayer::DeinterlaceMode deinterlace = MediaPlayer::DeinterlaceMode::kAuto;
+    bool normalize = false;
+    bool tone_map = true;
+    int secondary_sub = -1;  // n-th subtitle track shown at the top
     struct TimedAction {
         double at = 0;
         std::string action;
@@ -56,7 +62,8 @@ int Usage()
             "usage: pelmora-play [--start SECONDS] [--seek-after SECONDS:TARGET] [--speed X] [--audio-lang CODE] "
             "[--sub FILE] [--sub-size N] [--sub-delay MS] [--sub-stream N] [--no-subs]\n"
             "       [--at SECONDS:sub-off|sub=N|sub-delay=MS|pause|mark|quit]... [--format-option KEY=VALUE]...\n"
-            "       [--size WxH] [--no-display] FILE-OR-URL\n");
+            "       [--size WxH] [--no-display] [--ab-loop A:B] [--audio-delay MS] [--deinterlace auto|on|off]\n"
+            "       [--normalize] [--tonemap on|off] [--secondary-sub N] FILE-OR-URL\n");
     return 2;
 }
 
@@ -136,6 +143,38 @@ bool Parse(int argc, char** argv, Arguments* a)
             a->height = static_cast<int>(h);
         } else if (arg == "--no-display") {
             a->no_display = true;
+        } else if (arg == "--ab-loop") {
+            const char* v = value();
+            const char* colon = v ? strchr(v, ':') : nullptr;
+            if (!colon || !ParseNumber(std::string(v, colon).c_str(), &a->ab_start) ||
+                !ParseNumber(colon + 1, &a->ab_end) || a->ab_start < 0 || a->ab_end < 0)
+                return false;
+        } else if (arg == "--audio-delay") {
+            const char* v = value();
+            if (!v || !ParseNumber(v, &a->audio_delay) || std::fabs(a->audio_delay) > 10000) return false;
+        } else if (arg == "--deinterlace") {
+            const char* v = value();
+            const std::string mode = v ? v : "";
+            if (mode == "auto")
+                a->deinterlace = MediaPlayer::DeinterlaceMode::kAuto;
+            else if (mode == "on")
+                a->deinterlace = MediaPlayer::DeinterlaceMode::kOn;
+            else if (mode == "off")
+                a->deinterlace = MediaPlayer::DeinterlaceMode::kOff;
+            else
+                return false;
+        } else if (arg == "--secondary-sub") {
+            const char* v = value();
+            double n = 0;
+            if (!v || !ParseNumber(v, &n) || n < 0) return false;
+            a->secondary_sub = static_cast<int>(n);
+        } else if (arg == "--normalize") {
+            a->normalize = true;
+        } else if (arg == "--tonemap") {
+            const char* v = value();
+            const std::string mode = v ? v : "";
+            if (mode != "on" && mode != "off") return false;
+            a->tone_map = mode == "on";
         } else if (a->input.empty() && arg.rfind("--", 0) != 0) {  // an unknown "--" option is an error
             a->input = arg;
         } else {
@@ -143,6 +182,18 @@ bool Parse(int argc, char** argv, Arguments* a)
         }
     }
     return !a->input.empty();
+}
+
+// The n-th subtitle track of the list as the secondary subtitle.
+bool ShowSecondarySubtitle(MediaPlayer::Pelmora* engine, int n)
+{
+    const MediaPlayer::TrackList& tracks = engine->Tracks();
+    for (int position = 0, seen = 0; position < tracks.Size(); ++position) {
+        MediaPlayer::CStreamList entry;
+        if (!tracks.Get(position, &entry) || entry.media_type != MediaPlayer::kTrackSubtitle) continue;
+        if (seen++ == n) return engine->SetSecondarySubtitle(position) >= 0;
+    }
+    return false;
 }
 
 // Message loop: forwards engine messages to the main thread as SDL events, like the main window does.
@@ -299,6 +350,12 @@ int main(int argc, char** argv)
         options.wanted_subtitle = args.sub_stream;
         options.subtitles_disabled = args.no_subs;
         options.format_options = args.format_options;
+        options.ab_loop_start = args.ab_start;
+        options.ab_loop_end = args.ab_end;
+        options.audio_delay_ms = static_cast<int64_t>(args.audio_delay);
+        options.deinterlace = args.deinterlace;
+        options.normalize_volume = args.normalize;
+        options.tone_map = args.tone_map;
         if (args.start >= 0) options.start_time = static_cast<int64_t>(args.start * 1000000.0);
         engine->SetOptions(options);
         engine->SetSpeed(static_cast<float>(args.speed));
@@ -340,6 +397,9 @@ int main(int argc, char** argv)
                     case MediaPlayer::kMsgPlaying:
                         if (!args.sub_file.empty() && engine->OpenExternalSubtitle(args.sub_file, -1, -1) < 0)
                             fprintf(stderr, "pelmora-play: cannot open the subtitle file %s\n", args.sub_file.c_str());
+                        if (args.secondary_sub >= 0 && !ShowSecondarySubtitle(engine.get(), args.secondary_sub))
+                            fprintf(stderr, "pelmora-play: no text subtitle track %d for the secondary subtitle\n",
+                                    args.secondary_sub);
                         break;
                     case MediaPlayer::kMsgSubtitlesFound:
                         engine->ApplySubtitleSearch();
