@@ -149,8 +149,12 @@ PictureSize ToneMapSize(int width, int height, AVRational sar, int shownWidth, i
     return {even(width * factor), even(height * factor)};
 }
 
-std::string ToneMapChain(double peakNits, PictureSize size)
+std::string ToneMapChain(const AVFrame& frame, double peakNits, PictureSize size)
 {
+    // zimg finds no path from an unspecified colour space, and the picture would stop.
+    std::string input;
+    if (frame.color_primaries == AVCOL_PRI_UNSPECIFIED) input += ":pin=bt2020";
+    if (frame.colorspace == AVCOL_SPC_UNSPECIFIED) input += ":min=bt2020nc";
     // Without metadata a 1000-nit grade is the common case; the filter's own guess for PQ (10,000
     // nits) would darken everything else.
     constexpr double kReferenceWhite = 100.0;
@@ -163,9 +167,9 @@ std::string ToneMapChain(double peakNits, PictureSize size)
     // the graph's threads.
     char chain[320];
     std::snprintf(chain, sizeof chain,
-                  "zscale=w=%d:h=%d:f=bilinear:d=none:t=linear:npl=%g:p=bt709,format=gbrpf32le,"
+                  "zscale=w=%d:h=%d:f=bilinear:d=none%s:t=linear:npl=%g:p=bt709,format=gbrpf32le,"
                   "tonemap=tonemap=mobius:param=0.9:desat=0:peak=%g,zscale=t=bt709:m=bt709:r=tv:d=none,format=yuv420p",
-                  size.width, size.height, kReferenceWhite, peak);
+                  size.width, size.height, input.c_str(), kReferenceWhite, peak);
     return chain;
 }
 
@@ -225,7 +229,7 @@ int ConfigureVideoFilters(AVCodecContext* decoder, FilterGraph& graph, const cha
         const PictureSize size = ToneMapSize(frame->width, frame->height, frame->sample_aspect_ratio,
                                              quarterTurn ? params.shownHeight : params.shownWidth,
                                              quarterTurn ? params.shownWidth : params.shownHeight);
-        const std::string toneMap = ToneMapChain(params.hdrPeakNits, size);
+        const std::string toneMap = ToneMapChain(*frame, params.hdrPeakNits, size);
         full = full.empty() ? toneMap : full + "," + toneMap;
     }
     return graph.Configure(decoder, full.empty() ? nullptr : full.c_str(), graph.Source(), graph.Head());

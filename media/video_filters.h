@@ -58,8 +58,9 @@ struct PictureSize {
 PictureSize ToneMapSize(int width, int height, AVRational sar, int shownWidth, int shownHeight);
 // The chain from an HDR picture to BT.709 SDR at `size`: scaled and brought to linear light with
 // BT.709 primaries in one step, a curve that keeps reference white (100 nits) near full white and
-// compresses the highlights up to `peakNits`, then BT.709 limited-range 4:2:0.
-std::string ToneMapChain(double peakNits, PictureSize size);
+// compresses the highlights up to `peakNits`, then BT.709 limited-range 4:2:0. Primaries or matrix
+// that `frame` leaves unspecified are taken as BT.2020's, which PQ and HLG come in.
+std::string ToneMapChain(const AVFrame& frame, double peakNits, PictureSize size);
 // The deinterlacer: one picture per field, only the pictures marked interlaced unless `all`.
 std::string DeinterlaceChain(bool all);
 // Whether a picture or its stream is interlaced.

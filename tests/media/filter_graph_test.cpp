@@ -318,6 +318,24 @@ TEST(VideoFilters, ToneMappingWorksAtTheScreenSizeAndLeavesSdrAlone)
     EXPECT_EQ(same->height, sdr.frame->height);
 }
 
+// Guards against a PQ picture without primaries or matrix stopping the video (zimg finds no path from
+// an unspecified colour space): they are taken as BT.2020's.
+TEST(VideoFilters, ToneMappingTakesAnUnspecifiedColourSpaceAsBt2020)
+{
+    const SDL_RendererInfo renderer = RendererWith({SDL_PIXELFORMAT_IYUV});
+    MediaPlayer::VideoFilterParams p;
+    p.toneMap = true;
+    DecodedInput hdr(pelmora_test::Fixture("hdr_pq.mkv"));
+    ASSERT_TRUE(hdr.ok());
+    hdr.frame->color_primaries = AVCOL_PRI_UNSPECIFIED;
+    hdr.frame->colorspace = AVCOL_SPC_UNSPECIFIED;
+    FilterGraph g;
+    FramePtr out = FilterFirstFrame(hdr, g, p, renderer);
+    ASSERT_EQ(out->width, 160);
+    const int white = out->data[0][out->height / 2 * out->linesize[0] + out->width / 4];
+    EXPECT_GE((white - 16) * 255.0 / 219.0, 245);
+}
+
 TEST(VideoFilters, ThumbnailGraphScalesTo480Wide)
 {
     DecodedInput in(pelmora_test::Fixture("small.mp4"));
