@@ -114,6 +114,13 @@ bool PelmoraEngine::Open()
     if (!m_window) return false;
     if (!CreateRenderer()) return false;
     m_stats.open_time = Now();
+    // The largest size a picture can be shown at; asked here, on the window's thread.
+    SDL_DisplayMode screen{};
+    const int display = SDL_GetWindowDisplayIndex(m_window);
+    if (display >= 0 && SDL_GetDesktopDisplayMode(display, &screen) == 0) {
+        m_screen_width = screen.w;
+        m_screen_height = screen.h;
+    }
     try {
         // SDL keeps thread-local data (its error text) for threads it did not start; freed on the way out.
         m_read_thread = std::thread([this] {

@@ -470,6 +470,9 @@ private:
     std::atomic<DeinterlaceMode> m_deinterlace{DeinterlaceMode::kAuto};
     std::atomic<bool> m_normalize_volume{false};
     std::atomic<bool> m_tone_map{true};
+    // The screen the window is on when the media opens (0: unknown); set before the threads start.
+    int m_screen_width = 0;
+    int m_screen_height = 0;
 
     // Video refresh state (shared with the refresh).
     std::atomic<double> m_next_refresh_at{0.0};  // Now() when the timer posts its next request

@@ -114,6 +114,8 @@ int PelmoraEngine::VideoThread()
                 params.deinterlaceAll = deinterlace == DeinterlaceMode::kOn;
                 params.toneMap = m_tone_map;
                 params.hdrPeakNits = HdrPeakNits(stream, frame.get());
+                params.shownWidth = m_screen_width;
+                params.shownHeight = m_screen_height;
                 std::string chain = HardwareDownloadChain(*frame);
                 int ret = ConfigureVideoFilters(m_video_decoder.Context(), graph,
                                                 chain.empty() ? nullptr : chain.c_str(), frame.get(), params);

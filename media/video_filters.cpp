@@ -134,20 +134,42 @@ double HdrPeakNits(const AVStream* stream, const AVFrame* frame)
     return 0;
 }
 
-std::string ToneMapChain(double peakNits)
+PictureSize ToneMapSize(int width, int height, AVRational sar, int shownWidth, int shownHeight)
 {
+    if (shownWidth <= 0 || shownHeight <= 0) {
+        shownWidth = 1920;
+        shownHeight = 1080;
+    }
+    // The shown width is the stored width times the pixel aspect; both sides shrink alike, so the
+    // pixel aspect stays as it is.
+    const double aspect = sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0;
+    const double factor = std::min({1.0, shownWidth / (width * aspect), static_cast<double>(shownHeight) / height});
+    if (factor >= 1.0) return {width, height};
+    const auto even = [](double side) { return std::max(2, 2 * static_cast<int>(std::lround(side / 2))); };
+    return {even(width * factor), even(height * factor)};
+}
+
+std::string ToneMapChain(const AVFrame& frame, double peakNits, PictureSize size)
+{
+    // zimg finds no path from an unspecified colour space, and the picture would stop.
+    std::string input;
+    if (frame.color_primaries == AVCOL_PRI_UNSPECIFIED) input += ":pin=bt2020";
+    if (frame.colorspace == AVCOL_SPC_UNSPECIFIED) input += ":min=bt2020nc";
     // Without metadata a 1000-nit grade is the common case; the filter's own guess for PQ (10,000
     // nits) would darken everything else.
     constexpr double kReferenceWhite = 100.0;
     constexpr double kDefaultPeak = 1000.0;
     const double peak = std::clamp(peakNits > 0 ? peakNits : kDefaultPeak, 200.0, 10000.0) / kReferenceWhite;
+    // The float work costs per pixel, so the first step scales down before anything else (zimg
+    // resizes in the source format, then converts); bilinear suffices for a downscale to the screen.
     // Mobius stays linear up to its knee, so reference white keeps almost all of its level and the
-    // hue (the curve scales the three components alike).
-    char chain[256];
+    // hue (the curve scales the three components alike). Both tonemap and zscale work in slices on
+    // the graph's threads.
+    char chain[320];
     std::snprintf(chain, sizeof chain,
-                  "zscale=t=linear:npl=%g,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=mobius:param=0.9:desat=0:"
-                  "peak=%g,zscale=t=bt709:m=bt709:r=tv,format=yuv420p",
-                  kReferenceWhite, peak);
+                  "zscale=w=%d:h=%d:f=bilinear:d=none%s:t=linear:npl=%g:p=bt709,format=gbrpf32le,"
+                  "tonemap=tonemap=mobius:param=0.9:desat=0:peak=%g,zscale=t=bt709:m=bt709:r=tv:d=none,format=yuv420p",
+                  size.width, size.height, input.c_str(), kReferenceWhite, peak);
     return chain;
 }
 
@@ -201,7 +223,13 @@ int ConfigureVideoFilters(AVCodecContext* decoder, FilterGraph& graph, const cha
         full = full.empty() ? DeinterlaceChain(params.deinterlaceAll)
                             : full + "," + DeinterlaceChain(params.deinterlaceAll);
     if (params.toneMap && HdrTransferOf(frame->color_trc) != HdrTransfer::kNone) {
-        const std::string toneMap = ToneMapChain(params.hdrPeakNits);
+        // The rotation comes later, so a quarter turn swaps the sides the screen allows.
+        const double rotation = params.autoRotate ? StreamRotation(params.stream) : 0;
+        const bool quarterTurn = std::fabs(rotation - 90) < 1 || std::fabs(rotation - 270) < 1;
+        const PictureSize size = ToneMapSize(frame->width, frame->height, frame->sample_aspect_ratio,
+                                             quarterTurn ? params.shownHeight : params.shownWidth,
+                                             quarterTurn ? params.shownWidth : params.shownHeight);
+        const std::string toneMap = ToneMapChain(*frame, params.hdrPeakNits, size);
         full = full.empty() ? toneMap : full + "," + toneMap;
     }
     return graph.Configure(decoder, full.empty() ? nullptr : full.c_str(), graph.Source(), graph.Head());

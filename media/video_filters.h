@@ -5,6 +5,7 @@
 
 extern "C" {
 #include <libavutil/pixfmt.h>
+#include <libavutil/rational.h>
 }
 
 struct AVCodecContext;
@@ -36,6 +37,10 @@ struct VideoFilterParams {
     // Convert PQ and HLG pictures to BT.709 SDR (the frame's transfer decides).
     bool toneMap = false;
     double hdrPeakNits = 0;  // brightest light of the content; 0: unknown
+    // The largest size the picture can be shown at (the screen); 0: unknown. The tone-mapping works
+    // at no more than this size, since its cost grows with the pixels.
+    int shownWidth = 0;
+    int shownHeight = 0;
 };
 
 // The HDR transfer of a picture: none, PQ (SMPTE 2084) or HLG.
@@ -44,9 +49,18 @@ HdrTransfer HdrTransferOf(int colorTrc);
 // The content's peak in nits from the stream's content-light or mastering metadata, else the frame's,
 // else 0.
 double HdrPeakNits(const AVStream* stream, const AVFrame* frame);
-// The chain from an HDR picture to BT.709 SDR: linear light, BT.709 primaries, a curve that keeps
-// reference white (100 nits) near full white and compresses the highlights up to `peakNits`.
-std::string ToneMapChain(double peakNits);
+// The size the tone-mapping converts a `width`x`height` picture of pixel aspect `sar` at: scaled down,
+// aspect kept, to fit `shownWidth`x`shownHeight` (1920x1080 when unknown), never up; even sides.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+PictureSize ToneMapSize(int width, int height, AVRational sar, int shownWidth, int shownHeight);
+// The chain from an HDR picture to BT.709 SDR at `size`: scaled and brought to linear light with
+// BT.709 primaries in one step, a curve that keeps reference white (100 nits) near full white and
+// compresses the highlights up to `peakNits`, then BT.709 limited-range 4:2:0. Primaries or matrix
+// that `frame` leaves unspecified are taken as BT.2020's, which PQ and HLG come in.
+std::string ToneMapChain(const AVFrame& frame, double peakNits, PictureSize size);
 // The deinterlacer: one picture per field, only the pictures marked interlaced unless `all`.
 std::string DeinterlaceChain(bool all);
 // Whether a picture or its stream is interlaced.

@@ -267,6 +267,75 @@ TEST(VideoFilters, SinkGivesOnlyTheRendererFormatsAndSpeedRescalesVideoWithoutAu
     EXPECT_EQ(g.SinkFrameRate().num * 1, 25 * g.SinkFrameRate().den);
 }
 
+// The tone-mapping's float work costs per pixel: a picture larger than the screen is converted at the
+// screen's size, aspect and pixel aspect kept, never enlarged.
+TEST(VideoFilters, ToneMapSizeFitsTheScreen)
+{
+    struct Case {
+        int width, height;
+        AVRational sar;
+        int shownWidth, shownHeight;
+        int expectWidth, expectHeight;
+    };
+    const Case cases[] = {
+        {3840, 2160, {1, 1}, 0, 0, 1920, 1080},        // screen unknown
+        {3840, 2160, {1, 1}, 2560, 1440, 2560, 1440},  // a larger screen
+        {3840, 2160, {0, 1}, 3840, 2160, 3840, 2160},  // fits already; unknown pixel aspect
+        {1920, 1080, {1, 1}, 3840, 2160, 1920, 1080},  // never enlarged
+        {3840, 1600, {1, 1}, 1920, 1080, 1920, 800},   // scope: the width decides
+        {4096, 2160, {1, 1}, 1920, 1080, 1920, 1012},  // even sides
+        {1440, 1080, {4, 3}, 1280, 720, 960, 720},     // anamorphic: shown 1920 wide
+    };
+    for (const Case& c : cases) {
+        const auto size = MediaPlayer::ToneMapSize(c.width, c.height, c.sar, c.shownWidth, c.shownHeight);
+        EXPECT_EQ(size.width, c.expectWidth) << c.width << "x" << c.height << " in " << c.shownWidth;
+        EXPECT_EQ(size.height, c.expectHeight) << c.width << "x" << c.height << " in " << c.shownWidth;
+    }
+}
+
+// An HDR picture comes out at the screen's size with reference white still white; an SDR picture keeps
+// its size with the same screen (nothing changes for it).
+TEST(VideoFilters, ToneMappingWorksAtTheScreenSizeAndLeavesSdrAlone)
+{
+    const SDL_RendererInfo renderer = RendererWith({SDL_PIXELFORMAT_IYUV});
+    MediaPlayer::VideoFilterParams p;
+    p.toneMap = true;
+    p.shownWidth = 80;
+    p.shownHeight = 45;
+    FilterGraph g;
+    DecodedInput hdr(pelmora_test::Fixture("hdr_pq.mkv"));
+    ASSERT_TRUE(hdr.ok());
+    ASSERT_EQ(hdr.frame->width, 160);
+    FramePtr out = FilterFirstFrame(hdr, g, p, renderer);
+    EXPECT_EQ(out->width, 80);
+    EXPECT_EQ(out->height, 46);
+    const int white = out->data[0][out->height / 2 * out->linesize[0] + out->width / 4];
+    EXPECT_GE((white - 16) * 255.0 / 219.0, 245);
+    DecodedInput sdr(pelmora_test::Fixture("small.mp4"));
+    ASSERT_TRUE(sdr.ok());
+    FramePtr same = FilterFirstFrame(sdr, g, p, renderer);
+    EXPECT_EQ(same->width, sdr.frame->width);
+    EXPECT_EQ(same->height, sdr.frame->height);
+}
+
+// Guards against a PQ picture without primaries or matrix stopping the video (zimg finds no path from
+// an unspecified colour space): they are taken as BT.2020's.
+TEST(VideoFilters, ToneMappingTakesAnUnspecifiedColourSpaceAsBt2020)
+{
+    const SDL_RendererInfo renderer = RendererWith({SDL_PIXELFORMAT_IYUV});
+    MediaPlayer::VideoFilterParams p;
+    p.toneMap = true;
+    DecodedInput hdr(pelmora_test::Fixture("hdr_pq.mkv"));
+    ASSERT_TRUE(hdr.ok());
+    hdr.frame->color_primaries = AVCOL_PRI_UNSPECIFIED;
+    hdr.frame->colorspace = AVCOL_SPC_UNSPECIFIED;
+    FilterGraph g;
+    FramePtr out = FilterFirstFrame(hdr, g, p, renderer);
+    ASSERT_EQ(out->width, 160);
+    const int white = out->data[0][out->height / 2 * out->linesize[0] + out->width / 4];
+    EXPECT_GE((white - 16) * 255.0 / 219.0, 245);
+}
+
 TEST(VideoFilters, ThumbnailGraphScalesTo480Wide)
 {
     DecodedInput in(pelmora_test::Fixture("small.mp4"));
