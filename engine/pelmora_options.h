@@ -57,6 +57,10 @@ struct PelmoraOptions {
     int64_t network_timeout_us = 15000000;
     // Options of the input reader (for example "rtsp_transport" = "tcp"); one it does not take fails the opening.
     std::map<std::string, std::string> format_options;
+    // Readers of the camera ("video=") and the microphone ("audio="); empty for v4l2 and PulseAudio.
+    // Tests put lavfi sources in the devices' place.
+    std::string camera_reader;
+    std::string microphone_reader;
 };
 
 }  // namespace MediaPlayer
