@@ -11,6 +11,8 @@
 #include <cmath>
 #include <system_error>
 
+#include <strings.h>
+
 #include <SDL.h>
 
 extern "C" {
@@ -19,6 +21,25 @@ extern "C" {
 }
 
 namespace MediaPlayer {
+
+namespace {
+
+// The reader of a classified input; a capture device's reader may be replaced by the options.
+const AVInputFormat* FindReader(ClassifiedInput& classified, const std::string& capture_reader)
+{
+    if (classified.kind == InputKind::kCapture && !capture_reader.empty()) classified.format_name = capture_reader;
+    if (classified.format_name.empty()) return nullptr;
+    const AVInputFormat* format = av_find_input_format(classified.format_name.c_str());
+    // Sound capture falls back to ALSA where PulseAudio support is missing.
+    if (!format && classified.format_name == "pulse") {
+        format = av_find_input_format("alsa");
+        if (format) classified.format_name = "alsa";
+    }
+    if (!format) av_log(nullptr, AV_LOG_FATAL, "Unknown input format: %s\n", classified.format_name.c_str());
+    return format;
+}
+
+}  // namespace
 
 std::unique_ptr<Pelmora> Pelmora::Create(SDL_Window* window, const char* render_driver)
 {
@@ -56,19 +77,15 @@ PelmoraEngine::~PelmoraEngine()
 void PelmoraEngine::SetInput(const std::string& input)
 {
     ClassifiedInput classified = ClassifyInput(input);
-    // The camera opens alone: its microphone would be a second input, which is not read yet.
-    if (const std::optional<CaptureInputPair> pair = SplitCaptureInput(input))
-        av_log(nullptr, AV_LOG_WARNING, "capture: %s is not played with the camera\n", pair->sound.c_str());
-    m_input_format = nullptr;
-    if (!classified.format_name.empty()) {
-        m_input_format = av_find_input_format(classified.format_name.c_str());
-        // Sound capture falls back to ALSA where PulseAudio support is missing.
-        if (!m_input_format && classified.format_name == "pulse") {
-            m_input_format = av_find_input_format("alsa");
-            if (m_input_format) classified.format_name = "alsa";
-        }
-        if (!m_input_format)
-            av_log(nullptr, AV_LOG_FATAL, "Unknown input format: %s\n", classified.format_name.c_str());
+    const bool camera = strncasecmp(input.c_str(), "video=", 6) == 0;
+    m_input_format = FindReader(classified, camera ? m_options.camera_reader : m_options.microphone_reader);
+    // A microphone chosen with the camera is a second input (sound_input.cpp).
+    m_sound_address.clear();
+    m_sound_format = nullptr;
+    if (const std::optional<CaptureInputPair> pair = SplitCaptureInput(input)) {
+        ClassifiedInput sound = ClassifyInput(pair->sound);
+        m_sound_format = FindReader(sound, m_options.microphone_reader);
+        if (m_sound_format) m_sound_address = pair->sound;
     }
     std::lock_guard lock(m_info_mutex);
     m_input = classified;
@@ -151,6 +168,7 @@ void PelmoraEngine::Close()
     WakeRefreshTimer();
     m_main_input.SetAbort(true);
     m_search_abort = true;
+    m_sound_input.SetAbort(true);
     WakeReadThread();
     m_messages.Abort();
     {
@@ -164,6 +182,7 @@ void PelmoraEngine::Close()
     JoinThread(m_read_thread);
     m_recorder.Stop();            // the trailer, once no packet can come any more
     JoinThread(m_search_thread);  // before the tracks it looks at go
+    JoinThread(m_sound_thread);   // started by the read thread; before the sound track closes
     auto raise_rebuild_requests = [this] {
         {
             std::lock_guard lock(m_audio_filter_mutex);

@@ -214,6 +214,12 @@ private:
     bool ResolveVideoSite();
     int ProbeStreams();
     int ReadOnePacket(AVPacket* packet);
+    // sound_input.cpp: the microphone chosen with a camera, a second input read on its own thread.
+    void OpenSoundInput();
+    void StartSoundReader();
+    void SoundReadLoop();
+    int SoundTrackPosition(int stream_index) const;
+    Demuxer& InputOf(const CStreamList& entry);
     // Read thread: copies the input's streams, programs and chapters for the other threads.
     void PublishOverview();
     bool PlaybackDrained();
@@ -338,6 +344,7 @@ private:
     // The owned parts, in construction order.
     Demuxer m_main_input{1, -1};
     Demuxer m_subtitle_input{1, 0};
+    Demuxer m_sound_input{1, 0};  // the microphone of "video=X:audio=Y"; never seeks
     Decoder m_audio_decoder;
     Decoder m_video_decoder;
     CSubDecoder m_subtitle_decoder;
@@ -373,6 +380,7 @@ private:
     std::thread m_refresh_thread;
     std::thread m_message_thread;
     std::thread m_search_thread;
+    std::thread m_sound_thread;  // reads m_sound_input, started by the read thread
     std::atomic<bool> m_search_abort{false};
     // guards m_search_result, written by the search thread, taken by the user-interface thread
     std::mutex m_search_mutex;
@@ -433,6 +441,14 @@ private:
     double m_max_frame_duration = 3600.0;
     int m_infinite_buffer = -1;
     std::atomic<bool> m_external_subtitle{false};
+    // "audio=Y" of a camera chosen with a microphone, set before the read thread starts; its
+    // tracks carry it as their file path.
+    std::string m_sound_address;
+    const AVInputFormat* m_sound_format = nullptr;
+    // Set before m_audio_stream_index when the sound track is the microphone's; readers read the
+    // index first. Its packets' times are moved by m_sound_offset (µs) onto the camera's.
+    std::atomic<bool> m_audio_from_sound{false};
+    int64_t m_sound_offset_us = 0;
     // Seconds added to the times of the subtitle file shown: its cues count from 0, the pictures
     // from the main input's start time. 0 for the input's own subtitle streams.
     std::atomic<double> m_subtitle_file_origin{0.0};

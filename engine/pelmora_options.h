@@ -68,6 +68,10 @@ struct PelmoraOptions {
     DeinterlaceMode deinterlace = DeinterlaceMode::kAuto;
     bool normalize_volume = false;
     bool tone_map = true;  // PQ and HLG pictures converted for an SDR screen
+    // Readers of the camera ("video=") and the microphone ("audio="); empty for v4l2 and PulseAudio.
+    // Tests put lavfi sources in the devices' place.
+    std::string camera_reader;
+    std::string microphone_reader;
 };
 
 }  // namespace MediaPlayer

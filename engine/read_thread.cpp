@@ -117,6 +117,7 @@ int PelmoraEngine::OpenMainInput()
     av_dump_format(context, 0, address.c_str(), 0);
     m_tracks.AddTracks(context, "", m_options.track_word);
     PublishOverview();
+    OpenSoundInput();
 
     ChooseStreams();
     if (m_video_stream_index < 0 && m_audio_stream_index < 0) {
@@ -143,6 +144,7 @@ int PelmoraEngine::OpenMainInput()
     }
     m_infinite_buffer = m_options.infinite_buffer;
     if (m_infinite_buffer < 0 && m_realtime) m_infinite_buffer = 1;
+    StartSoundReader();
     return 0;
 }
 
@@ -213,7 +215,8 @@ int PelmoraEngine::ReadOnePacket(AVPacket* packet)
     if (ret < 0) {
         if ((ret == AVERROR_EOF || (context->pb && avio_feof(context->pb))) && !m_eof) {
             if (m_video_stream_index >= 0) m_video_decoder.Packets().PutNullPacket(m_video_stream_index);
-            if (m_audio_stream_index >= 0) m_audio_decoder.Packets().PutNullPacket(m_audio_stream_index);
+            if (m_audio_stream_index >= 0 && !m_audio_from_sound)
+                m_audio_decoder.Packets().PutNullPacket(m_audio_stream_index);
             if (m_subtitle_stream_index >= 0 && !m_external_subtitle)
                 m_subtitle_decoder.Packets().PutNullPacket(m_subtitle_stream_index);
             m_eof = true;
@@ -234,7 +237,8 @@ int PelmoraEngine::ReadOnePacket(AVPacket* packet)
     // index always comes with its stream.
     const int video_index = m_video_stream_index;
     AVStream* video = m_video_stream;
-    if (index == m_audio_stream_index) {
+    // The index first: a sound track of the microphone's input sets its flag before the index.
+    if (index == m_audio_stream_index && !m_audio_from_sound) {
         note_queued(kTrackAudio);
         // Before the queue, which takes the packet's data away.
         if (m_recorder.Recording()) m_recorder.WritePacket(packet);
@@ -297,7 +301,8 @@ int PelmoraEngine::ReadLoop()
             int bytes = m_audio_decoder.Packets().Size() + m_video_decoder.Packets().Size() +
                         m_subtitle_decoder.Packets().Size();
             if (bytes > kMaxQueueBytes ||
-                (m_audio_decoder.Packets().HasEnoughPackets(m_audio_stream, m_audio_stream_index) &&
+                ((m_audio_from_sound ||
+                  m_audio_decoder.Packets().HasEnoughPackets(m_audio_stream, m_audio_stream_index)) &&
                  m_video_decoder.Packets().HasEnoughPackets(m_video_stream, m_video_stream_index) &&
                  m_subtitle_decoder.Packets().HasEnoughPackets(m_subtitle_stream, m_subtitle_stream_index))) {
                 // Every queue holds enough (a second, or 25 packets). Sound alone drains it at play

@@ -12,7 +12,8 @@ bool PelmoraEngine::StartRecording(const std::string& folder)
     m_recorder.Stop();
     if (!(m_state & kStatePlaying) || (m_state & kStateClosing)) return false;
     std::vector<int> fed;
-    if (m_audio_stream_index >= 0) fed.push_back(m_audio_stream_index);
+    // The microphone's sound is another input's: the recording keeps the camera's pictures.
+    if (m_audio_stream_index >= 0 && !m_audio_from_sound) fed.push_back(m_audio_stream_index);
     if (m_video_stream_index >= 0 && !HasAttachedPicture()) fed.push_back(m_video_stream_index);
     const std::shared_ptr<const InputOverview> overview = Overview();
     if (!overview) return false;

@@ -69,6 +69,10 @@ void PelmoraEngine::ChooseStreams()
         audio = m_main_input.FindBestStream(AVMEDIA_TYPE_AUDIO, m_options.wanted_audio, related);
         if (audio == kErrorStreamNotFound) audio = m_main_input.FindBestStream(AVMEDIA_TYPE_AUDIO, -1, related);
     }
+    // A camera without sound of its own plays the microphone chosen with it.
+    const int microphone = audio < 0 && m_sound_input.Opened()
+                               ? SoundTrackPosition(m_sound_input.FindBestStream(AVMEDIA_TYPE_AUDIO, -1, -1))
+                               : -1;
     if (!m_options.video_disabled && !m_options.subtitles_disabled)
         subtitle =
             m_main_input.FindBestStream(AVMEDIA_TYPE_SUBTITLE, m_options.wanted_subtitle, audio >= 0 ? audio : video);
@@ -76,13 +80,15 @@ void PelmoraEngine::ChooseStreams()
 
     // Sound waits for the first picture when there will be one to show, and the pictures after it
     // wait for the sound.
-    const bool start_together = audio >= 0 && video >= 0 && !m_options.display_disabled &&
+    const bool start_together = (audio >= 0 || microphone >= 0) && video >= 0 && !m_options.display_disabled &&
                                 !(m_main_input.Context()->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC);
     if (start_together) m_audio_start_hold = Now() + kAudioStartHoldLimit;
     m_sound_wait_until = 0;
     m_sound_clock_sets = 0;
     m_pictures_wait_for_sound = start_together;
-    if (audio < 0) {
+    if (microphone >= 0) {
+        OpenTrack(microphone);
+    } else if (audio < 0) {
         m_sync_type = 1;
     } else {
         OpenEntryOfStream(kTrackAudio, audio,
@@ -105,7 +111,7 @@ int PelmoraEngine::OpenTrack(int position)
 {
     CStreamList entry;
     if (!m_tracks.Get(position, &entry)) return -1;
-    Demuxer& input = entry.file_path.empty() ? m_main_input : m_subtitle_input;
+    Demuxer& input = InputOf(entry);
     AVFormatContext* format = input.Context();
     if (!format || entry.stream_index < 0 || entry.stream_index >= static_cast<int>(format->nb_streams)) return -1;
     AVStream* stream = format->streams[entry.stream_index];
@@ -200,12 +206,18 @@ int PelmoraEngine::StartDecoderFor(const CStreamList& entry, AVStream* stream, A
         case AVMEDIA_TYPE_AUDIO: {
             int ret = OpenAudioPath(context, position);
             if (ret < 0) return ret;
+            // The flag before the index: the readers read them in the other order.
+            m_audio_from_sound = &InputOf(entry) == &m_sound_input;
             m_audio_stream = stream;
             m_audio_stream_index = entry.stream_index;
             m_audio_position = position;
-            const AVInputFormat* format = m_main_input.Context()->iformat;
+            const AVInputFormat* format = InputOf(entry).Context()->iformat;
             if ((format->flags & (AVFMT_NOBINSEARCH | AVFMT_NOGENSEARCH | AVFMT_NO_BYTE_SEEK)) && !format->read_seek)
-                m_audio_decoder.SetStartPts(stream->start_time, stream->time_base);
+                m_audio_decoder.SetStartPts(
+                    stream->start_time == AV_NOPTS_VALUE || !m_audio_from_sound
+                        ? stream->start_time
+                        : stream->start_time + av_rescale_q(m_sound_offset_us, AV_TIME_BASE_Q, stream->time_base),
+                    stream->time_base);
             ret = m_audio_decoder.StartThread([this] { return AudioThread(); });
             if (ret < 0) return ret;
             SDL_PauseAudioDevice(m_audio_device, 0);
@@ -260,6 +272,7 @@ void PelmoraEngine::CloseTrackAt(int position)
             m_audio_stream_index = -1;
             m_audio_stream = nullptr;
             m_audio_position = -1;
+            m_audio_from_sound = false;
             break;
         case kTrackSubtitle: {
             m_subtitle_decoder.Close();
@@ -276,7 +289,7 @@ void PelmoraEngine::CloseTrackAt(int position)
         default:
             return;
     }
-    Demuxer& input = entry.file_path.empty() ? m_main_input : m_subtitle_input;
+    Demuxer& input = InputOf(entry);
     AVFormatContext* format = input.Context();
     // A stream the secondary subtitle shows is still read.
     const bool secondary = entry.file_path.empty() && entry.stream_index == m_secondary_stream_index;

@@ -37,7 +37,8 @@ public:
     std::string codec_name;    // decoder name, set when the track is opened
     std::string display_name;  // "Track 2 [English] [Stereo]"
     std::string title;         // the stream's "title" tag
-    std::string file_path;     // external file the stream belongs to; empty for the main input
+    std::string
+        file_path;  // external file (or a camera's microphone, "audio=Y") of the stream; empty for the main input
 
 private:
     static void Adjust(int media_type, int delta);

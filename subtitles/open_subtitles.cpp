@@ -1,8 +1,8 @@
 #include "subtitles/open_subtitles.h"
 
 #include <cstdio>
-#include <regex>
 
+#include <re2/re2.h>
 #include <zlib.h>
 
 #include "net/base64.h"
@@ -20,6 +20,15 @@ using subtitles_detail::LeadingInt;
 
 // Names and titles from the service are short; longer texts are not given to the patterns.
 constexpr std::size_t kMaxPatternInput = 1024;
+
+// Service texts are matched byte by byte; "[^\n\r]" is the "any character" of a line.
+RE2::Options ServiceTextOptions()
+{
+    RE2::Options options;
+    options.set_encoding(RE2::Options::EncodingLatin1);
+    options.set_max_mem(8 << 20);
+    return options;
+}
 
 bool IsStatusOk(const RpcValue& reply)
 {
@@ -103,29 +112,34 @@ std::string ZlibCompress(const std::string& data)
     return out;
 }
 
-// "MovieName" of a hash check, "&" read as "and", compared with the media's title.
+}  // namespace
+
 bool MovieNameMatches(const std::string& movieName, const std::string& mediaTitle)
 {
-    static const std::regex kName("\"(.+)\" .+|(.+)", std::regex::ECMAScript | std::regex::optimize);
+    static const RE2 kName(R"re("([^\n\r]+)" [^\n\r]+|([^\n\r]+))re", ServiceTextOptions());
     const std::string name = ReplaceAmpersands(movieName.substr(0, kMaxPatternInput));
-    std::smatch m;
-    if (!std::regex_search(name, m, kName)) return false;
-    return EqualNoCase(m[1].str() + m[2].str(), ReplaceAmpersands(mediaTitle));
+    std::string series;
+    std::string whole;
+    if (!RE2::PartialMatch(name, kName, &series, &whole)) return false;
+    return EqualNoCase(series + whole, ReplaceAmpersands(mediaTitle));
 }
 
-}  // namespace
+bool ImdbTitleMatches(const std::string& imdbTitle, const std::string& mediaTitle, int mediaYear)
+{
+    static const RE2 kTitleYear(R"re(([^\n\r]+) [(](\d{4})[)])re", ServiceTextOptions());
+    const std::string title = ReplaceAmpersands(imdbTitle.substr(0, kMaxPatternInput));
+    std::string name;
+    std::string year;
+    if (!RE2::PartialMatch(title, kTitleYear, &name, &year) || !EqualNoCase(name, ReplaceAmpersands(mediaTitle)))
+        return false;
+    return mediaYear <= 0 || LeadingInt(year) == mediaYear;
+}
 
 void SplitMovieName(const std::string& movieName, std::string& title, std::string& episodeTitle)
 {
-    static const std::regex kSeries("\"([^\"]+)\" (.+)", std::regex::ECMAScript | std::regex::optimize);
-    std::smatch m;
+    static const RE2 kSeries(R"re("([^"]+)" ([^\n\r]+))re", ServiceTextOptions());
     const std::string bounded = movieName.substr(0, kMaxPatternInput);
-    if (std::regex_search(bounded, m, kSeries)) {
-        title = m[1].str();
-        episodeTitle = m[2].str();
-    } else {
-        title = movieName;
-    }
+    if (!RE2::PartialMatch(bounded, kSeries, &title, &episodeTitle)) title = movieName;
 }
 
 OpenSubtitles::OpenSubtitles(const SubtitleSettings& settings) : SubtitleProvider(settings), m_token(RpcValue::Nil()) {}
@@ -351,13 +365,8 @@ std::string OpenSubtitles::FindImdbId(const SubtitleInfo& info, const RpcValue& 
     if (!call("SearchMoviesOnIMDB", RpcValue(info.title), reply)) return {};
     const RpcValue* data = reply.Find("data");
     if (!data || data->GetType() != RpcValue::TypeArray) return {};
-    static const std::regex kTitleYear("(.+) [(](\\d{4})[)]", std::regex::ECMAScript | std::regex::optimize);
-    const std::string wanted = ReplaceAmpersands(info.title);
     for (const RpcValue& entry : data->AsArray()) {
-        const std::string title = ReplaceAmpersands(StringMember(entry, "title").substr(0, kMaxPatternInput));
-        std::smatch m;
-        if (!std::regex_search(title, m, kTitleYear) || !EqualNoCase(m[1].str(), wanted)) continue;
-        if (info.year > 0 && LeadingInt(m[2].str()) != info.year) continue;
+        if (!ImdbTitleMatches(StringMember(entry, "title"), info.title, info.year)) continue;
         std::string id = StringMember(entry, "id");
         if (!id.empty()) return id;
     }

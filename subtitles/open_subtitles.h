@@ -50,3 +50,10 @@ private:
 // Reads "MovieName": a quoted series name followed by a blank and the episode name gives both,
 // anything else is the title alone.
 void SplitMovieName(const std::string& movieName, std::string& title, std::string& episodeTitle);
+
+// A hash check's "MovieName" (the series name of a quoted series, else the whole name) compared with
+// the media's title, "&" read as "and" and case ignored.
+bool MovieNameMatches(const std::string& movieName, const std::string& mediaTitle);
+
+// An IMDb search's "Name (year)" compared with the media's title, and with its year when known (> 0).
+bool ImdbTitleMatches(const std::string& imdbTitle, const std::string& mediaTitle, int mediaYear);

@@ -260,3 +260,54 @@ TEST_F(OpenSubtitlesTest, UploadStatusAndTheMovieFoundOnImdbByTitleAndYear)
         EXPECT_NE(log.find("\"idmovieimdb\": \"" + std::string(c.imdb) + "\""), std::string::npos) << log;
     }
 }
+
+// Guards against the service's names read differently by the matcher: the quoted series form, "&" for
+// "and", the end of a line, the last "(year)" of an IMDb title and names beyond the matched length.
+TEST(OpenSubtitlesNames, SeriesTitlesAndImdbYearsAreReadFromTheServiceNames)
+{
+    const std::string longName = "\"" + std::string(1100, 'a') + "\" Episode";
+    struct Split {
+        std::string name, title, episode;
+    };
+    const Split splits[] = {
+        {"\"Show\" Pilot", "Show", "Pilot"},       {"The \"Show\" Pilot", "Show", "Pilot"},
+        {"\"Show\" Pilot\nmore", "Show", "Pilot"}, {"\"Show\"", "\"Show\"", "-"},
+        {"Plain Movie", "Plain Movie", "-"},       {longName, longName, "-"},
+    };
+    for (const Split& c : splits) {
+        SCOPED_TRACE(c.name.substr(0, 40));
+        std::string title;
+        std::string episode = "-";
+        SplitMovieName(c.name, title, episode);
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(episode, c.episode);
+    }
+    struct Match {
+        const char* name;
+        const char* title;
+        bool matches;
+    };
+    const Match names[] = {
+        {"\"Show\" Pilot", "show", true},       {"\"Show\" Pilot", "\"Show\" Pilot", false},
+        {"Tom & Jerry", "Tom and Jerry", true}, {"Movie\nextra", "Movie", true},
+        {"Another Film", "Movie", false},       {"", "", false},
+    };
+    for (const Match& c : names) EXPECT_EQ(MovieNameMatches(c.name, c.title), c.matches) << c.name;
+    struct Imdb {
+        const char* text;
+        const char* title;
+        int year;
+        bool matches;
+    };
+    const Imdb titles[] = {
+        {"Movie (2020)", "movie", 2020, true},
+        {"Movies (2020)", "Movie", 2020, false},
+        {"Movie (1999)", "Movie", 2020, false},
+        {"Movie (1999)", "Movie", 0, true},
+        {"Movie (2020) (2021)", "Movie (2020)", 2021, true},
+        {"Tom & Jerry (1992)", "Tom and Jerry", 1992, true},
+        {"Movie", "Movie", 0, false},
+        {"Movie (20201)", "Movie", 0, false},
+    };
+    for (const Imdb& c : titles) EXPECT_EQ(ImdbTitleMatches(c.text, c.title, c.year), c.matches) << c.text;
+}
