@@ -20,8 +20,8 @@ constexpr auto kSearchStartPause = std::chrono::milliseconds(250);
 
 }  // namespace
 
-SubtitleTask::SubtitleTask(SubtitleManager& manager, int flags, bool automatic)
-    : m_manager(manager), m_flags(flags), m_automatic(automatic)
+SubtitleTask::SubtitleTask(SubtitleTaskOwner& owner, int flags, bool automatic)
+    : m_owner(owner), m_flags(flags), m_automatic(automatic)
 {}
 
 SubtitleTask::~SubtitleTask() = default;
@@ -79,7 +79,7 @@ void SubtitleTask::Start(const std::shared_ptr<SubtitleThread>& thread)
         std::lock_guard lock(m_threadsLock);
         ++m_running;
     }
-    m_manager.ThreadStarted();
+    m_owner.ThreadStarted();
     std::thread([thread, task = shared_from_this()] {
         thread->Run();
         {
@@ -87,7 +87,7 @@ void SubtitleTask::Start(const std::shared_ptr<SubtitleThread>& thread)
             --task->m_running;
             task->m_threadsChanged.notify_all();
         }
-        task->m_manager.ThreadEnded();
+        task->m_owner.ThreadEnded();
     }).detach();
 }
 
@@ -223,7 +223,7 @@ void SubtitleThread::AddResult(SubtitleInfo& result)
     if (m_task.Aborted()) return;
     const auto rank = m_task.ranks.find(result.languageCode);
     Score(m_info, result, m_task.preferHearingImpaired, rank == m_task.ranks.end() ? 0 : rank->second);
-    if (result.id == -1) result.id = SubtitleManager::NextResultId();
+    if (result.id == -1) result.id = NextResultId();
     result.provider = m_info.provider;
     m_results.push_back(result);
 }

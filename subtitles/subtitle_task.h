@@ -12,7 +12,7 @@
 
 #include "subtitles/provider_registry.h"
 #include "subtitles/subtitle_info.h"
-#include "subtitles/subtitle_manager.h"
+#include "subtitles/subtitle_workflow.h"
 
 class SubtitleThread;
 
@@ -21,7 +21,7 @@ class SubtitleThread;
 // them and reports the end.
 class SubtitleTask : public std::enable_shared_from_this<SubtitleTask> {
 public:
-    SubtitleTask(SubtitleManager& manager, int flags, bool automatic);
+    SubtitleTask(SubtitleTaskOwner& owner, int flags, bool automatic);
     ~SubtitleTask();
     SubtitleTask(const SubtitleTask&) = delete;
     SubtitleTask& operator=(const SubtitleTask&) = delete;
@@ -34,8 +34,7 @@ public:
     // True once the task has reported its end: threads still running after an abort stay silent.
     bool Finished() const { return m_finished.load(); }
     const std::atomic<bool>& AbortFlag() const { return m_abort; }
-    SubtitleManager& Manager() { return m_manager; }
-    SubtitleWorkflowHost& Host() { return m_manager.Host(); }
+    SubtitleWorkflowHost& Host() { return m_owner.Host(); }
 
     // Runs on the task's thread; the task leaves the manager's list at the end.
     void Run();
@@ -60,7 +59,7 @@ private:
     void CreateThreads(std::vector<std::shared_ptr<SubtitleThread>>& threads);
     void Start(const std::shared_ptr<SubtitleThread>& thread);
 
-    SubtitleManager& m_manager;
+    SubtitleTaskOwner& m_owner;
     const int m_flags;
     const bool m_automatic;
     std::atomic<bool> m_abort{false};

@@ -233,8 +233,8 @@ INSTANTIATE_TEST_SUITE_P(Services, SubtitleManagerAbortTest, ::testing::Values("
 
 TEST_F(SubtitleManagerTest, ResultIdsAreUniqueAndSkipMinusOne)
 {
-    const int32_t a = SubtitleManager::NextResultId();
-    const int32_t b = SubtitleManager::NextResultId();
+    const int32_t a = NextResultId();
+    const int32_t b = NextResultId();
     EXPECT_NE(a, b);
     EXPECT_NE(a, -1);
     EXPECT_EQ(IgnoreWordPieces(" a |  | b c|"), (std::vector<std::string>{"a", "b c"}));
@@ -333,7 +333,7 @@ TEST_F(SubtitleManagerTest, EveryChosenDownloadEndsWithExactlyOneReport)
             SubtitleManager manager(settings, host);
             auto provider = std::make_shared<ScriptedProvider>(settings, c.mode);
             SubtitleInfo result;
-            result.id = SubtitleManager::NextResultId();
+            result.id = NextResultId();
             result.languageCode = "en";
             result.fileName = "Movie.srt";
             result.provider = provider;
