@@ -412,10 +412,11 @@ private:
     // Now() at the first picture plus a limit (0 until then).
     std::atomic<bool> m_pictures_wait_for_sound{false};
     std::atomic<double> m_sound_wait_until{0};
-    // Device callbacks that set the sound clock since open, counted up to 2: a sound server can take
-    // the first buffer and ask for the next only a second later, so only the second one shows that
-    // the sound is playing.
+    // Device callbacks that carried decoded sound and set the sound clock since open, counted up to 2:
+    // a sound server can take the first buffer and ask for the next only a second later, so only the
+    // second one shows that the sound is playing. The silent callbacks of the start hold do not count.
     std::atomic<int> m_sound_clock_sets{0};
+    std::atomic<bool> m_audio_thread_ended{false};  // the audio decoder thread returned (error or abort)
     double m_last_vis_time = 0;
     std::atomic<int> m_show_mode{-1};
     struct {

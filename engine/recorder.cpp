@@ -94,6 +94,10 @@ bool IsAudioOrVideo(const AVStream* stream)
 // Long titles of live streams would exceed the file-name limit; cut on a character boundary.
 constexpr size_t kMaxTitleBytes = 180;
 
+// A stream's input time going back by more than this without a seek is a jump of the input's clock,
+// not packets reordered around a seek.
+constexpr int64_t kJumpBackUs = 1000000;
+
 // Failures of the output itself, as opposed to a packet the muxer refuses.
 bool OutputFailed(const AVFormatContext* output, int ret)
 {
@@ -171,6 +175,8 @@ bool Recorder::AddStreams(const std::vector<int>& fed_streams)
         m_stream_map[static_cast<int>(i)] = out->index;
     }
     m_last_dts.assign(m_stream_map.size(), AV_NOPTS_VALUE);
+    m_offset_us.assign(m_stream_map.size(), AV_NOPTS_VALUE);
+    m_last_input_us.assign(m_stream_map.size(), AV_NOPTS_VALUE);
     return !m_stream_map.empty();
 }
 
@@ -210,7 +216,6 @@ bool Recorder::Start(Demuxer* input, const std::string& folder, const std::vecto
     m_muxer.Close();
     m_input = input;
     m_failure = 0;
-    m_offset_us = AV_NOPTS_VALUE;
     m_end_us = 0;
     m_path.clear();
 
@@ -246,7 +251,8 @@ void Recorder::Stop()
 void Recorder::Discontinuity()
 {
     std::lock_guard lock(m_lock);
-    m_offset_us = AV_NOPTS_VALUE;
+    std::fill(m_offset_us.begin(), m_offset_us.end(), AV_NOPTS_VALUE);
+    std::fill(m_last_input_us.begin(), m_last_input_us.end(), AV_NOPTS_VALUE);
 }
 
 std::string Recorder::Path() const
@@ -281,10 +287,21 @@ int Recorder::WritePacket(const AVPacket* packet)
     }
     // One offset for all streams puts the first packet at 0; after a jump the time goes on from
     // the end of what was written, so it never runs backwards.
+    const size_t index = static_cast<size_t>(mapped->second);
     const int64_t first = copy->dts != AV_NOPTS_VALUE ? copy->dts : copy->pts;
-    if (m_offset_us == AV_NOPTS_VALUE && first != AV_NOPTS_VALUE)
-        m_offset_us = av_rescale_q(first, in->time_base, AV_TIME_BASE_Q) - m_end_us;
-    const int64_t shift = m_offset_us == AV_NOPTS_VALUE ? 0 : av_rescale_q(m_offset_us, AV_TIME_BASE_Q, in->time_base);
+    if (first != AV_NOPTS_VALUE) {
+        const int64_t input_us = av_rescale_q(first, in->time_base, AV_TIME_BASE_Q);
+        if (m_offset_us[index] == AV_NOPTS_VALUE) {
+            std::fill(m_offset_us.begin(), m_offset_us.end(), input_us - m_end_us);
+        } else if (m_last_input_us[index] != AV_NOPTS_VALUE && input_us < m_last_input_us[index] - kJumpBackUs) {
+            // The input's clock went back without a seek (a live stream's wrap or restart): this
+            // stream goes on from the end of what was written; the others follow when they jump.
+            m_offset_us[index] = input_us - m_end_us;
+        }
+        m_last_input_us[index] = input_us;
+    }
+    const int64_t offset = m_offset_us[index];
+    const int64_t shift = offset == AV_NOPTS_VALUE ? 0 : av_rescale_q(offset, AV_TIME_BASE_Q, in->time_base);
     const auto rounding = static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX);
     if (copy->pts != AV_NOPTS_VALUE)
         copy->pts = av_rescale_q_rnd(copy->pts - shift, in->time_base, out->time_base, rounding);
@@ -294,7 +311,7 @@ int Recorder::WritePacket(const AVPacket* packet)
     copy->pos = -1;
     copy->stream_index = mapped->second;
 
-    int64_t& last = m_last_dts[mapped->second];
+    int64_t& last = m_last_dts[index];
     if (copy->dts != AV_NOPTS_VALUE && last != AV_NOPTS_VALUE && copy->dts <= last) {
         // A packet from just before a jump: the file's time must keep rising.
         av_packet_free(&copy);

@@ -61,8 +61,11 @@ private:
     Demuxer* m_input = nullptr;  // not owned
     std::unordered_map<int, int> m_stream_map;
     std::vector<int64_t> m_last_dts;  // per output stream, in its time base
-    int64_t m_offset_us = INT64_MIN;  // subtracted from every input time; none until the first packet
-    int64_t m_end_us = 0;             // end of what was written, on the file's time line
+    // Per output stream, subtracted from its input times (µs): one value for all streams at the first
+    // packet and after each jump of the input; none (AV_NOPTS_VALUE) until then.
+    std::vector<int64_t> m_offset_us;
+    std::vector<int64_t> m_last_input_us;  // per output stream, the last input dts (µs)
+    int64_t m_end_us = 0;                  // end of what was written, on the file's time line
     std::string m_path;
     int m_failure = 0;
     // guards every member above and the muxer

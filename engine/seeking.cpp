@@ -69,6 +69,9 @@ void PelmoraEngine::SeekChapter(double increment, int step)
     }
     double clock = MasterClock();
     int64_t position = std::isnan(clock) ? m_main_input.SeekPosition() : static_cast<int64_t>(clock * 1000000.0);
+    // Paused on a chapter's start, the clock reads a little before it: that chapter is the current one.
+    constexpr int64_t kChapterSlackUs = 500000;
+    position += kChapterSlackUs;
     int i = 0;
     for (; i < count; ++i) {
         const AVChapter* chapter = context->chapters[i];

@@ -206,7 +206,12 @@ int PelmoraEngine::StartDecoderFor(const CStreamList& entry, AVStream* stream, A
             const AVInputFormat* format = m_main_input.Context()->iformat;
             if ((format->flags & (AVFMT_NOBINSEARCH | AVFMT_NOGENSEARCH | AVFMT_NO_BYTE_SEEK)) && !format->read_seek)
                 m_audio_decoder.SetStartPts(stream->start_time, stream->time_base);
-            ret = m_audio_decoder.StartThread([this] { return AudioThread(); });
+            m_audio_thread_ended = false;
+            ret = m_audio_decoder.StartThread([this] {
+                const int result = AudioThread();
+                m_audio_thread_ended = true;
+                return result;
+            });
             if (ret < 0) return ret;
             SDL_PauseAudioDevice(m_audio_device, 0);
             return 0;

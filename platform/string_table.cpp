@@ -136,6 +136,7 @@ constexpr Entry kStrings[] = {
     {420, QT_TRANSLATE_NOOP("Pelmora", "About Pelmora...")},
     {422, QT_TRANSLATE_NOOP("Pelmora", "Uses the hardware decoding mode for the seek-bar previews too")},
     {32882, QT_TRANSLATE_NOOP("Pelmora", "Open a network based connection.")},
+    {33200, QT_TRANSLATE_NOOP("Pelmora", "Chapter: %s")},
     {57344, QT_TRANSLATE_NOOP("Pelmora", "Pelmora")},
 };
 

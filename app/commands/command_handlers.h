@@ -28,6 +28,10 @@ public:
     static float SpeedDown(float speed);
     // OSD texts: string 387 with a target in seconds, string 217 with a volume (128 is 100 %).
     static QString SeekToText(long long seconds);
+    // The OSD text of a seek to a chapter: its title, or its time (from the input's start) without one.
+    static QString ChapterText(const CommandChapter& chapter, std::int64_t inputStartUs);
+    // The chapter whose start lies at the whole second `seconds` from the input's start; -1 for none.
+    static int ChapterAt(const std::vector<CommandChapter>& chapters, std::int64_t inputStartUs, int seconds);
     static QString VolumeText(int volume);
     // Where a relative chapter step goes instead of a chapter: position + increment, kept inside
     // 0..duration (microseconds from the input's start; a negative duration is unknown).

@@ -22,6 +22,7 @@ struct CommandTrack {
 struct CommandChapter {
     std::int64_t startUs = 0;
     std::int64_t endUs = 0;
+    std::string title;  // empty when the input names none
 };
 
 // One program of the input.

@@ -109,8 +109,10 @@ std::vector<CommandChapter> CPelmoraCommandEngine::Chapters() const
     if (!context) return chapters;
     for (unsigned i = 0; i < context->nb_chapters; ++i) {
         const AVChapter* chapter = context->chapters[i];
+        const AVDictionaryEntry* title = av_dict_get(chapter->metadata, "title", nullptr, 0);
         chapters.push_back({av_rescale_q(chapter->start, chapter->time_base, AV_TIME_BASE_Q),
-                            av_rescale_q(chapter->end, chapter->time_base, AV_TIME_BASE_Q)});
+                            av_rescale_q(chapter->end, chapter->time_base, AV_TIME_BASE_Q),
+                            title && title->value ? title->value : ""});
     }
     return chapters;
 }

@@ -255,7 +255,13 @@ void CMainFrame::ShowStreamInfo()
 
 void CMainFrame::OnSeekDone(int seconds)
 {
-    m_view->OSD().Show(CCommandHandlers::SeekToText(seconds));
+    // A seek onto a chapter's start names the chapter, as the chapter commands do.
+    const ICommandEngine* commands = m_commands->CommandEngine();
+    const std::vector<CommandChapter> chapters = commands ? commands->Chapters() : std::vector<CommandChapter>();
+    const std::int64_t start = commands ? commands->StartTime() : 0;
+    const int chapter = CCommandHandlers::ChapterAt(chapters, start, seconds);
+    m_view->OSD().Show(chapter >= 0 ? CCommandHandlers::ChapterText(chapters[chapter], start)
+                                    : CCommandHandlers::SeekToText(seconds));
     m_desktop->SeekDone(seconds);
     // A paused picture does not move the clock on: show where the seek went.
     if (m_engine->State() & MediaPlayer::kStatePausedByUser) {

@@ -208,6 +208,30 @@ TEST_F(RecorderTest, TimeKeepsRisingAcrossAJumpBack)
     EXPECT_FALSE(pelmora_test::LogCapture::Contains("non monotonically"));
 }
 
+// Regression: after the input's clock went back without a seek, every later packet was dropped as
+// "not rising" while the recording went on.
+TEST_F(RecorderTest, AClockJumpBackWithoutASeekIsRebased)
+{
+    ASSERT_TRUE(Open("rec/clock_jump.ts"));
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(input.get(), folder, PlayedStreams(input->Context())));
+    Feed(recorder);
+    recorder.Stop();
+    Input output = OpenFile(recorder.Path());
+    ASSERT_TRUE(output);
+    EXPECT_NEAR(output->duration / 1e6, 4.0, 0.5);
+    int video = av_find_best_stream(output.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    ASSERT_GE(video, 0);
+    int pictures = 0;
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(output.get(), packet) >= 0) {
+        pictures += packet->stream_index == video;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    EXPECT_GE(pictures, 95);  // both halves, 50 pictures each
+}
+
 TEST_F(RecorderTest, AFolderThatCannotHoldFilesStartsNothing)
 {
     ASSERT_TRUE(Open("rec/audio.mp3"));

@@ -80,7 +80,8 @@ TEST_F(ThumbnailMakerTest, GivesThePictureOfTheAskedTimeWhetherItSeeksOrDecodesO
         {3.6, "yellow", true}, {1.2, "green", false}, {4.5, "magenta", false}, {7.0, nullptr, false},
         {0.1, "red", false},   {0.9, "red", true},
     };
-    for (const char* fixture : {"colours.mp4", "colours.ts"}) {
+    // colours_tuner.ts guards against the start time being left out when it lies past the duration.
+    for (const char* fixture : {"colours.mp4", "colours.ts", "colours_tuner.ts"}) {
         for (bool forward : {true, false}) {
             auto maker = OpenMaker(fixture, 0, forward);
             ASSERT_TRUE(opened) << fixture;
