@@ -8,6 +8,7 @@
 
 class ICommandTarget;
 class ICommandEngine;
+struct CommandChapter;
 
 // What each command does to the engine of the moment, the settings and the window.
 class CCommandHandlers {

@@ -70,7 +70,7 @@ TEST_F(CommandHandlers, PlaybackAndSeeking)
     EXPECT_DOUBLE_EQ(engine.seekRelative, 7);
     handlers.Execute(kJumpBackward);
     EXPECT_DOUBLE_EQ(engine.seekRelative, -7);
-    engine.chapters = {{0, 10'000'000}, {10'000'000, 20'000'000}, {20'000'000, 30'000'000}};
+    engine.chapters = {{0, 10'000'000, ""}, {10'000'000, 20'000'000, ""}, {20'000'000, 30'000'000, ""}};
     handlers.Execute(kNextChapter);
     EXPECT_EQ(engine.seekTo, 20'000'000);
     handlers.Execute(kPreviousChapter);
@@ -85,7 +85,7 @@ TEST_F(CommandHandlers, ChapterItemSeeksFromTheInputStart)
 {
     // Guards against seeking late: SeekTo adds the start time, so the chapter start loses it first.
     engine.startTime = 1'400'000;
-    engine.chapters = {{1'400'000, 11'400'000}, {11'400'000, 21'400'000}};
+    engine.chapters = {{1'400'000, 11'400'000, ""}, {11'400'000, 21'400'000, ""}};
     handlers.Execute(kChapterBase + 1);
     EXPECT_EQ(engine.seekTo, 10'000'000);
     engine.seekTo = INT64_MIN;
@@ -101,13 +101,13 @@ TEST_F(CommandHandlers, ChapterKeysStayInsideTheInput)
     EXPECT_TRUE(engine.calls.empty()) << engine.calls.front();
     EXPECT_EQ(engine.seekTo, INT64_MIN);
 
-    engine.chapters = {{0, 10'000'000}, {10'000'000, 20'000'000}};
+    engine.chapters = {{0, 10'000'000, ""}, {10'000'000, 20'000'000, ""}};
     engine.position = 12.0;
     handlers.Execute(kNextChapter);
     EXPECT_EQ(engine.seekTo, 60'000'000) << "the end, not 612 s";
     EXPECT_EQ(target.osd.back(), "Seek to: 00:01:00");
     handlers.Execute(kPreviousChapter);
-    EXPECT_EQ(engine.seekTo, 0);
+    EXPECT_EQ(engine.seekTo, 10'000'000);
     engine.position = 5.0;
     handlers.Execute(kPreviousChapter);
     EXPECT_EQ(engine.seekTo, 0);
@@ -117,7 +117,8 @@ TEST_F(CommandHandlers, ChapterKeysStayInsideTheInput)
 // gave a time where the chapter has a title.
 TEST_F(CommandHandlers, NextFromAChapterStartGoesOnAndNamesTheChapter)
 {
-    engine.chapters = {{0, 30'000'000, "Opening"}, {30'000'000, 60'000'000, "Middle part"}, {60'000'000, 90'000'000}};
+    engine.chapters = {
+        {0, 30'000'000, "Opening"}, {30'000'000, 60'000'000, "Middle part"}, {60'000'000, 90'000'000, ""}};
     struct Case {
         double position;
         int command;

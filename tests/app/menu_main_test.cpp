@@ -34,7 +34,7 @@ protected:
         engine.AddTrack(1, 1, "Track 2 [English]", true);
         engine.AddTrack(1, 2, "Track 3 [German]");
         engine.AddTrack(3, 3, "Track 4 [English]");
-        engine.chapters = {{0, 2'000'000}, {2'000'000, 4'000'000, "Middle part"}, {4'000'000, 6'000'000}};
+        engine.chapters = {{0, 2'000'000, ""}, {2'000'000, 4'000'000, "Middle part"}, {4'000'000, 6'000'000, ""}};
         engine.position = 2.5;
         target.engine = &engine;
         target.recent = QStringList{"/media/a.mkv", "/media/b.mkv"};
