@@ -197,6 +197,7 @@ private:
     int ProbeStreams();
     int ReadOnePacket(AVPacket* packet);
     bool PlaybackDrained();
+    int EndOfInputResult() const;
     bool WaitForMore(int ms);
     // stream_choice.cpp
     void ChooseStreams();

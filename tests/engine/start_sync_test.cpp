@@ -129,7 +129,9 @@ TEST_F(StartSyncTest, PicturesAfterTheFirstWaitForASlowSoundDevice)
         EXPECT_LT(stats.max_av_diff, 0.2);
         // After the first sound the decoder of this 1080p clip has had less of a head start: on a busy
         // machine a late picture may go, which says nothing about the wait.
-        if (!after_first_sound) EXPECT_EQ(stats.dropped, 0);
+        if (!after_first_sound) {
+            EXPECT_EQ(stats.dropped, 0);
+        }
     }
 }
 
