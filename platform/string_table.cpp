@@ -137,6 +137,11 @@ constexpr Entry kStrings[] = {
     {422, QT_TRANSLATE_NOOP("Pelmora", "Uses the hardware decoding mode for the seek-bar previews too")},
     {32882, QT_TRANSLATE_NOOP("Pelmora", "Open a network based connection.")},
     {33200, QT_TRANSLATE_NOOP("Pelmora", "Chapter: %s")},
+    {33201, QT_TRANSLATE_NOOP("Pelmora", "Connection refused")},
+    {33202, QT_TRANSLATE_NOOP("Pelmora", "Server not found")},
+    {33203, QT_TRANSLATE_NOOP("Pelmora", "No answer from the server")},
+    {33204, QT_TRANSLATE_NOOP("Pelmora", "Not found (HTTP 404)")},
+    {33205, QT_TRANSLATE_NOOP("Pelmora", "Connecting…")},
     {57344, QT_TRANSLATE_NOOP("Pelmora", "Pelmora")},
 };
 

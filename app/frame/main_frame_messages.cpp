@@ -26,6 +26,7 @@ extern "C" {
 #include "app/view/osd_window.h"
 #include "app/view/pelmora_view.h"
 #include "app/view/slider_ctrl_ex.h"
+#include "app/frame/failure_text.h"
 #include "app/frame/stream_info.h"
 #include "engine/pelmora.h"
 #include "platform/path_is_url.h"
@@ -146,15 +147,7 @@ void CMainFrame::OnPlaybackEnded(int how, int result)
 
 void CMainFrame::ShowFailure(const QString& path, int result)
 {
-    // -1 is the read thread's "could not open or probe the input", not EPERM ("Operation not
-    // permitted" would mislead): say what it is.
-    if (result == -1) result = AVERROR_INVALIDDATA;
-    QString reason;
-    if (result < 0) {
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(result, text, sizeof text);
-        reason = QString::fromUtf8(text);
-    }
+    const QString reason = FailureReason(result);
     const QString name = FileNameOf(path);
     const QString text = reason.isEmpty() ? tr("Cannot play %1").arg(name) : tr("Cannot play %1: %2").arg(name, reason);
     av_log(nullptr, AV_LOG_ERROR, "%s\n", qUtf8Printable(text));
@@ -204,6 +197,7 @@ void CMainFrame::OnPlaybackStarted()
     MediaPlayer::Pelmora& engine = *m_engine;
     m_playbackStarted = true;
     m_failuresInARow = 0;
+    m_controlBar->SetPlaying(!(engine.State() & MediaPlayer::kStatePausedByUser));  // a network address answered
     m_storedPosition = std::nan("");
     m_resumeTimer->start();
     // 1.
