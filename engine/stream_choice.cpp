@@ -186,8 +186,15 @@ int PelmoraEngine::OpenTrack(int position)
     }
     AVCodecContext* context = decoder->Context();
     // Text subtitles are drawn by libass from the events the subtitle thread hands it.
-    if (IsTextSubtitleCodec(context->codec_id))
+    if (IsTextSubtitleCodec(context->codec_id)) {
         SetUpAssForStream(m_subtitle_decoder.Ass(), format, context, CurrentSubtitleStyle());
+        // A local file is read whole beside playback, so that a seek finds the lines it lands in.
+        if (entry.file_path.empty() && (m_input.kind == InputKind::kLocal || m_input.kind == InputKind::kFile)) {
+            std::optional<std::string> charset;
+            if (!m_options.subtitle_charset.empty()) charset = m_options.subtitle_charset;
+            m_subtitle_decoder.StartPreload(InputAddress(), entry.stream_index, charset);
+        }
+    }
     decoder->SetReorderMode(m_options.reorder_pts);
     m_eof = false;
     stream->discard = AVDISCARD_DEFAULT;
@@ -336,7 +343,7 @@ int PelmoraEngine::SubtitleThread()
             slot->uploaded = false;
             m_subtitle_decoder.Frames().Push();
         } else if (got) {
-            ProcessSubtitle(m_subtitle_decoder.Ass(), slot->subtitle);
+            m_subtitle_decoder.ProcessDecoded(slot->subtitle);
             avsubtitle_free(&slot->subtitle);
         }
     }
