@@ -171,6 +171,9 @@ public:
     // ===== Recording and snapshots (engine/recording.cpp, engine/snapshot_picture.cpp) =====
     // Stops a recording that runs, then records the streams being played into a new file in `folder`.
     bool StartRecording(const std::string& folder) override;
+    double RecordingPosition() const;
+    // Set by a track switch: its seek only picks up reading where playback is (see Recorder::Discontinuity).
+    std::atomic<bool> m_seek_for_switch{false};
     void StopRecording() override;
     bool IsRecording() const override { return m_recorder.Recording(); }
     const Recorder& RecorderState() const override { return m_recorder; }

@@ -238,8 +238,11 @@ int PelmoraEngine::ReadOnePacket(AVPacket* packet)
         m_video_decoder.Packets().Put(packet);
     } else if (index == m_subtitle_stream_index && !m_external_subtitle) {
         note_queued(kTrackSubtitle);
+        if (m_recorder.Recording()) m_recorder.WritePacket(packet);
         m_subtitle_decoder.Packets().Put(packet);
     } else {
+        // A track that is not played is read while a recording keeps it.
+        if (m_recorder.Recording()) m_recorder.WritePacket(packet);
         av_packet_unref(packet);
     }
     return 0;
@@ -266,6 +269,7 @@ int PelmoraEngine::ReadLoop()
             continue;
         }
         if (m_state & kStateSeekPending) CarryOutSeek();
+        if (m_recorder.Recording()) m_recorder.WriteDue(RecordingPosition());
         if (m_queue_attachments.exchange(false)) {
             AVStream* video = m_video_stream;
             if (video && (video->disposition & AV_DISPOSITION_ATTACHED_PIC)) {

@@ -158,9 +158,10 @@ bool Recorder::AddStreams(const std::vector<int>& fed_streams)
 {
     AVFormatContext* input = m_input->Context();
     m_stream_map.clear();
+    m_awaiting_key = false;
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         const AVStream* in = input->streams[i];
-        if (!IsAudioOrVideo(in)) continue;
+        if (!IsAudioOrVideo(in) && in->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE) continue;
         // Streams that are not played would stay empty, and may not suit the container.
         bool fed = false;
         for (int index : fed_streams) fed = fed || index == static_cast<int>(i);
@@ -172,11 +173,17 @@ bool Recorder::AddStreams(const std::vector<int>& fed_streams)
             return false;
         }
         out->codecpar->codec_tag = 0;
+        // The language and title let a player offer the tracks later.
+        av_dict_copy(&out->metadata, in->metadata, 0);
+        out->disposition = in->disposition;
+        if (in->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(in->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            m_awaiting_key = true;
         m_stream_map[static_cast<int>(i)] = out->index;
     }
     m_last_dts.assign(m_stream_map.size(), AV_NOPTS_VALUE);
     m_offset_us.assign(m_stream_map.size(), AV_NOPTS_VALUE);
     m_last_input_us.assign(m_stream_map.size(), AV_NOPTS_VALUE);
+    m_skip_until_us.assign(m_stream_map.size(), AV_NOPTS_VALUE);
     return !m_stream_map.empty();
 }
 
@@ -204,7 +211,8 @@ bool Recorder::OpenFile(const std::string& folder, const std::string& name, cons
     return false;
 }
 
-bool Recorder::Start(Demuxer* input, const std::string& folder, const std::vector<int>& fed_streams)
+bool Recorder::Start(Demuxer* input, const std::string& folder, const std::vector<int>& fed_streams, bool await_jump,
+                     double until)
 {
     if (folder.empty() || !input || !input->Opened() || !input->Context()) return false;
     const RecordingContainer container = ChooseContainer(input->Context());
@@ -213,7 +221,11 @@ bool Recorder::Start(Demuxer* input, const std::string& folder, const std::vecto
         return false;
     }
     std::lock_guard lock(m_lock);
+    // The file running now ends at `until`; what it held beyond goes into the new one.
+    if (m_muxer.HeaderWritten()) WriteHeld(until);
     m_muxer.Close();
+    if (await_jump) ClearHeld();
+    m_awaiting_jump = await_jump;
     m_input = input;
     m_failure = 0;
     m_end_us = 0;
@@ -238,21 +250,49 @@ bool Recorder::Start(Demuxer* input, const std::string& folder, const std::vecto
     m_muxer.Close();
     m_input = nullptr;
     m_stream_map.clear();
+    ClearHeld();
     return false;
 }
 
-void Recorder::Stop()
+void Recorder::Stop(double until)
 {
     std::lock_guard lock(m_lock);
+    CloseFile(until);
+}
+
+void Recorder::CloseFile(double until)
+{
+    if (m_muxer.HeaderWritten()) WriteHeld(until);
+    ClearHeld();
     m_muxer.Close();
     m_input = nullptr;
 }
 
-void Recorder::Discontinuity()
+void Recorder::ClearHeld()
+{
+    for (AVPacket*& packet : m_held) av_packet_free(&packet);
+    m_held.clear();
+}
+
+bool Recorder::Records(int stream_index) const
 {
     std::lock_guard lock(m_lock);
+    return m_muxer.HeaderWritten() && m_stream_map.count(stream_index) > 0;
+}
+
+void Recorder::Discontinuity(bool same_place)
+{
+    std::lock_guard lock(m_lock);
+    m_awaiting_jump = false;
+    // What was read beyond the picture on screen was never played: it goes.
+    ClearHeld();
+    if (same_place && m_muxer.HeaderWritten()) {
+        m_skip_until_us = m_last_input_us;
+        return;
+    }
     std::fill(m_offset_us.begin(), m_offset_us.end(), AV_NOPTS_VALUE);
     std::fill(m_last_input_us.begin(), m_last_input_us.end(), AV_NOPTS_VALUE);
+    std::fill(m_skip_until_us.begin(), m_skip_until_us.end(), AV_NOPTS_VALUE);
 }
 
 std::string Recorder::Path() const
@@ -272,25 +312,61 @@ int Recorder::WritePacket(const AVPacket* packet)
     if (!Recording()) return -1;
     std::lock_guard lock(m_lock);
     if (!m_input || !m_muxer.HeaderWritten()) return -1;
-    auto mapped = m_stream_map.find(packet->stream_index);
+    if (m_stream_map.find(packet->stream_index) == m_stream_map.end()) return -1;
+    if (m_awaiting_jump) return 0;
+    if (m_awaiting_key) {
+        // The file starts with a picture that decodes on its own; sound before it would only wait.
+        const AVStream* in = m_input->Context()->streams[packet->stream_index];
+        if (in->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || !(packet->flags & AV_PKT_FLAG_KEY)) return 0;
+        m_awaiting_key = false;
+    }
+    AVPacket* held = av_packet_clone(packet);
+    if (!held) return AVERROR(ENOMEM);
+    m_held.push_back(held);
+    return 0;
+}
+
+int Recorder::WriteDue(double until)
+{
+    if (!Recording()) return 0;
+    std::lock_guard lock(m_lock);
+    return WriteHeld(until);
+}
+
+int Recorder::WriteHeld(double until)
+{
+    while (!m_held.empty() && m_input && m_muxer.HeaderWritten()) {
+        AVPacket* packet = m_held.front();
+        const AVStream* in = m_input->Context()->streams[packet->stream_index];
+        const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (!std::isnan(until) && time != AV_NOPTS_VALUE && time * av_q2d(in->time_base) > until) return 0;
+        m_held.pop_front();
+        const int ret = Mux(packet);
+        av_packet_free(&packet);
+        if (ret < 0 && !m_muxer.HeaderWritten()) return ret;  // the output failed
+    }
+    return 0;
+}
+
+// Rebases, rescales and writes one held packet (which it may change).
+int Recorder::Mux(AVPacket* copy)
+{
+    auto mapped = m_stream_map.find(copy->stream_index);
     if (mapped == m_stream_map.end()) return -1;
-    const AVStream* in = m_input->Context()->streams[packet->stream_index];
+    const AVStream* in = m_input->Context()->streams[copy->stream_index];
     AVFormatContext* output = m_muxer.Output();
     const AVStream* out = output->streams[mapped->second];
-
-    AVPacket* copy = av_packet_alloc();
-    if (!copy) return AVERROR(ENOMEM);
-    int ret = av_packet_ref(copy, packet);
-    if (ret < 0) {
-        av_packet_free(&copy);
-        return ret;
-    }
+    int ret = 0;
     // One offset for all streams puts the first packet at 0; after a jump the time goes on from
     // the end of what was written, so it never runs backwards.
     const size_t index = static_cast<size_t>(mapped->second);
     const int64_t first = copy->dts != AV_NOPTS_VALUE ? copy->dts : copy->pts;
     if (first != AV_NOPTS_VALUE) {
         const int64_t input_us = av_rescale_q(first, in->time_base, AV_TIME_BASE_Q);
+        if (m_skip_until_us[index] != AV_NOPTS_VALUE) {
+            if (input_us <= m_skip_until_us[index]) return 0;  // in the file already
+            m_skip_until_us[index] = AV_NOPTS_VALUE;
+        }
         if (m_offset_us[index] == AV_NOPTS_VALUE) {
             std::fill(m_offset_us.begin(), m_offset_us.end(), input_us - m_end_us);
         } else if (m_last_input_us[index] != AV_NOPTS_VALUE && input_us < m_last_input_us[index] - kJumpBackUs) {
@@ -314,17 +390,18 @@ int Recorder::WritePacket(const AVPacket* packet)
     int64_t& last = m_last_dts[index];
     if (copy->dts != AV_NOPTS_VALUE && last != AV_NOPTS_VALUE && copy->dts <= last) {
         // A packet from just before a jump: the file's time must keep rising.
-        av_packet_free(&copy);
         return 0;
     }
     if (copy->dts != AV_NOPTS_VALUE) {
         last = copy->dts;
+    }
+    // A subtitle's duration reaches past the pictures and sound: the time line goes on from theirs.
+    if (copy->dts != AV_NOPTS_VALUE && IsAudioOrVideo(in)) {
         const int64_t end =
             av_rescale_q(copy->dts + std::max<int64_t>(copy->duration, 0), out->time_base, AV_TIME_BASE_Q);
         m_end_us = std::max(m_end_us, end);
     }
     ret = m_muxer.WritePacket(copy);
-    av_packet_free(&copy);
     // The muxers rarely report a failed write themselves; the file's own error tells.
     if (OutputFailed(output, ret)) {
         if (ret >= 0) ret = output->pb->error;
@@ -332,6 +409,7 @@ int Recorder::WritePacket(const AVPacket* packet)
         av_strerror(ret, text, sizeof text);
         av_log(nullptr, AV_LOG_ERROR, "Recording stopped, the file cannot be written: %s\n", text);
         m_failure = ret;
+        ClearHeld();
         m_muxer.Close();
         m_input = nullptr;
     }

@@ -117,7 +117,7 @@ void PelmoraEngine::CarryOutSeek()
         if (m_audio_stream) m_audio_decoder.FlushForSeek();
         if (m_subtitle_stream) m_subtitle_decoder.FlushForSeek();
         if (m_video_stream) m_video_decoder.FlushForSeek();
-        m_recorder.Discontinuity();
+        m_recorder.Discontinuity(m_seek_for_switch.exchange(false));
         double target =
             m_main_input.SeekByBytes() == 1 ? NAN : static_cast<double>(m_main_input.SeekPosition()) / 1000000.0;
         m_external_clock.Set(target, 0);

@@ -290,7 +290,9 @@ void PelmoraEngine::CloseTrackAt(int position)
     }
     Demuxer& input = entry.file_path.empty() ? m_main_input : m_subtitle_input;
     AVFormatContext* format = input.Context();
-    if (format && entry.stream_index >= 0 && entry.stream_index < static_cast<int>(format->nb_streams))
+    // A track the recording keeps is still read for the file.
+    const bool recorded = entry.file_path.empty() && m_recorder.Records(entry.stream_index);
+    if (format && entry.stream_index >= 0 && entry.stream_index < static_cast<int>(format->nb_streams) && !recorded)
         format->streams[entry.stream_index]->discard = AVDISCARD_ALL;
 }
 
@@ -315,6 +317,7 @@ bool PelmoraEngine::SwitchTrack(int media_type, int position)
     CloseTrack(media_type);
     m_subtitle_texture.Release();
     if (OpenTrack(position) >= 0) {
+        m_seek_for_switch = true;
         SeekRelative(0, clock);
         return true;
     }

@@ -86,6 +86,7 @@ protected:
             if (std::find(played.begin(), played.end(), packet->stream_index) != played.end() &&
                 recorder.WritePacket(packet) == 0)
                 ++written;
+            recorder.WriteDue(NAN);  // played at once
             av_packet_unref(packet);
             if (past) break;
         }
@@ -186,7 +187,7 @@ TEST_F(RecorderTest, StartingAgainClosesTheFirstFileAndNeverOverwrites)
     EXPECT_NEAR(one->duration / 1e6, 1.5, 0.3);
     Input two = OpenFile(second);
     ASSERT_TRUE(two);
-    EXPECT_NEAR(two->duration / 1e6, 2.5, 0.4);  // starts at 0, not at 1.5 s
+    EXPECT_NEAR(two->duration / 1e6, 2.0, 0.3);  // starts at 0, not at 1.5 s, from the key frame at 2 s
     EXPECT_EQ(FilesIn(folder).size(), 2u);
 }
 
@@ -230,6 +231,24 @@ TEST_F(RecorderTest, AClockJumpBackWithoutASeekIsRebased)
     }
     av_packet_free(&packet);
     EXPECT_GE(pictures, 95);  // both halves, 50 pictures each
+}
+
+// Regression: the file ended with what the reader had read ahead of the picture on screen.
+TEST_F(RecorderTest, StopEndsAtThePictureOnScreen)
+{
+    ASSERT_TRUE(Open("rec/h264_aac.mp4"));
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(input.get(), folder, PlayedStreams(input->Context())));
+    AVPacket* packet = av_packet_alloc();
+    while (input->ReadPacket(packet) >= 0) {  // read ahead to the end, as far as the recorder knows
+        recorder.WritePacket(packet);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    recorder.Stop(1.5);
+    Input output = OpenFile(recorder.Path());
+    ASSERT_TRUE(output);
+    EXPECT_NEAR(output->duration / 1e6, 1.5, 0.2);
 }
 
 TEST_F(RecorderTest, AFolderThatCannotHoldFilesStartsNothing)
