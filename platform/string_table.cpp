@@ -142,6 +142,8 @@ constexpr Entry kStrings[] = {
     {33203, QT_TRANSLATE_NOOP("Pelmora", "No answer from the server")},
     {33204, QT_TRANSLATE_NOOP("Pelmora", "Not found (HTTP 404)")},
     {33205, QT_TRANSLATE_NOOP("Pelmora", "Connecting…")},
+    {33206, QT_TRANSLATE_NOOP("Pelmora", "Recording…")},
+    {33207, QT_TRANSLATE_NOOP("Pelmora", "Recording saved: %s")},
     {57344, QT_TRANSLATE_NOOP("Pelmora", "Pelmora")},
 };
 

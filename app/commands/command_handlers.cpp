@@ -334,15 +334,19 @@ void CCommandHandlers::Record()
     if (engine->IsRecording()) {
         engine->StopRecording();
         m_target.ShowButtons();
+        const QString name = QFileInfo(QString::fromStdString(engine->RecordingPath())).fileName();
+        m_target.ShowOSD(Formatted(33207, "%s", name));
         return;
     }
     if (!engine->CanRecord()) return;
     const QString folder = m_target.VideosFolder();
     if (folder.isEmpty()) return;
-    if (engine->StartRecording(folder.toStdString()))
+    if (engine->StartRecording(folder.toStdString())) {
         m_target.ShowButtons();
-    else
+        m_target.ShowOSD(Str(33206));
+    } else {
         m_target.ShowOSD(QCoreApplication::translate("Pelmora", "Could not record into %1").arg(folder));
+    }
 }
 
 void CCommandHandlers::SetSpeed(float speed)

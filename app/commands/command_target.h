@@ -82,6 +82,8 @@ public:
     virtual bool IsRecording() const = 0;
     virtual bool StartRecording(const std::string& folder) = 0;
     virtual void StopRecording() = 0;
+    // The file the running (or last) recording writes into; empty before any.
+    virtual std::string RecordingPath() const = 0;
 };
 
 // What the commands need of the main window. Everything runs on the user-interface thread.

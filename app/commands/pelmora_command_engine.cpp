@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "engine/pelmora.h"
+#include "engine/recorder.h"
 
 int CPelmoraCommandEngine::State() const
 {
@@ -244,4 +245,9 @@ bool CPelmoraCommandEngine::StartRecording(const std::string& folder)
 void CPelmoraCommandEngine::StopRecording()
 {
     m_engine->StopRecording();
+}
+
+std::string CPelmoraCommandEngine::RecordingPath() const
+{
+    return m_engine->RecorderState().Path();
 }

@@ -53,6 +53,7 @@ public:
     bool IsRecording() const override;
     bool StartRecording(const std::string& folder) override;
     void StopRecording() override;
+    std::string RecordingPath() const override;
 
 private:
     MediaPlayer::Pelmora* m_engine;

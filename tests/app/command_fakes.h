@@ -133,6 +133,7 @@ public:
         return true;
     }
     void StopRecording() override { recording = false; }
+    std::string RecordingPath() const override { return "/videos/plm_clip.mkv"; }
 };
 
 // A main window that records what the commands asked of it.

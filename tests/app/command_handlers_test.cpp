@@ -319,10 +319,13 @@ TEST_F(CommandHandlers, LanguageAndRecentFiles)
 
 TEST_F(CommandHandlers, RecordAndGuardedDialogs)
 {
+    // Regression: nothing on screen said that recording started, stopped, or where the file went.
     handlers.Execute(kRecord);
     EXPECT_TRUE(engine.recording);
+    EXPECT_EQ(target.osd.back().toStdString(), "Recording…");
     handlers.Execute(kRecord);
     EXPECT_FALSE(engine.recording);
+    EXPECT_EQ(target.osd.back().toStdString(), "Recording saved: plm_clip.mkv");
     engine.canRecord = false;  // an engine without a recorder: the command does nothing
     handlers.Execute(kRecord);
     EXPECT_FALSE(engine.recording);
