@@ -74,6 +74,7 @@ public:
     bool StepFrame() override;
     void SeekRelative(double increment, double position = kNoPosition) override;
     void SeekTo(int64_t target_us) override;
+    bool CanSeek() const override;
     void SeekChapter(double increment, int step) override;
     bool SwitchTrack(int media_type, int position) override;
     void CloseTrack(int media_type) override;

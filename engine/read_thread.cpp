@@ -115,7 +115,8 @@ int PelmoraEngine::OpenMainInput()
         m_duration = context->duration;
         m_duration_seconds = context->duration / 1000000;
         int64_t start = m_options.start_time;
-        if (start != AV_NOPTS_VALUE && start > 0 && start < context->duration) {
+        // No resume on an input that cannot seek: reading would not get there.
+        if (start != AV_NOPTS_VALUE && start > 0 && start < context->duration && CanSeek()) {
             int64_t target = m_main_input.AbsoluteTarget(start);
             if (target >= 0) RequestSeekTarget(target);
         }

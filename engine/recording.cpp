@@ -32,7 +32,7 @@ bool PelmoraEngine::StartRecording(const std::string& folder)
         const AVMediaType type = context->streams[i]->codecpar->codec_type;
         if (type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_SUBTITLE) fed.push_back(static_cast<int>(i));
     }
-    const bool can_seek = context->pb ? (context->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0 : !m_realtime;
+    const bool can_seek = CanSeek() && !m_realtime;
     const double position = RecordingPosition();
     if (!m_recorder.Start(&m_main_input, folder, fed, can_seek, position)) return false;
     for (int index : fed) context->streams[index]->discard = AVDISCARD_DEFAULT;

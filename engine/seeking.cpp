@@ -33,9 +33,21 @@ void PelmoraEngine::NoteSeekCommand()
     m_stats.seek_request_time = Now();
 }
 
+bool PelmoraEngine::CanSeek() const
+{
+    const AVFormatContext* context = m_main_input.Context();
+    if (!m_main_input.Opened() || !context) return false;
+    // Readers without I/O of FFmpeg's own (RTSP, HLS) seek their own way.
+    return !context->pb || (context->pb->seekable & AVIO_SEEKABLE_NORMAL);
+}
+
 void PelmoraEngine::SeekRelative(double increment, double position)
 {
     if (std::isnan(increment)) return;
+    if (!CanSeek()) {
+        av_log(nullptr, AV_LOG_VERBOSE, "The input cannot seek: the seek is refused\n");
+        return;
+    }
     double reference;
     if (m_main_input.SeekByBytes() == 1) {
         reference = -1;
@@ -52,6 +64,10 @@ void PelmoraEngine::SeekRelative(double increment, double position)
 
 void PelmoraEngine::SeekTo(int64_t target_us)
 {
+    if (!CanSeek()) {
+        av_log(nullptr, AV_LOG_VERBOSE, "The input cannot seek: the seek is refused\n");
+        return;
+    }
     int64_t target = m_main_input.AbsoluteTarget(target_us);
     if (target < 0) return;
     NoteSeekCommand();
@@ -95,7 +111,7 @@ double PelmoraEngine::PendingSeekTarget() const
 
 bool PelmoraEngine::LoopToStart()
 {
-    if (m_loop_seek_failed) return false;
+    if (m_loop_seek_failed || !CanSeek()) return false;
     AVFormatContext* context = m_main_input.Context();
     int64_t target = 0;
     if (m_main_input.SeekByBytes() != 1 && context->start_time != AV_NOPTS_VALUE) target = context->start_time;

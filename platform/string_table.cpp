@@ -144,6 +144,7 @@ constexpr Entry kStrings[] = {
     {33205, QT_TRANSLATE_NOOP("Pelmora", "Connecting…")},
     {33206, QT_TRANSLATE_NOOP("Pelmora", "Recording…")},
     {33207, QT_TRANSLATE_NOOP("Pelmora", "Recording saved: %s")},
+    {33208, QT_TRANSLATE_NOOP("Pelmora", "This stream cannot seek")},
     {57344, QT_TRANSLATE_NOOP("Pelmora", "Pelmora")},
 };
 

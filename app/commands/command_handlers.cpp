@@ -166,7 +166,7 @@ void CCommandHandlers::Execute(int id)
             return SeekChapter(-600, -1);
         case kJumpForward:
         case kJumpBackward:
-            if (ICommandEngine* open = Open())
+            if (ICommandEngine* open = Seekable())
                 open->SeekRelative(id == kJumpForward ? settings.SeekIncrVal : -settings.SeekIncrVal);
             return;
         case kStepFrame:
@@ -385,9 +385,20 @@ std::int64_t CCommandHandlers::ChapterFallbackTarget(double positionSeconds, dou
 // Without chapters there is nothing to step through. Past the first or last chapter (or with a
 // single one) the step becomes a relative seek that stays inside the input: a seek beyond its end
 // would throw the playback away.
-void CCommandHandlers::SeekChapter(double increment, int step)
+// The open engine when it can seek; otherwise the OSD says why nothing happens.
+ICommandEngine* CCommandHandlers::Seekable()
 {
     ICommandEngine* engine = Open();
+    if (engine && !engine->CanSeek()) {
+        m_target.ShowOSD(Str(33208));
+        return nullptr;
+    }
+    return engine;
+}
+
+void CCommandHandlers::SeekChapter(double increment, int step)
+{
+    ICommandEngine* engine = Seekable();
     if (!engine) return;
     const auto chapters = engine->Chapters();
     if (chapters.empty()) return;
@@ -407,7 +418,7 @@ void CCommandHandlers::SeekChapter(double increment, int step)
 
 void CCommandHandlers::SeekToChapter(int index)
 {
-    ICommandEngine* engine = Open();
+    ICommandEngine* engine = Seekable();
     if (!engine) return;
     const auto chapters = engine->Chapters();
     if (index < 0 || index >= static_cast<int>(chapters.size())) return;

@@ -60,6 +60,7 @@ private:
     void SetSpeed(float speed);
     void SeekChapter(double increment, int step);
     void SeekToChapter(int index);
+    ICommandEngine* Seekable();
     void SwitchToTrack(int position);
     void SwitchToProgramStream(int streamIndex);
     void DisableTrack(int mediaType);

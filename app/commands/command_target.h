@@ -44,6 +44,8 @@ public:
     virtual bool StepFrame() = 0;
     virtual void SeekRelative(double seconds) = 0;
     virtual void SeekTo(std::int64_t targetUs) = 0;
+    // False for an input that cannot seek (a server without byte ranges); its seeks are refused.
+    virtual bool CanSeek() const = 0;
     virtual void SeekChapter(double increment, int step) = 0;
     // Target of the pending seek in seconds; negative or NaN when none is known.
     virtual double PendingSeekTarget() const = 0;

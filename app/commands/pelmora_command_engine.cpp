@@ -37,6 +37,11 @@ void CPelmoraCommandEngine::SeekTo(std::int64_t targetUs)
     m_engine->SeekTo(targetUs);
 }
 
+bool CPelmoraCommandEngine::CanSeek() const
+{
+    return m_engine->CanSeek();
+}
+
 void CPelmoraCommandEngine::SeekChapter(double increment, int step)
 {
     m_engine->SeekChapter(increment, step);

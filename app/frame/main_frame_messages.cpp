@@ -281,6 +281,10 @@ void CMainFrame::OnSeekBar(int value)
     if (!m_engine || !m_engine->Usable()) return;
     const std::int64_t duration = m_engine->Duration();
     if (duration <= 0) return;  // the seek bar is disabled for inputs without a duration
+    if (!m_engine->CanSeek()) {
+        m_view->OSD().Show(Str(33208));
+        return;
+    }
     m_engine->SeekTo(static_cast<std::int64_t>(value / double(kSeekMax) * static_cast<double>(duration)));
 }
 

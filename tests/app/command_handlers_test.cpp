@@ -141,6 +141,20 @@ TEST_F(CommandHandlers, NextFromAChapterStartGoesOnAndNamesTheChapter)
     EXPECT_EQ(CCommandHandlers::ChapterAt(engine.chapters, 0, 31), -1);
 }
 
+// Regression: seeks on a stream that cannot seek parted the clocks from the picture; now they are
+// refused with a word on the OSD.
+TEST_F(CommandHandlers, SeeksOnAnUnseekableStreamAreRefusedWithAWord)
+{
+    engine.canSeek = false;
+    engine.chapters = {{0, 10'000'000, ""}, {10'000'000, 20'000'000, ""}};
+    for (int command : {kJumpForward, kJumpBackward, kNextChapter, kChapterBase + 1}) {
+        handlers.Execute(command);
+        EXPECT_EQ(engine.seekTo, INT64_MIN) << command;
+        EXPECT_EQ(target.osd.back().toStdString(), "This stream cannot seek") << command;
+    }
+    EXPECT_EQ(engine.seekRelative, 0);
+}
+
 TEST(CommandDialogs, FiltersAndStartFolder)
 {
     const QString filters = CCommandHandlers::OpenFileFilters("srt, ass");
