@@ -104,6 +104,19 @@ TEST_F(ThumbnailMakerTest, GivesThePictureOfTheAskedTimeWhetherItSeeksOrDecodesO
     }
 }
 
+// Regression: an untagged HD picture shrunk to 480 wide was shown with SD's matrix (SDL guesses by
+// the picture's own height); it carries the matrix of the stream it came from.
+TEST_F(ThumbnailMakerTest, AnUntaggedPictureCarriesTheMatrixOfItsStreamsSize)
+{
+    for (const auto& [fixture, space] :
+         {std::pair{"colours.mp4", AVCOL_SPC_SMPTE170M}, std::pair{"hd1080_rotated.mp4", AVCOL_SPC_BT709}}) {
+        auto maker = OpenMaker(fixture);
+        ASSERT_TRUE(opened) << fixture;
+        ASSERT_TRUE(maker->MakeThumbnail(200000)) << fixture;
+        EXPECT_EQ(maker->Frame()->colorspace, space) << fixture;
+    }
+}
+
 TEST_F(ThumbnailMakerTest, RefusesWhatHasNoPictureToPreview)
 {
     struct Case {
