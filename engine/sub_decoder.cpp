@@ -56,7 +56,7 @@ void CSubDecoder::StopPreload()
 
 // Decodes every packet of the stream into lines first, then swaps them in at once: the subtitle
 // thread's lines so far go, and from then on it hands libass nothing.
-void CSubDecoder::Preload(std::string path, int stream_index, std::optional<std::string> charset)
+void CSubDecoder::Preload(const std::string& path, int stream_index, const std::optional<std::string>& charset)
 {
     Demuxer input(0, 0);
     if (input.OpenInput(path, nullptr, nullptr) < 0) return;

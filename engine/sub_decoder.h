@@ -22,7 +22,10 @@ namespace MediaPlayer {
 // subtitle thread decodes them.
 class CSubDecoder : public Decoder {
 public:
+    CSubDecoder() = default;
     ~CSubDecoder() override;
+    CSubDecoder(const CSubDecoder&) = delete;
+    CSubDecoder& operator=(const CSubDecoder&) = delete;
     AssContext& Ass() { return m_ass; }
 
     // Starts reading stream `stream_index` of the file at `path` in the background.
@@ -40,7 +43,7 @@ public:
 
 private:
     void StopPreload();
-    void Preload(std::string path, int stream_index, std::optional<std::string> charset);
+    void Preload(const std::string& path, int stream_index, const std::optional<std::string>& charset);
 
     AssContext m_ass;
     std::mutex m_events_mutex;  // the preload's hand-over of the events against the subtitle thread's lines
