@@ -240,7 +240,10 @@ bool Recorder::Start(Demuxer* input, const std::string& folder, const std::vecto
     RecordingContainer chosen = container;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!m_muxer.CreateOutput(chosen.muxer) || !AddStreams(fed_streams)) break;
-        if (OpenFile(folder, FileName(title_text, local, chosen.extension), chosen.extension)) return true;
+        if (OpenFile(folder, FileName(title_text, local, chosen.extension), chosen.extension)) {
+            DropHeldBeforeKey();
+            return true;
+        }
         m_muxer.Close();
         // Only a refused header is worth a second container; a file that cannot be made is not.
         if (m_path.empty() || std::strcmp(chosen.muxer, "matroska") == 0) break;
@@ -266,6 +269,22 @@ void Recorder::CloseFile(double until)
     ClearHeld();
     m_muxer.Close();
     m_input = nullptr;
+}
+
+// Packets carried over from the file before start the new one only from a key frame on.
+void Recorder::DropHeldBeforeKey()
+{
+    while (m_awaiting_key && !m_held.empty()) {
+        AVPacket* packet = m_held.front();
+        const AVStream* in = m_input->Context()->streams[packet->stream_index];
+        if (in->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && (packet->flags & AV_PKT_FLAG_KEY) &&
+            m_stream_map.count(packet->stream_index)) {
+            m_awaiting_key = false;
+            break;
+        }
+        m_held.pop_front();
+        av_packet_free(&packet);
+    }
 }
 
 void Recorder::ClearHeld()

@@ -80,6 +80,7 @@ private:
     int WriteHeld(double until);
     void CloseFile(double until);
     void ClearHeld();
+    void DropHeldBeforeKey();
     int Mux(AVPacket* packet);
 
     Demuxer* m_input = nullptr;  // not owned
