@@ -443,6 +443,7 @@ void PelmoraEngine::FillAudio(uint8_t* stream, int length)
 {
     WaitWhileSoundPaused();
     m_audio_callback_time = av_gettime_relative();
+    bool sounded = false;  // some of this callback's bytes were decoded sound, not the silence of a hold
     while (length > 0) {
         if (m_audio_buf_index >= m_audio_buf_size) {
             int size = NextAudioData();
@@ -458,6 +459,7 @@ void PelmoraEngine::FillAudio(uint8_t* stream, int length)
             m_audio_buf_index = 0;
         }
         int k = std::min(length, m_audio_buf_size - m_audio_buf_index);
+        sounded = sounded || m_audio_buf != nullptr;
         bool mute = m_mute;
         if (!mute && m_audio_buf && m_volume == 128) {
             memcpy(stream, m_audio_buf + m_audio_buf_index, static_cast<size_t>(k));
@@ -481,7 +483,7 @@ void PelmoraEngine::FillAudio(uint8_t* stream, int length)
         m_audio_clock.SetAt(m_audio_clock_value - buffered * m_audio_clock_speed + delay, m_audio_clock_serial,
                             static_cast<double>(m_audio_callback_time) / 1000000.0);
         m_external_clock.SyncTo(m_audio_clock);
-        if (m_sound_clock_sets < 2) ++m_sound_clock_sets;
+        if (sounded && m_sound_clock_sets < 2) ++m_sound_clock_sets;
     }
 }
 

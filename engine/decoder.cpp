@@ -59,6 +59,7 @@ void Decoder::Destroy()
     m_packet_pending = false;
     m_packet_serial = 0;
     m_finished = 0;
+    m_last_error = 0;
     m_reorder_mode = -1;
     m_start_pts_tb = m_next_pts_tb = AVRational{0, 0};
     m_start_pts = m_next_pts = AV_NOPTS_VALUE;
@@ -112,6 +113,7 @@ int Decoder::ReceiveFrame(AVFrame* frame)
             avcodec_flush_buffers(m_context);
             return 0;
         }
+        if (ret != AVERROR(EAGAIN)) m_last_error = ret;
     } while (ret != AVERROR(EAGAIN));
     return AVERROR(EAGAIN);
 }
@@ -168,11 +170,13 @@ int Decoder::DecodeFrame(AVFrame* frame, AVSubtitle* subtitle)
             }
             continue;
         }
-        if (avcodec_send_packet(m_context, m_packet) == AVERROR(EAGAIN)) {
+        const int sent = avcodec_send_packet(m_context, m_packet);
+        if (sent == AVERROR(EAGAIN)) {
             av_log(m_context, AV_LOG_ERROR,
                    "Receive_frame and send_packet both returned EAGAIN, which is an API violation.\n");
             m_packet_pending = true;
         } else {
+            if (sent < 0 && sent != AVERROR_EOF) m_last_error = sent;
             av_packet_unref(m_packet);
         }
     }

@@ -46,6 +46,8 @@ public:
     int PacketSerial() const { return m_packet_serial; }
     int Finished() const { return m_finished; }
     void SetFinished(int serial) { m_finished = serial; }
+    // The decoder's last refusal of a packet or failure to give a frame; 0 for none.
+    int LastError() const { return m_last_error; }
     int ReorderMode() const { return m_reorder_mode; }
     void SetReorderMode(int mode) { m_reorder_mode = mode; }
     // Hardware decoding of this decoder's video streams.
@@ -58,6 +60,7 @@ private:
     bool m_packet_pending = false;
     std::atomic<int> m_packet_serial{0};
     std::atomic<int> m_finished{0};
+    std::atomic<int> m_last_error{0};
     int m_reorder_mode = -1;
     AVPacket* m_packet = nullptr;  // owned: the pending packet
     int64_t m_start_pts;

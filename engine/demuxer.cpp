@@ -125,7 +125,8 @@ int64_t Demuxer::AbsoluteTarget(int64_t time_us) const
 
 int64_t Demuxer::TargetOrigin() const
 {
-    if (!m_context || m_context->start_time == AV_NOPTS_VALUE || m_context->start_time >= m_context->duration) return 0;
+    // Always the start time, also past the duration: a tuner's recording starts hours into its clock.
+    if (!m_context || m_context->start_time == AV_NOPTS_VALUE) return 0;
     return m_context->start_time;
 }
 

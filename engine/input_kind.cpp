@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <vector>
 
+#include <netdb.h>
 #include <uriparser/Uri.h>
 
 #include "engine/capture_input.h"
@@ -61,6 +62,23 @@ const char* NetworkTimeoutOption(const std::string& address)
     if (is("rtsp") || is("rtsps") || is("udp")) return "timeout";
     if (is("rtp") || is("srtp")) return nullptr;
     return "rw_timeout";
+}
+
+bool HostResolves(const std::string& address)
+{
+    UriUriA uri;
+    const char* error = nullptr;
+    if (uriParseSingleUriA(&uri, address.c_str(), &error) != URI_SUCCESS) return true;
+    std::string host;
+    if (uri.hostText.first && uri.hostText.afterLast) host.assign(uri.hostText.first, uri.hostText.afterLast);
+    uriFreeUriMembersA(&uri);
+    if (host.empty()) return true;
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int ret = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (found) freeaddrinfo(found);
+    return ret != EAI_NONAME && ret != EAI_FAIL && ret != EAI_NODATA;
 }
 
 ClassifiedInput ClassifyInput(const std::string& text)

@@ -25,6 +25,15 @@ bool IsUri(const std::string& text);
 // "timeout"; the RTP reader takes neither. All of them are microseconds.
 const char* NetworkTimeoutOption(const std::string& address);
 
+// The opening of a network address failed because its host name is unknown (FFmpeg says only
+// "I/O error" then). A negative code in FFmpeg's style, apart from FFmpeg's own.
+constexpr int kErrorHostNotFound =
+    -static_cast<int>('H' | ('O' << 8) | ('S' << 16) | (static_cast<unsigned>('T') << 24));
+
+// False when the address names a host that the resolver does not know; true for addresses without
+// a host and for every other outcome (an answer, or a lookup that could not be made).
+bool HostResolves(const std::string& address);
+
 // "file:" URI to a POSIX path, decoded once; "" when the text is not a file URI.
 std::string FileUriToPath(const std::string& uri);
 

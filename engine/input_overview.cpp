@@ -46,6 +46,8 @@ InputOverview InputOverview::Of(const AVFormatContext* context)
         entry.media_type = codec->codec_type;
         entry.codec_id = codec->codec_id;
         entry.disposition = stream->disposition;
+        entry.time_base_num = stream->time_base.num;
+        entry.time_base_den = stream->time_base.den;
         entry.sample_rate = codec->sample_rate;
         entry.channels = codec->ch_layout.nb_channels;
         entry.width = codec->width;
@@ -70,8 +72,10 @@ InputOverview InputOverview::Of(const AVFormatContext* context)
     }
     for (unsigned i = 0; i < context->nb_chapters; ++i) {
         const AVChapter* chapter = context->chapters[i];
+        const AVDictionaryEntry* title = av_dict_get(chapter->metadata, "title", nullptr, 0);
         overview.chapters.push_back({av_rescale_q(chapter->start, chapter->time_base, AV_TIME_BASE_Q),
-                                     av_rescale_q(chapter->end, chapter->time_base, AV_TIME_BASE_Q)});
+                                     av_rescale_q(chapter->end, chapter->time_base, AV_TIME_BASE_Q),
+                                     title && title->value ? title->value : ""});
     }
     return overview;
 }

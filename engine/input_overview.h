@@ -21,7 +21,9 @@ struct StreamOverview {
     int channels = 0;
     int width = 0;
     int height = 0;
-    int64_t bit_rate = 0;  // the parameters' bit rate, else the "BPS" tag; 0 when unknown
+    int64_t bit_rate = 0;   // the parameters' bit rate, else the "BPS" tag; 0 when unknown
+    int time_base_num = 0;  // the stream's time base
+    int time_base_den = 1;
     InputTags metadata;
     std::shared_ptr<const AVCodecParameters> parameters;  // a copy of the stream's own
 };
@@ -34,6 +36,7 @@ struct ProgramOverview {
 struct ChapterOverview {
     int64_t start_us = 0;
     int64_t end_us = 0;
+    std::string title;  // empty when the input names none
 };
 
 // A copy of what the open input holds: its streams, programs and chapters. The read thread alone

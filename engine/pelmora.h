@@ -96,6 +96,9 @@ public:
     virtual void TogglePause() = 0;
     virtual bool StepFrame() = 0;
     virtual void SeekRelative(double increment, double position) = 0;
+    // False for an input read from a source that cannot go back or ahead (a server without byte
+    // ranges): every seek is refused, so the clocks and the picture never part.
+    virtual bool CanSeek() const = 0;
     void SeekRelative(double increment) { SeekRelative(increment, kNoPosition); }
     virtual void SeekTo(int64_t target_us) = 0;
     virtual void SeekChapter(double increment, int step) = 0;

@@ -180,9 +180,9 @@ void PelmoraEngine::Close()
     m_video_reached.notify_all();
 
     JoinThread(m_read_thread);
-    m_recorder.Stop();            // the trailer, once no packet can come any more
-    JoinThread(m_search_thread);  // before the tracks it looks at go
-    JoinThread(m_sound_thread);   // started by the read thread; before the sound track closes
+    m_recorder.Stop(RecordingPosition());  // the trailer, once no packet can come any more
+    JoinThread(m_search_thread);           // before the tracks it looks at go
+    JoinThread(m_sound_thread);            // started by the read thread; before the sound track closes
     auto raise_rebuild_requests = [this] {
         {
             std::lock_guard lock(m_audio_filter_mutex);

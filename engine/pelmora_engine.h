@@ -71,6 +71,7 @@ public:
     bool StepFrame() override;
     void SeekRelative(double increment, double position = kNoPosition) override;
     void SeekTo(int64_t target_us) override;
+    bool CanSeek() const override;
     void SeekChapter(double increment, int step) override;
     bool SwitchTrack(int media_type, int position) override;
     void CloseTrack(int media_type) override;
@@ -189,6 +190,9 @@ public:
     // ===== Recording and snapshots (engine/recording.cpp, engine/snapshot_picture.cpp) =====
     // Stops a recording that runs, then records the streams being played into a new file in `folder`.
     bool StartRecording(const std::string& folder) override;
+    double RecordingPosition() const;
+    // Set by a track switch: its seek only picks up reading where playback is (see Recorder::Discontinuity).
+    std::atomic<bool> m_seek_for_switch{false};
     void StopRecording() override;
     bool IsRecording() const override { return m_recorder.Recording(); }
     const Recorder& RecorderState() const override { return m_recorder; }
@@ -223,6 +227,7 @@ private:
     // Read thread: copies the input's streams, programs and chapters for the other threads.
     void PublishOverview();
     bool PlaybackDrained();
+    int EndOfInputResult() const;
     bool WaitForMore(int ms);
     void WaitWhilePaused();
     void WakeReadThread();  // ends WaitForMore and WaitWhilePaused: pause, seek, close
@@ -499,10 +504,11 @@ private:
     // Now() at the first picture plus a limit (0 until then).
     std::atomic<bool> m_pictures_wait_for_sound{false};
     std::atomic<double> m_sound_wait_until{0};
-    // Device callbacks that set the sound clock since open, counted up to 2: a sound server can take
-    // the first buffer and ask for the next only a second later, so only the second one shows that
-    // the sound is playing.
+    // Device callbacks that carried decoded sound and set the sound clock since open, counted up to 2:
+    // a sound server can take the first buffer and ask for the next only a second later, so only the
+    // second one shows that the sound is playing. The silent callbacks of the start hold do not count.
     std::atomic<int> m_sound_clock_sets{0};
+    std::atomic<bool> m_audio_thread_ended{false};  // the audio decoder thread returned (error or abort)
     double m_last_vis_time = 0;
     std::atomic<int> m_show_mode{-1};
     struct {

@@ -81,7 +81,15 @@ int PelmoraEngine::OpenMainInput()
     }
     int ret = m_main_input.OpenInput(address, m_input_format, &raw_options);
     std::unique_ptr<AVDictionary, DictionaryDeleter> options(raw_options);
-    if (ret < 0) return -1;
+    if (ret < 0) {
+        // FFmpeg gives an unknown host as an I/O error: tell it apart, since the user can mend it.
+        if (ret == AVERROR(EIO) && m_input.kind == InputKind::kNetwork && !m_main_input.Aborted() &&
+            !HostResolves(address)) {
+            av_log(nullptr, AV_LOG_ERROR, "%s: Server not found\n", address.c_str());
+            return kErrorHostNotFound;
+        }
+        return ret;
+    }
     m_messages.Post(kMsgInputOpened);
 
     raw_options = options.release();
@@ -95,7 +103,7 @@ int PelmoraEngine::OpenMainInput()
     AVFormatContext* context = m_main_input.Context();
     if (m_options.generate_pts) context->flags |= AVFMT_FLAG_GENPTS;
     av_format_inject_global_side_data(context);
-    if (m_options.find_stream_info && ProbeStreams() < 0) return -1;
+    if (m_options.find_stream_info && (ret = ProbeStreams()) < 0) return ret;
     if (context->pb) context->pb->eof_reached = 0;
     m_max_frame_duration = (context->iformat->flags & AVFMT_TS_DISCONT) ? 10.0 : 3600.0;
     {
@@ -107,7 +115,8 @@ int PelmoraEngine::OpenMainInput()
         m_duration = context->duration;
         m_duration_seconds = context->duration / 1000000;
         int64_t start = m_options.start_time;
-        if (start != AV_NOPTS_VALUE && start > 0 && start < context->duration) {
+        // No resume on an input that cannot seek: reading would not get there.
+        if (start != AV_NOPTS_VALUE && start > 0 && start < context->duration && CanSeek()) {
             int64_t target = m_main_input.AbsoluteTarget(start);
             if (target >= 0) RequestSeekTarget(target);
         }
@@ -206,6 +215,28 @@ std::shared_ptr<const InputOverview> PelmoraEngine::Overview() const
     return m_overview;
 }
 
+// The end of an input from which nothing was shown or heard, although it has pictures or sound, is
+// a failure (a header without data, a track whose every frame the decoder refuses), said with the
+// decoder's last error. An input that holds nothing (an empty WAV) just ends.
+int PelmoraEngine::EndOfInputResult() const
+{
+    const AVStream* video = m_video_stream;
+    const bool has_video = video && !(video->disposition & AV_DISPOSITION_ATTACHED_PIC);
+    const bool has_audio = m_audio_stream != nullptr;
+    if (!has_video && !has_audio) return AVERROR_EOF;
+    if (has_video && m_stats.shown + m_stats.dropped > 0) return AVERROR_EOF;
+    if (has_audio && m_stats.audio_played > 0) return AVERROR_EOF;
+    const int video_error = has_video ? m_video_decoder.LastError() : 0;
+    const int audio_error = has_audio ? m_audio_decoder.LastError() : 0;
+    const int64_t packets = m_stats.packets_queued[kTrackVideo] + m_stats.packets_queued[kTrackAudio];
+    const AVFormatContext* context = m_main_input.Context();
+    const bool declares_time = context && context->duration != AV_NOPTS_VALUE && context->duration > 0;
+    if (!video_error && !audio_error && packets == 0 && !declares_time) return AVERROR_EOF;
+    const int error = video_error ? video_error : audio_error ? audio_error : AVERROR_INVALIDDATA;
+    av_log(nullptr, AV_LOG_ERROR, "Nothing could be played from the input\n");
+    return error;
+}
+
 int PelmoraEngine::ReadOnePacket(AVPacket* packet)
 {
     AVFormatContext* context = m_main_input.Context();
@@ -250,11 +281,14 @@ int PelmoraEngine::ReadOnePacket(AVPacket* packet)
     } else if (index == m_subtitle_stream_index && !m_external_subtitle) {
         if (index == m_secondary_stream_index) DecodeSecondaryPacket(packet);
         note_queued(kTrackSubtitle);
+        if (m_recorder.Recording()) m_recorder.WritePacket(packet);
         m_subtitle_decoder.Packets().Put(packet);
     } else if (index == m_secondary_stream_index) {
         DecodeSecondaryPacket(packet);
         av_packet_unref(packet);
     } else {
+        // A track that is not played is read while a recording keeps it.
+        if (m_recorder.Recording()) m_recorder.WritePacket(packet);
         av_packet_unref(packet);
     }
     return 0;
@@ -282,6 +316,7 @@ int PelmoraEngine::ReadLoop()
         }
         CheckAbLoop(false);
         if (m_state & kStateSeekPending) CarryOutSeek();
+        if (m_recorder.Recording()) m_recorder.WriteDue(RecordingPosition());
         if (m_queue_attachments.exchange(false)) {
             AVStream* video = m_video_stream;
             if (video && (video->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
@@ -318,7 +353,7 @@ int PelmoraEngine::ReadLoop()
         if (!m_paused && PlaybackDrained()) {
             if (CheckAbLoop(true)) continue;
             if (m_options.loop && LoopToStart()) continue;
-            if (m_options.end_at_eof) return AVERROR_EOF;
+            if (m_options.end_at_eof) return EndOfInputResult();
         }
         if (m_external_subtitle) {
             std::lock_guard lock(m_subtitle_input.Mutex());

@@ -88,6 +88,15 @@ const std::vector<ContainerRow>& Rows()
 // Long titles of live streams would exceed the file-name limit; cut on a character boundary.
 constexpr size_t kMaxTitleBytes = 180;
 
+// A stream's input time going back by more than this without a seek is a jump of the input's clock,
+// not packets reordered around a seek.
+constexpr int64_t kJumpBackUs = 1000000;
+
+bool IsAudioOrVideo(int media_type)
+{
+    return media_type == AVMEDIA_TYPE_VIDEO || media_type == AVMEDIA_TYPE_AUDIO;
+}
+
 // Failures of the output itself, as opposed to a packet the muxer refuses.
 bool OutputFailed(const AVFormatContext* output, int ret)
 {
@@ -132,6 +141,12 @@ RecordingContainer Recorder::ChooseContainer(const AVFormatContext* input)
     return ChooseContainer(InputOverview::Of(input));
 }
 
+const Recorder::InputStream* Recorder::Recorded(int input_index) const
+{
+    const auto found = m_stream_map.find(input_index);
+    return found == m_stream_map.end() ? nullptr : &found->second;
+}
+
 std::string Recorder::FileName(const std::string& title, const std::tm& local_time, const char* extension)
 {
     std::string name = "plm_";
@@ -155,9 +170,10 @@ std::string Recorder::FileName(const std::string& title, const std::tm& local_ti
 bool Recorder::AddStreams(const InputOverview& input, const std::vector<int>& fed_streams)
 {
     m_stream_map.clear();
+    m_awaiting_key = false;
     for (std::size_t i = 0; i < input.streams.size(); ++i) {
         const StreamOverview& in = input.streams[i];
-        if (in.media_type != AVMEDIA_TYPE_AUDIO && in.media_type != AVMEDIA_TYPE_VIDEO) continue;
+        if (!IsAudioOrVideo(in.media_type) && in.media_type != AVMEDIA_TYPE_SUBTITLE) continue;
         // Streams that are not played would stay empty, and may not suit the container.
         bool fed = false;
         for (int index : fed_streams) fed = fed || index == static_cast<int>(i);
@@ -169,9 +185,17 @@ bool Recorder::AddStreams(const InputOverview& input, const std::vector<int>& fe
             return false;
         }
         out->codecpar->codec_tag = 0;
-        m_stream_map[static_cast<int>(i)] = out->index;
+        // The language and title let a player offer the tracks later.
+        for (const auto& [key, value] : in.metadata) av_dict_set(&out->metadata, key.c_str(), value.c_str(), 0);
+        out->disposition = in.disposition;
+        if (in.media_type == AVMEDIA_TYPE_VIDEO && !(in.disposition & AV_DISPOSITION_ATTACHED_PIC))
+            m_awaiting_key = true;
+        m_stream_map[static_cast<int>(i)] = {AVRational{in.time_base_num, in.time_base_den}, in.media_type, out->index};
     }
     m_last_dts.assign(m_stream_map.size(), AV_NOPTS_VALUE);
+    m_offset_us.assign(m_stream_map.size(), AV_NOPTS_VALUE);
+    m_last_input_us.assign(m_stream_map.size(), AV_NOPTS_VALUE);
+    m_skip_until_us.assign(m_stream_map.size(), AV_NOPTS_VALUE);
     return !m_stream_map.empty();
 }
 
@@ -200,7 +224,7 @@ bool Recorder::OpenFile(const std::string& folder, const std::string& name, cons
 }
 
 bool Recorder::Start(Demuxer* input, const InputOverview& overview, const std::string& folder,
-                     const std::vector<int>& fed_streams)
+                     const std::vector<int>& fed_streams, bool await_jump, double until)
 {
     if (folder.empty() || !input || !input->Opened() || !input->Context()) return false;
     const RecordingContainer container = ChooseContainer(overview);
@@ -209,10 +233,13 @@ bool Recorder::Start(Demuxer* input, const InputOverview& overview, const std::s
         return false;
     }
     std::lock_guard lock(m_lock);
+    // The file running now ends at `until`; what it held beyond goes into the new one.
+    if (m_muxer.HeaderWritten()) WriteHeld(until);
     m_muxer.Close();
+    if (await_jump) ClearHeld();
+    m_awaiting_jump = await_jump;
     m_input = input;
     m_failure = 0;
-    m_offset_us = AV_NOPTS_VALUE;
     m_end_us = 0;
     m_path.clear();
 
@@ -230,7 +257,10 @@ bool Recorder::Start(Demuxer* input, const InputOverview& overview, const std::s
     RecordingContainer chosen = container;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!m_muxer.CreateOutput(chosen.muxer) || !AddStreams(overview, fed_streams)) break;
-        if (OpenFile(folder, FileName(title_text, local, chosen.extension), chosen.extension)) return true;
+        if (OpenFile(folder, FileName(title_text, local, chosen.extension), chosen.extension)) {
+            DropHeldBeforeKey();
+            return true;
+        }
         m_muxer.Close();
         // Only a refused header is worth a second container; a file that cannot be made is not.
         if (m_path.empty() || std::strcmp(chosen.muxer, "matroska") == 0) break;
@@ -240,20 +270,64 @@ bool Recorder::Start(Demuxer* input, const InputOverview& overview, const std::s
     m_muxer.Close();
     m_input = nullptr;
     m_stream_map.clear();
+    ClearHeld();
     return false;
 }
 
-void Recorder::Stop()
+void Recorder::Stop(double until)
 {
     std::lock_guard lock(m_lock);
+    CloseFile(until);
+}
+
+void Recorder::CloseFile(double until)
+{
+    if (m_muxer.HeaderWritten()) WriteHeld(until);
+    ClearHeld();
     m_muxer.Close();
     m_input = nullptr;
 }
 
-void Recorder::Discontinuity()
+// Packets carried over from the file before start the new one only from a key frame on.
+void Recorder::DropHeldBeforeKey()
+{
+    while (m_awaiting_key && !m_held.empty()) {
+        AVPacket* packet = m_held.front();
+        const InputStream* in = Recorded(packet->stream_index);
+        if (in && in->media_type == AVMEDIA_TYPE_VIDEO && (packet->flags & AV_PKT_FLAG_KEY)) {
+            m_awaiting_key = false;
+            break;
+        }
+        m_held.pop_front();
+        av_packet_free(&packet);
+    }
+}
+
+void Recorder::ClearHeld()
+{
+    for (AVPacket*& packet : m_held) av_packet_free(&packet);
+    m_held.clear();
+}
+
+bool Recorder::Records(int stream_index) const
 {
     std::lock_guard lock(m_lock);
-    m_offset_us = AV_NOPTS_VALUE;
+    return m_muxer.HeaderWritten() && m_stream_map.count(stream_index) > 0;
+}
+
+void Recorder::Discontinuity(bool same_place)
+{
+    std::lock_guard lock(m_lock);
+    m_awaiting_jump = false;
+    // What was read beyond the picture on screen was never played: it goes.
+    ClearHeld();
+    if (same_place && m_muxer.HeaderWritten()) {
+        m_skip_until_us = m_last_input_us;
+        return;
+    }
+    std::fill(m_offset_us.begin(), m_offset_us.end(), AV_NOPTS_VALUE);
+    std::fill(m_last_input_us.begin(), m_last_input_us.end(), AV_NOPTS_VALUE);
+    std::fill(m_skip_until_us.begin(), m_skip_until_us.end(), AV_NOPTS_VALUE);
 }
 
 std::string Recorder::Path() const
@@ -273,25 +347,71 @@ int Recorder::WritePacket(const AVPacket* packet)
     if (!Recording()) return -1;
     std::lock_guard lock(m_lock);
     if (!m_input || !m_muxer.HeaderWritten()) return -1;
-    auto mapped = m_stream_map.find(packet->stream_index);
-    if (mapped == m_stream_map.end()) return -1;
-    const AVStream* in = m_input->Context()->streams[packet->stream_index];
-    AVFormatContext* output = m_muxer.Output();
-    const AVStream* out = output->streams[mapped->second];
-
-    AVPacket* copy = av_packet_alloc();
-    if (!copy) return AVERROR(ENOMEM);
-    int ret = av_packet_ref(copy, packet);
-    if (ret < 0) {
-        av_packet_free(&copy);
-        return ret;
+    const InputStream* in = Recorded(packet->stream_index);
+    if (!in) return -1;
+    if (m_awaiting_jump) return 0;
+    if (m_awaiting_key) {
+        // The file starts with a picture that decodes on its own; sound before it would only wait.
+        if (in->media_type != AVMEDIA_TYPE_VIDEO || !(packet->flags & AV_PKT_FLAG_KEY)) return 0;
+        m_awaiting_key = false;
     }
+    AVPacket* held = av_packet_clone(packet);
+    if (!held) return AVERROR(ENOMEM);
+    m_held.push_back(held);
+    return 0;
+}
+
+int Recorder::WriteDue(double until)
+{
+    if (!Recording()) return 0;
+    std::lock_guard lock(m_lock);
+    return WriteHeld(until);
+}
+
+int Recorder::WriteHeld(double until)
+{
+    while (!m_held.empty() && m_input && m_muxer.HeaderWritten()) {
+        AVPacket* packet = m_held.front();
+        const InputStream* in = Recorded(packet->stream_index);
+        const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (in && !std::isnan(until) && time != AV_NOPTS_VALUE && time * av_q2d(in->time_base) > until) return 0;
+        m_held.pop_front();
+        const int ret = Mux(packet);
+        av_packet_free(&packet);
+        if (ret < 0 && !m_muxer.HeaderWritten()) return ret;  // the output failed
+    }
+    return 0;
+}
+
+// Rebases, rescales and writes one held packet (which it may change).
+int Recorder::Mux(AVPacket* copy)
+{
+    const InputStream* in = Recorded(copy->stream_index);
+    if (!in) return -1;
+    AVFormatContext* output = m_muxer.Output();
+    const AVStream* out = output->streams[in->output_index];
+    int ret = 0;
     // One offset for all streams puts the first packet at 0; after a jump the time goes on from
     // the end of what was written, so it never runs backwards.
+    const size_t index = static_cast<size_t>(in->output_index);
     const int64_t first = copy->dts != AV_NOPTS_VALUE ? copy->dts : copy->pts;
-    if (m_offset_us == AV_NOPTS_VALUE && first != AV_NOPTS_VALUE)
-        m_offset_us = av_rescale_q(first, in->time_base, AV_TIME_BASE_Q) - m_end_us;
-    const int64_t shift = m_offset_us == AV_NOPTS_VALUE ? 0 : av_rescale_q(m_offset_us, AV_TIME_BASE_Q, in->time_base);
+    if (first != AV_NOPTS_VALUE) {
+        const int64_t input_us = av_rescale_q(first, in->time_base, AV_TIME_BASE_Q);
+        if (m_skip_until_us[index] != AV_NOPTS_VALUE) {
+            if (input_us <= m_skip_until_us[index]) return 0;  // in the file already
+            m_skip_until_us[index] = AV_NOPTS_VALUE;
+        }
+        if (m_offset_us[index] == AV_NOPTS_VALUE) {
+            std::fill(m_offset_us.begin(), m_offset_us.end(), input_us - m_end_us);
+        } else if (m_last_input_us[index] != AV_NOPTS_VALUE && input_us < m_last_input_us[index] - kJumpBackUs) {
+            // The input's clock went back without a seek (a live stream's wrap or restart): this
+            // stream goes on from the end of what was written; the others follow when they jump.
+            m_offset_us[index] = input_us - m_end_us;
+        }
+        m_last_input_us[index] = input_us;
+    }
+    const int64_t offset = m_offset_us[index];
+    const int64_t shift = offset == AV_NOPTS_VALUE ? 0 : av_rescale_q(offset, AV_TIME_BASE_Q, in->time_base);
     const auto rounding = static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX);
     if (copy->pts != AV_NOPTS_VALUE)
         copy->pts = av_rescale_q_rnd(copy->pts - shift, in->time_base, out->time_base, rounding);
@@ -299,22 +419,23 @@ int Recorder::WritePacket(const AVPacket* packet)
         copy->dts = av_rescale_q_rnd(copy->dts - shift, in->time_base, out->time_base, rounding);
     copy->duration = av_rescale_q(copy->duration, in->time_base, out->time_base);
     copy->pos = -1;
-    copy->stream_index = mapped->second;
+    copy->stream_index = in->output_index;
 
-    int64_t& last = m_last_dts[mapped->second];
+    int64_t& last = m_last_dts[index];
     if (copy->dts != AV_NOPTS_VALUE && last != AV_NOPTS_VALUE && copy->dts <= last) {
         // A packet from just before a jump: the file's time must keep rising.
-        av_packet_free(&copy);
         return 0;
     }
     if (copy->dts != AV_NOPTS_VALUE) {
         last = copy->dts;
+    }
+    // A subtitle's duration reaches past the pictures and sound: the time line goes on from theirs.
+    if (copy->dts != AV_NOPTS_VALUE && IsAudioOrVideo(in->media_type)) {
         const int64_t end =
             av_rescale_q(copy->dts + std::max<int64_t>(copy->duration, 0), out->time_base, AV_TIME_BASE_Q);
         m_end_us = std::max(m_end_us, end);
     }
     ret = m_muxer.WritePacket(copy);
-    av_packet_free(&copy);
     // The muxers rarely report a failed write themselves; the file's own error tells.
     if (OutputFailed(output, ret)) {
         if (ret >= 0) ret = output->pb->error;
@@ -322,6 +443,7 @@ int Recorder::WritePacket(const AVPacket* packet)
         av_strerror(ret, text, sizeof text);
         av_log(nullptr, AV_LOG_ERROR, "Recording stopped, the file cannot be written: %s\n", text);
         m_failure = ret;
+        ClearHeld();
         m_muxer.Close();
         m_input = nullptr;
     }

@@ -33,9 +33,21 @@ void PelmoraEngine::NoteSeekCommand()
     m_stats.seek_request_time = Now();
 }
 
+bool PelmoraEngine::CanSeek() const
+{
+    const AVFormatContext* context = m_main_input.Context();
+    if (!m_main_input.Opened() || !context) return false;
+    // Readers without I/O of FFmpeg's own (RTSP, HLS) seek their own way.
+    return !context->pb || (context->pb->seekable & AVIO_SEEKABLE_NORMAL);
+}
+
 void PelmoraEngine::SeekRelative(double increment, double position)
 {
     if (std::isnan(increment)) return;
+    if (!CanSeek()) {
+        av_log(nullptr, AV_LOG_VERBOSE, "The input cannot seek: the seek is refused\n");
+        return;
+    }
     double reference;
     if (m_main_input.SeekByBytes() == 1) {
         reference = -1;
@@ -52,6 +64,10 @@ void PelmoraEngine::SeekRelative(double increment, double position)
 
 void PelmoraEngine::SeekTo(int64_t target_us)
 {
+    if (!CanSeek()) {
+        av_log(nullptr, AV_LOG_VERBOSE, "The input cannot seek: the seek is refused\n");
+        return;
+    }
     int64_t target = m_main_input.AbsoluteTarget(target_us);
     if (target < 0) return;
     NoteSeekCommand();
@@ -69,6 +85,9 @@ void PelmoraEngine::SeekChapter(double increment, int step)
     }
     double clock = MasterClock();
     int64_t position = std::isnan(clock) ? m_main_input.SeekPosition() : static_cast<int64_t>(clock * 1000000.0);
+    // Paused on a chapter's start, the clock reads a little before it: that chapter is the current one.
+    constexpr int64_t kChapterSlackUs = 500000;
+    position += kChapterSlackUs;
     int i = 0;
     for (; i < count; ++i) {
         const AVChapter* chapter = context->chapters[i];
@@ -92,7 +111,7 @@ double PelmoraEngine::PendingSeekTarget() const
 
 bool PelmoraEngine::LoopToStart()
 {
-    if (m_loop_seek_failed) return false;
+    if (m_loop_seek_failed || !CanSeek()) return false;
     AVFormatContext* context = m_main_input.Context();
     int64_t target = 0;
     if (m_main_input.SeekByBytes() != 1 && context->start_time != AV_NOPTS_VALUE) target = context->start_time;
@@ -115,7 +134,7 @@ void PelmoraEngine::CarryOutSeek()
         if (m_subtitle_stream) m_subtitle_decoder.FlushForSeek();
         FlushSecondarySubtitle();
         if (m_video_stream) m_video_decoder.FlushForSeek();
-        m_recorder.Discontinuity();
+        m_recorder.Discontinuity(m_seek_for_switch.exchange(false));
         double target =
             m_main_input.SeekByBytes() == 1 ? NAN : static_cast<double>(m_main_input.SeekPosition()) / 1000000.0;
         m_external_clock.Set(target, 0);

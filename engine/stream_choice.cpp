@@ -192,8 +192,15 @@ int PelmoraEngine::OpenTrack(int position)
     }
     AVCodecContext* context = decoder->Context();
     // Text subtitles are drawn by libass from the events the subtitle thread hands it.
-    if (IsTextSubtitleCodec(context->codec_id))
+    if (IsTextSubtitleCodec(context->codec_id)) {
         SetUpAssForStream(m_subtitle_decoder.Ass(), format, context, CurrentSubtitleStyle());
+        // A local file is read whole beside playback, so that a seek finds the lines it lands in.
+        if (entry.file_path.empty() && (m_input.kind == InputKind::kLocal || m_input.kind == InputKind::kFile)) {
+            std::optional<std::string> charset;
+            if (!m_options.subtitle_charset.empty()) charset = m_options.subtitle_charset;
+            m_subtitle_decoder.StartPreload(InputAddress(), entry.stream_index, charset);
+        }
+    }
     decoder->SetReorderMode(m_options.reorder_pts);
     m_eof = false;
     stream->discard = AVDISCARD_DEFAULT;
@@ -218,7 +225,12 @@ int PelmoraEngine::StartDecoderFor(const CStreamList& entry, AVStream* stream, A
                         ? stream->start_time
                         : stream->start_time + av_rescale_q(m_sound_offset_us, AV_TIME_BASE_Q, stream->time_base),
                     stream->time_base);
-            ret = m_audio_decoder.StartThread([this] { return AudioThread(); });
+            m_audio_thread_ended = false;
+            ret = m_audio_decoder.StartThread([this] {
+                const int result = AudioThread();
+                m_audio_thread_ended = true;
+                return result;
+            });
             if (ret < 0) return ret;
             SDL_PauseAudioDevice(m_audio_device, 0);
             return 0;
@@ -291,9 +303,11 @@ void PelmoraEngine::CloseTrackAt(int position)
     }
     Demuxer& input = InputOf(entry);
     AVFormatContext* format = input.Context();
-    // A stream the secondary subtitle shows is still read.
+    // A stream the secondary subtitle shows, or a track the recording keeps, is still read.
     const bool secondary = entry.file_path.empty() && entry.stream_index == m_secondary_stream_index;
-    if (format && entry.stream_index >= 0 && entry.stream_index < static_cast<int>(format->nb_streams) && !secondary)
+    const bool recorded = entry.file_path.empty() && m_recorder.Records(entry.stream_index);
+    if (format && entry.stream_index >= 0 && entry.stream_index < static_cast<int>(format->nb_streams) && !secondary &&
+        !recorded)
         format->streams[entry.stream_index]->discard = AVDISCARD_ALL;
 }
 
@@ -318,6 +332,7 @@ bool PelmoraEngine::SwitchTrack(int media_type, int position)
     CloseTrack(media_type);
     m_subtitle_texture.Release();
     if (OpenTrack(position) >= 0) {
+        m_seek_for_switch = true;
         SeekRelative(0, clock);
         return true;
     }
@@ -346,7 +361,7 @@ int PelmoraEngine::SubtitleThread()
             slot->uploaded = false;
             m_subtitle_decoder.Frames().Push();
         } else if (got) {
-            ProcessSubtitle(m_subtitle_decoder.Ass(), slot->subtitle);
+            m_subtitle_decoder.ProcessDecoded(slot->subtitle);
             avsubtitle_free(&slot->subtitle);
         }
     }

@@ -206,7 +206,13 @@ int ThumbnailMaker::Filter(AVFrame* decoded)
     if (ret < 0) return ret;
     ret = m_graph.PullFrame(m_frame.get());
     // A graph that keeps the picture back has given nothing to show.
-    return ret < 0 ? (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF ? AVERROR(EAGAIN) : ret) : 0;
+    if (ret < 0) return ret == AVERROR(EAGAIN) || ret == AVERROR_EOF ? AVERROR(EAGAIN) : ret;
+    // An untagged matrix is the screen's guess by the stream's own height, not the small picture's.
+    constexpr int kStandardDefinitionLines = 576;
+    if (m_frame->colorspace == AVCOL_SPC_UNSPECIFIED)
+        m_frame->colorspace =
+            m_stream->codecpar->height <= kStandardDefinitionLines ? AVCOL_SPC_SMPTE170M : AVCOL_SPC_BT709;
+    return 0;
 }
 
 }  // namespace MediaPlayer

@@ -107,13 +107,18 @@ void PelmoraEngine::TakeDuePictures()
 bool PelmoraEngine::PicturesWaitForSound(double time)
 {
     constexpr double kLimit = 2.0;
+    // A sound track that ended or failed before it sounded will not start: nothing to wait for.
+    // (Read before the picture queue's lock: the sound queue has a lock of its own.)
+    const bool no_sound_to_come =
+        m_audio_thread_ended || (m_sound_clock_sets < 2 && m_audio_decoder.Frames().Remaining() == 0 &&
+                                 m_audio_decoder.Finished() == m_audio_decoder.Packets().Serial());
     FrameQueue& pictures = m_video_decoder.Frames();
     std::lock_guard lock(pictures.Mutex());  // frame queue before clock
     const double shown = m_video_clock.Pts();
     if (std::isnan(m_video_clock.Value())) return false;  // the first picture shows at once
     if (m_sound_wait_until == 0.0) m_sound_wait_until = time + kLimit;
     const double sound = m_sound_clock_sets < 2 ? NAN : m_audio_clock.Value();
-    const bool waiting = !m_step && MasterSyncType() == 0 && time < m_sound_wait_until;
+    const bool waiting = !m_step && MasterSyncType() == 0 && time < m_sound_wait_until && !no_sound_to_come;
     m_video_clock.Set(shown, m_video_clock.Serial());
     m_frame_timer = time;
     if (waiting && (std::isnan(sound) || sound < shown)) {

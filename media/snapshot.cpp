@@ -15,7 +15,10 @@ extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
 }
+
+#include "media/pixel_format_table.h"
 
 #include "platform/rename_no_replace.h"
 
@@ -124,8 +127,15 @@ int Snapshot::Encode(const std::string& file)
         av_log(nullptr, AV_LOG_ERROR, "failed to allocate picture: %s\n", m_path.c_str());
         return ret;
     }
-    if (!m_scaler.Prepare(m_picture->width, m_picture->height, static_cast<AVPixelFormat>(m_picture->format),
-                          work->width, work->height, format, 0) ||
+    // An RGB image gets the picture's colours as the screen shows them: the stream's own matrix and
+    // range by the screen's rule, not libswscale's BT.601 default.
+    const auto source = static_cast<AVPixelFormat>(m_picture->format);
+    const AVPixFmtDescriptor* from = av_pix_fmt_desc_get(source);
+    const AVPixFmtDescriptor* to = av_pix_fmt_desc_get(format);
+    const bool to_rgb = from && to && !(from->flags & AV_PIX_FMT_FLAG_RGB) && (to->flags & AV_PIX_FMT_FLAG_RGB);
+    const YuvMatrix matrix = YuvMatrixFor(source, m_picture->color_range, m_picture->colorspace, m_picture->height);
+    if (!m_scaler.Prepare(m_picture->width, m_picture->height, source, work->width, work->height, format, 0) ||
+        (to_rgb && !m_scaler.SetColorspace(matrix.swsColorspace, matrix.fullRange)) ||
         m_scaler.Scale(m_picture->data, m_picture->linesize, 0, m_picture->height, work->data, work->linesize) <= 0) {
         av_log(nullptr, AV_LOG_ERROR, "Scaling of the picture is failed!\n");
         return AVERROR(EINVAL);

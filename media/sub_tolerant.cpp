@@ -90,7 +90,7 @@ int64_t ReadNumber(std::string_view s, size_t* pos, int maxDigits, int* digits =
 }
 
 // A clock time in ms: [H:]M:S, then "," or "." and the fraction. Quirks: "." where SubRip has ",",
-// one-digit hours, and 1 to 3 fraction digits, read as a decimal fraction ("27,46" is 27.46 s; FFmpeg
+// one-digit hours, no fraction at all after H:M:S (whole seconds), and 1 to 3 fraction digits, read as a decimal fraction ("27,46" is 27.46 s; FFmpeg
 // reads 27.046 s). WebVTT may leave the hours out ("00:16.500"). -1 when `s` has no time at *pos.
 int64_t ReadClock(std::string_view s, size_t* pos)
 {
@@ -104,12 +104,17 @@ int64_t ReadClock(std::string_view s, size_t* pos)
         if (fields == 3 || p >= s.size() || s[p] != ':') break;
         ++p;
     }
-    if (fields < 2 || p >= s.size() || (s[p] != ',' && s[p] != '.')) return -1;
-    ++p;
-    int digits = 0;
-    int64_t fraction = ReadNumber(s, &p, 3, &digits);
-    if (fraction < 0) return -1;
-    for (; digits < 3; ++digits) fraction *= 10;
+    if (fields < 2) return -1;
+    int64_t fraction = 0;
+    if (p < s.size() && (s[p] == ',' || s[p] == '.')) {
+        ++p;
+        int digits = 0;
+        fraction = ReadNumber(s, &p, 3, &digits);
+        if (fraction < 0) return -1;
+        for (; digits < 3; ++digits) fraction *= 10;
+    } else if (fields < 3) {
+        return -1;  // "5:30" without a fraction is more likely a time of day in text than a cue time
+    }
     const int64_t hours = fields == 3 ? field[0] : 0;
     if (field[fields - 2] > 59 || field[fields - 1] > 59) return -1;
     *pos = p;

@@ -18,12 +18,14 @@ bool SwsConvertCtx::Prepare(int srcWidth, int srcHeight, AVPixelFormat srcFormat
                             AVPixelFormat dstFormat, int flags)
 {
     const int params[7] = {srcWidth, srcHeight, srcFormat, dstWidth, dstHeight, dstFormat, flags};
-    if (!std::equal(params, params + 7, m_params)) {
-        std::copy(params, params + 7, m_params);
-        m_details_set = false;
-    }
-    m_ctx = sws_getCachedContext(m_ctx, srcWidth, srcHeight, srcFormat, dstWidth, dstHeight, dstFormat, flags, nullptr,
-                                 nullptr, nullptr);
+    if (m_ctx && std::equal(params, params + 7, m_params)) return true;
+    // Not sws_getCachedContext: it compares with the formats libswscale keeps after its own
+    // rewriting (BGR0 becomes BGRA, YUVJ becomes YUV), so for such formats it made a new context with
+    // the default BT.601 matrix on every call while the details here counted as set.
+    Free();
+    std::copy(params, params + 7, m_params);
+    m_ctx = sws_getContext(srcWidth, srcHeight, srcFormat, dstWidth, dstHeight, dstFormat, flags, nullptr, nullptr,
+                           nullptr);
     if (!m_ctx) {
         av_log(nullptr, AV_LOG_FATAL, "Cannot initialize the conversion context\n");
         return false;

@@ -47,6 +47,19 @@ QString CCommandHandlers::SeekToText(long long seconds)
     return Formatted(387, "%02d:%02d:%02d", HoursMinutesSeconds(seconds));
 }
 
+QString CCommandHandlers::ChapterText(const CommandChapter& chapter, std::int64_t inputStartUs)
+{
+    if (chapter.title.empty()) return SeekToText(std::max<std::int64_t>(chapter.startUs - inputStartUs, 0) / 1000000);
+    return Formatted(33200, "%s", QString::fromStdString(chapter.title));
+}
+
+int CCommandHandlers::ChapterAt(const std::vector<CommandChapter>& chapters, std::int64_t inputStartUs, int seconds)
+{
+    for (int i = 0; i < static_cast<int>(chapters.size()); ++i)
+        if (std::max<std::int64_t>(chapters[i].startUs - inputStartUs, 0) / 1000000 == seconds) return i;
+    return -1;
+}
+
 QString CCommandHandlers::VolumeText(int volume)
 {
     return Str(217) + QString::asprintf(": %.0f", volume / 128.0 * 100.0) + QLatin1Char('%');
@@ -158,7 +171,7 @@ void CCommandHandlers::Execute(int id)
             return SeekChapter(-600, -1);
         case kJumpForward:
         case kJumpBackward:
-            if (ICommandEngine* open = Open())
+            if (ICommandEngine* open = Seekable())
                 open->SeekRelative(id == kJumpForward ? settings.SeekIncrVal : -settings.SeekIncrVal);
             return;
         case kStepFrame:
@@ -344,15 +357,19 @@ void CCommandHandlers::Record()
     if (engine->IsRecording()) {
         engine->StopRecording();
         m_target.ShowButtons();
+        const QString name = QFileInfo(QString::fromStdString(engine->RecordingPath())).fileName();
+        m_target.ShowOSD(Formatted(33207, "%s", name));
         return;
     }
     if (!engine->CanRecord()) return;
     const QString folder = m_target.VideosFolder();
     if (folder.isEmpty()) return;
-    if (engine->StartRecording(folder.toStdString()))
+    if (engine->StartRecording(folder.toStdString())) {
         m_target.ShowButtons();
-    else
+        m_target.ShowOSD(Str(33206));
+    } else {
         m_target.ShowOSD(QCoreApplication::translate("Pelmora", "Could not record into %1").arg(folder));
+    }
 }
 
 void CCommandHandlers::SetSpeed(float speed)
@@ -372,8 +389,11 @@ int CCommandHandlers::ChapterStep(const std::vector<std::int64_t>& startsUs, std
 {
     const int count = static_cast<int>(startsUs.size());
     if (count <= 1) return -1;
+    // Paused on a chapter's start, the clock reads a little before it (the sound buffered, rounding):
+    // that chapter is the current one, so Next moves on instead of staying put.
+    constexpr std::int64_t kChapterSlackUs = 500000;
     int i = 0;
-    while (i < count && startsUs[i] <= positionUs) ++i;
+    while (i < count && startsUs[i] <= positionUs + kChapterSlackUs) ++i;
     i = (i < count ? i - 1 : count) + step;
     return (i < 0 || i >= count) ? -1 : i;
 }
@@ -388,36 +408,47 @@ std::int64_t CCommandHandlers::ChapterFallbackTarget(double positionSeconds, dou
 // Without chapters there is nothing to step through. Past the first or last chapter (or with a
 // single one) the step becomes a relative seek that stays inside the input: a seek beyond its end
 // would throw the playback away.
-void CCommandHandlers::SeekChapter(double increment, int step)
+// The open engine when it can seek; otherwise the OSD says why nothing happens.
+ICommandEngine* CCommandHandlers::Seekable()
 {
     ICommandEngine* engine = Open();
+    if (engine && !engine->CanSeek()) {
+        m_target.ShowOSD(Str(33208));
+        return nullptr;
+    }
+    return engine;
+}
+
+void CCommandHandlers::SeekChapter(double increment, int step)
+{
+    ICommandEngine* engine = Seekable();
     if (!engine) return;
     const auto chapters = engine->Chapters();
     if (chapters.empty()) return;
     std::vector<std::int64_t> starts;
+    starts.reserve(chapters.size());
     for (const CommandChapter& chapter : chapters) starts.push_back(chapter.startUs);
     const double position = engine->Position();
     const std::int64_t origin = engine->StartTime();
     const std::int64_t positionUs = std::isnan(position) ? origin : origin + static_cast<std::int64_t>(position * 1e6);
-    if (ChapterStep(starts, positionUs, step) >= 0) {
-        engine->SeekChapter(increment, step);
-    } else {
-        const std::int64_t target = ChapterFallbackTarget(position, increment, engine->Duration());
-        engine->SeekTo(target);
-        ShowSeekTarget(target / 1e6);
+    if (const int next = ChapterStep(starts, positionUs, step); next >= 0) {
+        SeekToChapter(next);
         return;
     }
-    ShowSeekTarget(engine->PendingSeekTarget());
+    const std::int64_t target = ChapterFallbackTarget(position, increment, engine->Duration());
+    engine->SeekTo(target);
+    ShowSeekTarget(target / 1e6);
 }
 
 void CCommandHandlers::SeekToChapter(int index)
 {
-    ICommandEngine* engine = Open();
+    ICommandEngine* engine = Seekable();
     if (!engine) return;
     const auto chapters = engine->Chapters();
     if (index < 0 || index >= static_cast<int>(chapters.size())) return;
     // SeekTo counts from the input's start; chapter times are on the input's own time line.
     engine->SeekTo(chapters[index].startUs - engine->StartTime());
+    m_target.ShowOSD(ChapterText(chapters[index], engine->StartTime()));
 }
 
 void CCommandHandlers::SwitchToTrack(int position)

@@ -8,6 +8,7 @@
 
 class ICommandTarget;
 class ICommandEngine;
+struct CommandChapter;
 
 // What each command does to the engine of the moment, the settings and the window.
 class CCommandHandlers {
@@ -28,6 +29,10 @@ public:
     static float SpeedDown(float speed);
     // OSD texts: string 387 with a target in seconds, string 217 with a volume (128 is 100 %).
     static QString SeekToText(long long seconds);
+    // The OSD text of a seek to a chapter: its title, or its time (from the input's start) without one.
+    static QString ChapterText(const CommandChapter& chapter, std::int64_t inputStartUs);
+    // The chapter whose start lies at the whole second `seconds` from the input's start; -1 for none.
+    static int ChapterAt(const std::vector<CommandChapter>& chapters, std::int64_t inputStartUs, int seconds);
     static QString VolumeText(int volume);
     // Where a relative chapter step goes instead of a chapter: position + increment, kept inside
     // 0..duration (microseconds from the input's start; a negative duration is unknown).
@@ -55,6 +60,7 @@ private:
     void SetSpeed(float speed);
     void SeekChapter(double increment, int step);
     void SeekToChapter(int index);
+    ICommandEngine* Seekable();
     void SwitchToTrack(int position);
     void SwitchToProgramStream(int streamIndex);
     void DisableTrack(int mediaType);

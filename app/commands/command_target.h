@@ -23,6 +23,7 @@ struct CommandTrack {
 struct CommandChapter {
     std::int64_t startUs = 0;
     std::int64_t endUs = 0;
+    std::string title;  // empty when the input names none
 };
 
 // One program of the input.
@@ -44,6 +45,8 @@ public:
     virtual bool StepFrame() = 0;
     virtual void SeekRelative(double seconds) = 0;
     virtual void SeekTo(std::int64_t targetUs) = 0;
+    // False for an input that cannot seek (a server without byte ranges); its seeks are refused.
+    virtual bool CanSeek() const = 0;
     virtual void SeekChapter(double increment, int step) = 0;
     // Target of the pending seek in seconds; negative or NaN when none is known.
     virtual double PendingSeekTarget() const = 0;
@@ -95,6 +98,8 @@ public:
     virtual bool IsRecording() const = 0;
     virtual bool StartRecording(const std::string& folder) = 0;
     virtual void StopRecording() = 0;
+    // The file the running (or last) recording writes into; empty before any.
+    virtual std::string RecordingPath() const = 0;
 };
 
 // What the commands need of the main window. Everything runs on the user-interface thread.

@@ -323,9 +323,12 @@ void CMainMenu::Fill(const DynamicPopup& popup)
                 // Position counts from the input's start; chapter times from the input's own zero.
                 const double from = (chapters[i].startUs - start) / 1e6;
                 const double to = (chapters[i].endUs - start) / 1e6;
-                AddDynamicItem(menu, kChapterBase + i,
-                               TimeText(chapters[i].startUs) + QStringLiteral(" - ") + TimeText(chapters[i].endUs),
-                               true, from <= position && position <= to);
+                const QString text =
+                    chapters[i].title.empty()
+                        ? TimeText(chapters[i].startUs) + QStringLiteral(" - ") + TimeText(chapters[i].endUs)
+                        : QStringLiteral("%1 (%2)").arg(QString::fromStdString(chapters[i].title),
+                                                        TimeText(chapters[i].startUs));
+                AddDynamicItem(menu, kChapterBase + i, text, true, from <= position && position <= to);
             }
             enabled = !chapters.empty();
             break;

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "engine/pelmora.h"
+#include "engine/recorder.h"
 
 int CPelmoraCommandEngine::State() const
 {
@@ -36,6 +37,11 @@ void CPelmoraCommandEngine::SeekRelative(double seconds)
 void CPelmoraCommandEngine::SeekTo(std::int64_t targetUs)
 {
     m_engine->SeekTo(targetUs);
+}
+
+bool CPelmoraCommandEngine::CanSeek() const
+{
+    return m_engine->CanSeek();
 }
 
 void CPelmoraCommandEngine::SeekChapter(double increment, int step)
@@ -126,7 +132,7 @@ std::vector<CommandChapter> CPelmoraCommandEngine::Chapters() const
     const auto input = OpenedInput(*m_engine);
     if (!input) return chapters;
     for (const MediaPlayer::ChapterOverview& chapter : input->chapters)
-        chapters.push_back({chapter.start_us, chapter.end_us});
+        chapters.push_back({chapter.start_us, chapter.end_us, chapter.title});
     return chapters;
 }
 
@@ -303,4 +309,9 @@ int CPelmoraCommandEngine::SetSecondarySubtitle(int position)
 int CPelmoraCommandEngine::SecondarySubtitle() const
 {
     return m_engine->SecondarySubtitle();
+}
+
+std::string CPelmoraCommandEngine::RecordingPath() const
+{
+    return m_engine->RecorderState().Path();
 }

@@ -20,6 +20,7 @@ public:
     bool StepFrame() override;
     void SeekRelative(double seconds) override;
     void SeekTo(std::int64_t targetUs) override;
+    bool CanSeek() const override;
     void SeekChapter(double increment, int step) override;
     double PendingSeekTarget() const override;
     double Position() const override;
@@ -63,6 +64,7 @@ public:
     bool IsRecording() const override;
     bool StartRecording(const std::string& folder) override;
     void StopRecording() override;
+    std::string RecordingPath() const override;
 
 private:
     MediaPlayer::Pelmora* m_engine;

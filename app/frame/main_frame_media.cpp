@@ -96,8 +96,10 @@ bool CMainFrame::OpenMedia(const QString& path, int videoStream, int audioStream
         m_displayName = m_currentName;
     }
     SetTitle(m_displayName);
-    // 14.
-    m_controlBar->SetPlaying(true);
+    // 14. A network address plays only once it answers: until then the button does not claim it.
+    const bool network = m_engine->Kind() == MediaPlayer::InputKind::kNetwork;
+    m_controlBar->SetPlaying(!network);
+    if (network) m_view->OSD().Show(Str(33205));
     InhibitIdle();
     m_commands->SetEngine(m_engine.get());
     m_view->SetMediaOpen(true);

@@ -26,6 +26,7 @@ extern "C" {
 #include "app/view/osd_window.h"
 #include "app/view/pelmora_view.h"
 #include "app/view/slider_ctrl_ex.h"
+#include "app/frame/failure_text.h"
 #include "app/frame/stream_info.h"
 #include "engine/pelmora.h"
 #include "platform/path_is_url.h"
@@ -146,15 +147,7 @@ void CMainFrame::OnPlaybackEnded(int how, int result)
 
 void CMainFrame::ShowFailure(const QString& path, int result)
 {
-    // -1 is the read thread's "could not open or probe the input", not EPERM ("Operation not
-    // permitted" would mislead): say what it is.
-    if (result == -1) result = AVERROR_INVALIDDATA;
-    QString reason;
-    if (result < 0) {
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(result, text, sizeof text);
-        reason = QString::fromUtf8(text);
-    }
+    const QString reason = FailureReason(result);
     const QString name = FileNameOf(path);
     const QString text = reason.isEmpty() ? tr("Cannot play %1").arg(name) : tr("Cannot play %1: %2").arg(name, reason);
     av_log(nullptr, AV_LOG_ERROR, "%s\n", qUtf8Printable(text));
@@ -206,6 +199,7 @@ void CMainFrame::OnPlaybackStarted()
     MediaPlayer::Pelmora& engine = *m_engine;
     m_playbackStarted = true;
     m_failuresInARow = 0;
+    m_controlBar->SetPlaying(!(engine.State() & MediaPlayer::kStatePausedByUser));  // a network address answered
     m_storedPosition = std::nan("");
     m_resumeTimer->start();
     // 1.
@@ -268,7 +262,13 @@ void CMainFrame::ShowStreamInfo()
 
 void CMainFrame::OnSeekDone(int seconds)
 {
-    m_view->OSD().Show(CCommandHandlers::SeekToText(seconds));
+    // A seek onto a chapter's start names the chapter, as the chapter commands do.
+    const ICommandEngine* commands = m_commands->CommandEngine();
+    const std::vector<CommandChapter> chapters = commands ? commands->Chapters() : std::vector<CommandChapter>();
+    const std::int64_t start = commands ? commands->StartTime() : 0;
+    const int chapter = CCommandHandlers::ChapterAt(chapters, start, seconds);
+    m_view->OSD().Show(chapter >= 0 ? CCommandHandlers::ChapterText(chapters[chapter], start)
+                                    : CCommandHandlers::SeekToText(seconds));
     m_desktop->SeekDone(seconds);
     // A paused picture does not move the clock on: show where the seek went.
     if (m_engine->State() & MediaPlayer::kStatePausedByUser) {
@@ -294,6 +294,10 @@ void CMainFrame::OnSeekBar(int value)
     if (!m_engine || !m_engine->Usable()) return;
     const std::int64_t duration = m_engine->Duration();
     if (duration <= 0) return;  // the seek bar is disabled for inputs without a duration
+    if (!m_engine->CanSeek()) {
+        m_view->OSD().Show(Str(33208));
+        return;
+    }
     m_engine->SeekTo(static_cast<std::int64_t>(value / double(kSeekMax) * static_cast<double>(duration)));
 }
 

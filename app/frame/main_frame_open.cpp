@@ -95,6 +95,14 @@ void CMainFrame::OpenUrl(const QString& address)
 void CMainFrame::OpenUrlAsMedia(const QString& address)
 {
     if (m_settings.URLAddtoPlaylist) {
+        // An address already in the list is played from there: retrying a failed one adds no copy.
+        m_playList->ClearFilter();
+        for (int row = 0; row < m_playList->DisplayedCount(); ++row) {
+            if (m_playList->ItemAt(row).Location() == address.toStdString()) {
+                m_playList->PlayItemAt(row);
+                return;
+            }
+        }
         const int before = m_playList->DisplayedCount();
         if (m_playList->AddUrl(address.toStdString()) && m_playList->DisplayedCount() > before)
             m_playList->PlayItemAt(before);

@@ -14,6 +14,7 @@ extern "C" {
 
 #include "app/view/slider_ctrl_ex.h"
 #include "engine/thumbnail_maker.h"
+#include "media/pixel_format_table.h"
 #include "media/sdl_render_setup.h"
 #include "platform/window_message.h"
 
@@ -169,12 +170,18 @@ bool ThumbnailWindow::event(QEvent* event)
 
 void ThumbnailWindow::Present(const AVFrame* frame)
 {
+    // The picture's own matrix, as the video view uses it (SDL would guess by the small size).
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    SDL_SetYUVConversionMode(MediaPlayer::YuvConversionModeFor(format, frame->color_range, frame->colorspace));
     m_texture.SetSize(frame->width, frame->height);
-    if (m_texture.UploadFrame(m_renderer, static_cast<AVPixelFormat>(frame->format), frame->data, frame->linesize) < 0)
+    if (m_texture.UploadFrame(m_renderer, format, frame->data, frame->linesize) < 0) {
+        SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
         return;
+    }
     m_renderer.SetLogicalSize(frame->width, frame->height);
     m_renderer.Clear();
     m_renderer.CopyEx(m_texture, nullptr, nullptr, 0, frame->linesize[0] < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
     m_renderer.Present();
     ++m_shown;
 }

@@ -99,7 +99,7 @@ TEST_F(CommandsOnEngine, PauseSeekAndChapters)
     EXPECT_EQ(SeekBy(kPreviousChapter), 0);
     harness->PlayFor(0.3);
     EXPECT_EQ(SeekBy(kNextChapter), 2);
-    EXPECT_EQ(target.osd.back(), QStringLiteral("Seek to: 00:00:02"));  // the engine's pending target
+    EXPECT_EQ(target.osd.back(), QStringLiteral("Chapter: Two"));
     EXPECT_EQ(SeekBy(kChapterBase + 2), 4);
     harness->PlayFor(0.3);
     EXPECT_GE(engine.Position(), 3.5);

@@ -159,6 +159,9 @@ public:
         return true;
     }
     void StopRecording() override { recording = false; }
+    std::string RecordingPath() const override { return "/videos/plm_clip.mkv"; }
+    bool CanSeek() const override { return canSeek; }
+    bool canSeek = true;
 };
 
 // A main window that records what the commands asked of it.

@@ -70,12 +70,13 @@ TEST_F(CommandHandlers, PlaybackAndSeeking)
     EXPECT_DOUBLE_EQ(engine.seekRelative, 7);
     handlers.Execute(kJumpBackward);
     EXPECT_DOUBLE_EQ(engine.seekRelative, -7);
-    engine.chapters = {{0, 10'000'000}, {10'000'000, 20'000'000}, {20'000'000, 30'000'000}};
+    engine.chapters = {{0, 10'000'000, ""}, {10'000'000, 20'000'000, ""}, {20'000'000, 30'000'000, ""}};
     handlers.Execute(kNextChapter);
+    EXPECT_EQ(engine.seekTo, 20'000'000);
     handlers.Execute(kPreviousChapter);
-    EXPECT_EQ(engine.calls.back(), "SeekChapter-");
+    EXPECT_EQ(engine.seekTo, 0);
     ASSERT_FALSE(target.osd.isEmpty());
-    EXPECT_TRUE(target.osd.back().endsWith("01:02:05")) << target.osd.back().toStdString();
+    EXPECT_EQ(target.osd.back(), "Seek to: 00:00:00");
     handlers.Execute(kStop);
     EXPECT_EQ(target.calls.back(), "CloseMedia(false)");
 }
@@ -84,7 +85,7 @@ TEST_F(CommandHandlers, ChapterItemSeeksFromTheInputStart)
 {
     // Guards against seeking late: SeekTo adds the start time, so the chapter start loses it first.
     engine.startTime = 1'400'000;
-    engine.chapters = {{1'400'000, 11'400'000}, {11'400'000, 21'400'000}};
+    engine.chapters = {{1'400'000, 11'400'000, ""}, {11'400'000, 21'400'000, ""}};
     handlers.Execute(kChapterBase + 1);
     EXPECT_EQ(engine.seekTo, 10'000'000);
     engine.seekTo = INT64_MIN;
@@ -100,16 +101,58 @@ TEST_F(CommandHandlers, ChapterKeysStayInsideTheInput)
     EXPECT_TRUE(engine.calls.empty()) << engine.calls.front();
     EXPECT_EQ(engine.seekTo, INT64_MIN);
 
-    engine.chapters = {{0, 10'000'000}, {10'000'000, 20'000'000}};
+    engine.chapters = {{0, 10'000'000, ""}, {10'000'000, 20'000'000, ""}};
     engine.position = 12.0;
     handlers.Execute(kNextChapter);
     EXPECT_EQ(engine.seekTo, 60'000'000) << "the end, not 612 s";
     EXPECT_EQ(target.osd.back(), "Seek to: 00:01:00");
     handlers.Execute(kPreviousChapter);
-    EXPECT_EQ(engine.calls.back(), "SeekChapter-");
+    EXPECT_EQ(engine.seekTo, 10'000'000);
     engine.position = 5.0;
     handlers.Execute(kPreviousChapter);
     EXPECT_EQ(engine.seekTo, 0);
+}
+
+// Regression: paused on a chapter's start (the clock a little before it), Next stayed put, and the OSD
+// gave a time where the chapter has a title.
+TEST_F(CommandHandlers, NextFromAChapterStartGoesOnAndNamesTheChapter)
+{
+    engine.chapters = {
+        {0, 30'000'000, "Opening"}, {30'000'000, 60'000'000, "Middle part"}, {60'000'000, 90'000'000, ""}};
+    struct Case {
+        double position;
+        int command;
+        std::int64_t seekTo;
+        const char* osd;
+    };
+    for (const Case& c :
+         {Case{-0.02, kNextChapter, 30'000'000, "Chapter: Middle part"},
+          Case{0.0, kNextChapter, 30'000'000, "Chapter: Middle part"},
+          Case{29.98, kNextChapter, 60'000'000, "Seek to: 00:01:00"},
+          Case{30.0, kNextChapter, 60'000'000, "Seek to: 00:01:00"},
+          Case{29.98, kPreviousChapter, 0, "Chapter: Opening"}, Case{45.0, kPreviousChapter, 0, "Chapter: Opening"}}) {
+        SCOPED_TRACE(c.position);
+        engine.position = c.position;
+        handlers.Execute(c.command);
+        EXPECT_EQ(engine.seekTo, c.seekTo);
+        EXPECT_EQ(target.osd.back().toStdString(), c.osd);
+    }
+    EXPECT_EQ(CCommandHandlers::ChapterAt(engine.chapters, 0, 30), 1);
+    EXPECT_EQ(CCommandHandlers::ChapterAt(engine.chapters, 0, 31), -1);
+}
+
+// Regression: seeks on a stream that cannot seek parted the clocks from the picture; now they are
+// refused with a word on the OSD.
+TEST_F(CommandHandlers, SeeksOnAnUnseekableStreamAreRefusedWithAWord)
+{
+    engine.canSeek = false;
+    engine.chapters = {{0, 10'000'000, ""}, {10'000'000, 20'000'000, ""}};
+    for (int command : {kJumpForward, kJumpBackward, kNextChapter, kChapterBase + 1}) {
+        handlers.Execute(command);
+        EXPECT_EQ(engine.seekTo, INT64_MIN) << command;
+        EXPECT_EQ(target.osd.back().toStdString(), "This stream cannot seek") << command;
+    }
+    EXPECT_EQ(engine.seekRelative, 0);
 }
 
 TEST(CommandDialogs, FiltersAndStartFolder)
@@ -357,10 +400,13 @@ TEST_F(CommandHandlers, LanguageAndRecentFiles)
 
 TEST_F(CommandHandlers, RecordAndGuardedDialogs)
 {
+    // Regression: nothing on screen said that recording started, stopped, or where the file went.
     handlers.Execute(kRecord);
     EXPECT_TRUE(engine.recording);
+    EXPECT_EQ(target.osd.back().toStdString(), "Recording…");
     handlers.Execute(kRecord);
     EXPECT_FALSE(engine.recording);
+    EXPECT_EQ(target.osd.back().toStdString(), "Recording saved: plm_clip.mkv");
     engine.canRecord = false;  // an engine without a recorder: the command does nothing
     handlers.Execute(kRecord);
     EXPECT_FALSE(engine.recording);

@@ -199,10 +199,10 @@ TEST_F(FrameCommands, KeysOnTheViewDrivePlaybackAndANewEngineKeepsSpeedAndZoom)
 
     // Chapters start at 0, 2 and 4 s.
     Key(Qt::Key_PageUp);
-    EXPECT_EQ(frame->View().OSD().Text(), "Seek to: 00:00:02");
+    EXPECT_EQ(frame->View().OSD().Text(), "Chapter: Two");
     ASSERT_TRUE(SettlesNear(2.3)) << Position();
     Key(Qt::Key_PageDown);
-    EXPECT_EQ(frame->View().OSD().Text(), "Seek to: 00:00:00");
+    EXPECT_EQ(frame->View().OSD().Text(), "Chapter: One");
     ASSERT_TRUE(SettlesNear(0.3)) << Position();
 
     // Volume to 256 (200 %) and mute, on the engine and the control bar.

@@ -33,6 +33,7 @@ extern "C" {
 }
 
 #include "app/settings/app_settings.h"
+#include "app/commands/command_ids.h"
 #include "app/frame/main_frame.h"
 #include "app/commands/main_frame_commands.h"
 #include "app/view/object_holder.h"
@@ -357,6 +358,27 @@ TEST_F(MainFrame, BrokenInputsShowTheMessageAndTheWindowStaysUsable)
     }
     EXPECT_TRUE(power.calls.filter("suspend").isEmpty());
     EXPECT_TRUE(Open(pelmora_test::Fixture("small.mp4")));
+}
+
+// Regression: a refused address read "Invalid data found when processing input", the play button
+// claimed to play while connecting, and each retry added the address to the playlist again.
+TEST_F(MainFrame, AnUnreachableAddressSaysWhyAndIsListedOnce)
+{
+    Settings().URLAddtoPlaylist = 1;
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const QString closed = QStringLiteral("http://127.0.0.1:%1/x").arg(server.serverPort());
+    server.close();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        frame->OpenUrl(closed);
+        if (frame->HasEngine()) {
+            EXPECT_EQ(frame->ControlBar().ShownState(CommandId::kPlayPause), 0) << "connecting is no playing";
+        }
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !frame->HasEngine(); }, 20000));
+        EXPECT_TRUE(frame->View().OSD().Text().endsWith(": Connection refused"))
+            << frame->View().OSD().Text().toStdString();
+    }
+    EXPECT_EQ(frame->PlayList().DisplayedCount(), 1);
 }
 
 // An end message of an engine already replaced must not close the new one as ended.

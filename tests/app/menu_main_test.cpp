@@ -34,7 +34,7 @@ protected:
         engine.AddTrack(1, 1, "Track 2 [English]", true);
         engine.AddTrack(1, 2, "Track 3 [German]");
         engine.AddTrack(3, 3, "Track 4 [English]");
-        engine.chapters = {{0, 2'000'000}, {2'000'000, 4'000'000}, {4'000'000, 6'000'000}};
+        engine.chapters = {{0, 2'000'000, ""}, {2'000'000, 4'000'000, "Middle part"}, {4'000'000, 6'000'000, ""}};
         engine.position = 2.5;
         target.engine = &engine;
         target.recent = QStringList{"/media/a.mkv", "/media/b.mkv"};
@@ -80,7 +80,7 @@ TEST_F(MainMenu, DynamicItemsCarryTheirNumbers)
     EXPECT_EQ(menu->DynamicItems(CMainMenu::Dynamic::AudioTracks)[1]->data().toInt(), kTrackBase + 2);
     EXPECT_EQ(Texts(CMainMenu::Dynamic::SubtitleTracks), QStringList{"Track 4 [English]"});
     EXPECT_EQ(Texts(CMainMenu::Dynamic::Chapters),
-              (QStringList{"00:00:00 - 00:00:02", "00:00:02 - 00:00:04*", "00:00:04 - 00:00:06"}));
+              (QStringList{"00:00:00 - 00:00:02", "Middle part (00:00:02)*", "00:00:04 - 00:00:06"}));
     EXPECT_EQ(Texts(CMainMenu::Dynamic::AudioDevices), (QStringList{"Speakers", "Headphones*"}));
     EXPECT_EQ(Texts(CMainMenu::Dynamic::RecentFiles), (QStringList{"&1 a.mkv", "&2 b.mkv"}));
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_harness.h"
+#include "support/http_test_server.h"
 #include "support/test_support.h"
 
 using namespace MediaPlayer;
@@ -80,7 +81,9 @@ int ClosedPort()
 class BadInputTest : public pelmora_test::EngineTest {
 protected:
     // Opens the input and expects message 100 (argument 1, a failure result) and the log text.
-    void ExpectFailure(const std::string& input, const std::string& log_text, const PelmoraOptions& options = {})
+    // `code`, when given, is the result message 100 must carry.
+    void ExpectFailure(const std::string& input, const std::string& log_text, const PelmoraOptions& options = {},
+                       int code = 0)
     {
         EngineHarness h(sdl.window);
         ASSERT_TRUE(h.Start(input, options));
@@ -88,6 +91,9 @@ protected:
         EXPECT_EQ(h.Last(kMsgEnded)->arg1, 1);
         EXPECT_LT(h.Last(kMsgEnded)->arg2, 0);
         EXPECT_NE(h.Last(kMsgEnded)->arg2, AVERROR_EOF);
+        if (code) {
+            EXPECT_EQ(h.Last(kMsgEnded)->arg2, code) << input;
+        }
         EXPECT_FALSE(h.Saw(kMsgPlaying));
         EXPECT_TRUE(pelmora_test::LogCapture::Contains(log_text)) << pelmora_test::LogCapture::All();
         auto start = std::chrono::steady_clock::now();
@@ -117,14 +123,46 @@ TEST_F(BadInputTest, TruncatedFile)
     ExpectFailure(Fixture("truncated.mp4"), "truncated.mp4: ");
 }
 
+// Regression: inputs whose streams open but from which nothing decodes ended as if played to the end.
+TEST_F(BadInputTest, NothingPlayedIsAFailureButAnEmptyInputJustEnds)
+{
+    struct Case {
+        const char* fixture;
+        bool failure;
+    };
+    for (const Case& c : {Case{"header_only.avi", true}, Case{"claims_24bit.flac", true}, Case{"empty.wav", false}}) {
+        SCOPED_TRACE(c.fixture);
+        EngineHarness h(sdl.window);
+        ASSERT_TRUE(h.Start(Fixture(c.fixture)));
+        ASSERT_TRUE(h.RunUntilMessage(kMsgEnded, 20));
+        EXPECT_EQ(h.Last(kMsgEnded)->arg1, 1);
+        if (c.failure) {
+            EXPECT_LT(h.Last(kMsgEnded)->arg2, 0);
+            EXPECT_NE(h.Last(kMsgEnded)->arg2, AVERROR_EOF);
+        } else {
+            EXPECT_EQ(h.Last(kMsgEnded)->arg2, AVERROR_EOF);
+        }
+    }
+}
+
 TEST_F(BadInputTest, UnknownScheme)
 {
     ExpectFailure("nosuchscheme://host/clip.mp4", "Protocol not found");
 }
 
+// Network failures carry their own code up to the window, which words them (regression: every one
+// became "Invalid data found when processing input").
 TEST_F(BadInputTest, ClosedPort)
 {
-    ExpectFailure("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/clip.mp4", "Connection refused");
+    ExpectFailure("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/clip.mp4", "Connection refused", {},
+                  AVERROR(ECONNREFUSED));
+}
+
+TEST_F(BadInputTest, MissingOnTheServer)
+{
+    pelmora_test::HttpTestServer server(
+        [](const pelmora_test::HttpTestRequest&, pelmora_test::HttpTestConnection& c) { c.Respond(404, "gone"); });
+    ExpectFailure(server.Url("/clip.mp4"), "404", {}, AVERROR_HTTP_NOT_FOUND);
 }
 
 TEST_F(BadInputTest, StallingServerTimesOut)
@@ -133,7 +171,8 @@ TEST_F(BadInputTest, StallingServerTimesOut)
     PelmoraOptions options;
     options.network_timeout_us = 1000000;
     auto start = std::chrono::steady_clock::now();
-    ExpectFailure("http://127.0.0.1:" + std::to_string(server.port) + "/clip.mp4", "clip.mp4: ", options);
+    ExpectFailure("http://127.0.0.1:" + std::to_string(server.port) + "/clip.mp4", "clip.mp4: ", options,
+                  AVERROR(ETIMEDOUT));
     EXPECT_LT(pelmora_test::SecondsSince(start), 10.0);
 }
 

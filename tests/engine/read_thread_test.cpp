@@ -2,6 +2,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@ extern "C" {
 
 #include "engine/pelmora_engine.h"
 #include "engine_harness.h"
+#include "support/http_test_server.h"
 #include "support/test_support.h"
 
 using namespace MediaPlayer;
@@ -338,6 +341,38 @@ TEST_F(ReadThreadTest, StepAndSeekWhilePausedShowOnePictureAndStayPaused)
     EXPECT_TRUE(h.engine->Paused());
     EXPECT_TRUE(h.engine->State() & kStatePausedByUser);
     EXPECT_NEAR(h.engine->VideoClock().Pts(), 2.0, 0.05);
+}
+
+}  // namespace
+
+namespace {
+
+// Regression: from a server without byte ranges a resume or a seek left the picture running 15-20 s
+// ahead of the clock at half speed, and the stream ended early. Such an input refuses seeks and
+// resume, and plays its data to the end.
+TEST_F(ReadThreadTest, AnInputThatCannotSeekRefusesSeeksAndResume)
+{
+    std::ifstream in(Fixture("rec/stream.mp4"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    pelmora_test::HttpTestServer server(  // answers every request with the whole file: no ranges
+        [&](const pelmora_test::HttpTestRequest&, pelmora_test::HttpTestConnection& c) {
+            c.Respond(200, bytes, {"Content-Type: video/mp4"});
+        });
+    EngineHarness h(sdl.window);
+    PelmoraOptions options;
+    options.start_time = 4'000'000;  // a resume position
+    ASSERT_TRUE(h.Start(server.Url("/stream.mp4"), options));
+    ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    EXPECT_FALSE(h.engine->CanSeek());
+    h.PlayFor(1.0);
+    EXPECT_LT(h.engine->Position(), 2.5) << "no resume";
+    h.engine->SeekTo(6'000'000);
+    h.PlayFor(1.0);
+    EXPECT_LT(h.engine->Position(), 3.5) << "the seek is refused";
+    ASSERT_TRUE(h.RunUntilMessage(kMsgEnded, 20));
+    EXPECT_EQ(h.Last(kMsgEnded)->arg2, AVERROR_EOF);
+    EXPECT_GT(h.engine->Stats().shown, 150) << "every picture of the 8 s, at 25 a second, up to drops";
 }
 
 }  // namespace

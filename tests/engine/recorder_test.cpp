@@ -86,6 +86,7 @@ protected:
             if (std::find(played.begin(), played.end(), packet->stream_index) != played.end() &&
                 recorder.WritePacket(packet) == 0)
                 ++written;
+            recorder.WriteDue(NAN);  // played at once
             av_packet_unref(packet);
             if (past) break;
         }
@@ -187,7 +188,7 @@ TEST_F(RecorderTest, StartingAgainClosesTheFirstFileAndNeverOverwrites)
     EXPECT_NEAR(one->duration / 1e6, 1.5, 0.3);
     Input two = OpenFile(second);
     ASSERT_TRUE(two);
-    EXPECT_NEAR(two->duration / 1e6, 2.5, 0.4);  // starts at 0, not at 1.5 s
+    EXPECT_NEAR(two->duration / 1e6, 2.0, 0.3);  // starts at 0, not at 1.5 s, from the key frame at 2 s
     EXPECT_EQ(FilesIn(folder).size(), 2u);
 }
 
@@ -208,6 +209,48 @@ TEST_F(RecorderTest, TimeKeepsRisingAcrossAJumpBack)
     ASSERT_TRUE(output);
     EXPECT_NEAR(output->duration / 1e6, 4.0, 0.5);
     EXPECT_FALSE(pelmora_test::LogCapture::Contains("non monotonically"));
+}
+
+// Regression: after the input's clock went back without a seek, every later packet was dropped as
+// "not rising" while the recording went on.
+TEST_F(RecorderTest, AClockJumpBackWithoutASeekIsRebased)
+{
+    ASSERT_TRUE(Open("rec/clock_jump.ts"));
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(input.get(), folder, PlayedStreams(input->Context())));
+    Feed(recorder);
+    recorder.Stop();
+    Input output = OpenFile(recorder.Path());
+    ASSERT_TRUE(output);
+    EXPECT_NEAR(output->duration / 1e6, 4.0, 0.5);
+    int video = av_find_best_stream(output.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    ASSERT_GE(video, 0);
+    int pictures = 0;
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(output.get(), packet) >= 0) {
+        pictures += packet->stream_index == video;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    EXPECT_GE(pictures, 95);  // both halves, 50 pictures each
+}
+
+// Regression: the file ended with what the reader had read ahead of the picture on screen.
+TEST_F(RecorderTest, StopEndsAtThePictureOnScreen)
+{
+    ASSERT_TRUE(Open("rec/h264_aac.mp4"));
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(input.get(), folder, PlayedStreams(input->Context())));
+    AVPacket* packet = av_packet_alloc();
+    while (input->ReadPacket(packet) >= 0) {  // read ahead to the end, as far as the recorder knows
+        recorder.WritePacket(packet);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    recorder.Stop(1.5);
+    Input output = OpenFile(recorder.Path());
+    ASSERT_TRUE(output);
+    EXPECT_NEAR(output->duration / 1e6, 1.5, 0.2);
 }
 
 TEST_F(RecorderTest, AFolderThatCannotHoldFilesStartsNothing)

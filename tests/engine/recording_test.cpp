@@ -82,6 +82,55 @@ TEST_F(EngineRecording, RecordsWhilePlayingAndClosingTheEngineWritesTheTrailer)
     EXPECT_GT(probe.seconds, 0.8);
 }
 
+// Regression: Ctrl+R saved the packets read ahead of the picture (not what was on screen), from no
+// key frame, with only the played tracks.
+TEST_F(EngineRecording, RecordsWhatIsOnScreenFromAKeyFrameWithEveryTrack)
+{
+    EngineHarness h(sdl.window);
+    ASSERT_TRUE(h.Start(Fixture("multi.mkv")));  // key frames every second; two audio, two subtitle tracks
+    ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    h.RunUntil([&](const pelmora_test::ReceivedMessage&) { return h.engine->Position() >= 2.3; }, 10);
+    ASSERT_TRUE(h.engine->StartRecording(folder));
+    h.PlayFor(0.8);
+    int german = -1;
+    for (int p = 0; p < h.engine->Tracks().Size(); ++p) {
+        CStreamList entry;
+        if (h.engine->Tracks().Get(p, &entry) && entry.media_type == kTrackAudio && entry.stream_index == 2) german = p;
+    }
+    ASSERT_TRUE(h.engine->SwitchTrack(kTrackAudio, german));  // the file keeps both
+    h.PlayFor(0.8);
+    const double stopped = h.engine->Position();
+    h.engine->StopRecording();
+
+    AVFormatContext* c = nullptr;
+    ASSERT_GE(avformat_open_input(&c, h.engine->RecorderState().Path().c_str(), nullptr, nullptr), 0);
+    ASSERT_GE(avformat_find_stream_info(c, nullptr), 0);
+    std::vector<std::string> tracks;
+    for (unsigned i = 0; i < c->nb_streams; ++i) {
+        const AVDictionaryEntry* language = av_dict_get(c->streams[i]->metadata, "language", nullptr, 0);
+        tracks.push_back(std::string(av_get_media_type_string(c->streams[i]->codecpar->codec_type)) + ":" +
+                         (language ? language->value : ""));
+    }
+    EXPECT_EQ(tracks, (std::vector<std::string>{"video:", "audio:eng", "audio:ger", "subtitle:eng", "subtitle:ger"}));
+    // The pictures: from the key frame at 2 s (at or before the picture on screen) to the picture at
+    // the stop, each once, the first one decoding on its own.
+    AVPacket* packet = av_packet_alloc();
+    bool first = true, first_key = false;
+    int pictures = 0;
+    while (av_read_frame(c, packet) >= 0) {
+        if (c->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            if (first) first_key = packet->flags & AV_PKT_FLAG_KEY;
+            first = false;
+            ++pictures;
+        }
+        av_packet_unref(packet);
+    }
+    EXPECT_TRUE(first_key) << "the file starts with a picture that decodes";
+    EXPECT_NEAR(pictures / 25.0, stopped - 2.0, 0.4);
+    av_packet_free(&packet);
+    avformat_close_input(&c);
+}
+
 TEST_F(EngineRecording, HttpStreamAndASecondStartClosesTheFirstFile)
 {
     std::ifstream in(Fixture("rec/stream.mp4"), std::ios::binary);
@@ -105,7 +154,9 @@ TEST_F(EngineRecording, HttpStreamAndASecondStartClosesTheFirstFile)
     const Probe one = ProbeFile(first);
     ASSERT_TRUE(one.ok) << first;
     EXPECT_EQ(one.codecs, (std::vector<AVCodecID>{AV_CODEC_ID_H264, AV_CODEC_ID_AAC}));
-    EXPECT_GT(one.seconds, 1.5);
+    // Without byte ranges reading cannot go back: the file begins at the first key frame read
+    // after the start, ahead of the picture then on screen.
+    EXPECT_GT(one.seconds, 0.0);
 
     ASSERT_TRUE(h.RunUntilMessage(kMsgEnded, 20));
     h.engine->StopRecording();

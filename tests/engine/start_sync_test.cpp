@@ -99,22 +99,52 @@ private:
     std::thread m_thread;
 };
 
+bool Silent(const uint8_t* data, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        if (data[i] != 0) return false;
+    return true;
+}
+
 // The first picture shows at once; the next ones wait for the sound instead of running ahead of it
-// and then standing still, and both then go on in step.
+// and then standing still, and both then go on in step. The device stalls after its first callback,
+// or after the first one that carried sound (regression: the silent callbacks of the start hold were
+// counted as sound playing, so the stall after the first real buffer let the pictures run ahead).
 TEST_F(StartSyncTest, PicturesAfterTheFirstWaitForASlowSoundDevice)
 {
-    SlowDeviceStart slow;  // outlives the engine, whose device it holds
+    for (bool after_first_sound : {false, true}) {
+        SCOPED_TRACE(after_first_sound ? "stall after the first sound" : "stall after the first callback");
+        SlowDeviceStart slow;  // outlives the engine, whose device it holds
+        EngineHarness h(sdl.window);
+        h.engine->SetMixObserver([&slow, after_first_sound](const uint8_t* data, int bytes) {
+            if (!after_first_sound || !Silent(data, bytes)) slow.Begin();
+        });
+        ASSERT_TRUE(h.Start(Fixture("hd1080.mp4")));
+        ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+        h.PlayFor(2.5);
+        const PlaybackStats& stats = h.engine->Stats();
+        ASSERT_TRUE(slow.Held());
+        EXPECT_GT(stats.shown, 20);
+        // Running ahead, the pictures were over half a second before the sound once it started.
+        EXPECT_LT(stats.max_av_diff, 0.2);
+        // After the first sound the decoder of this 1080p clip has had less of a head start: on a busy
+        // machine a late picture may go, which says nothing about the wait.
+        if (!after_first_sound) {
+            EXPECT_EQ(stats.dropped, 0);
+        }
+    }
+}
+
+// Regression: a sound track with nothing to decode held the pictures after the first for the whole
+// wait (2 s); its end of stream ends the wait.
+TEST_F(StartSyncTest, ASoundTrackThatNeverSoundsDoesNotHoldThePictures)
+{
     EngineHarness h(sdl.window);
-    h.engine->SetMixObserver([&slow](const uint8_t*, int) { slow.Begin(); });
-    ASSERT_TRUE(h.Start(Fixture("hd1080.mp4")));
+    ASSERT_TRUE(h.Start(Fixture("silent_track.mkv")));
     ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
-    h.PlayFor(2.5);
-    const PlaybackStats& stats = h.engine->Stats();
-    ASSERT_TRUE(slow.Held());
-    EXPECT_GT(stats.shown, 20);
-    // Running ahead, the pictures were over half a second before the sound once it started.
-    EXPECT_LT(stats.max_av_diff, 0.2);
-    EXPECT_EQ(stats.dropped, 0);
+    h.PlayFor(1.2);
+    // 25 pictures a second: with the wait, only the first would have shown by now.
+    EXPECT_GT(h.engine->Stats().shown, 5);
 }
 
 // A cover picture is no video to wait for: the sound starts without the hold.

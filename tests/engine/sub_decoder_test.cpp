@@ -66,6 +66,30 @@ TEST_F(SubDecoderTest, EmbeddedSrtEventsReachLibass)
     EXPECT_EQ(DrawnPixels(*h.engine, 2700), 0);
 }
 
+// Regression: after a seek into the middle of an embedded line, or a track chosen there, nothing
+// showed until the next line began (an ASS line from 1 s to 2 min never showed).
+TEST_F(SubDecoderTest, EmbeddedLinesShowAtOnceAfterASeekOrATrackSwitch)
+{
+    EngineHarness h(sdl.window);
+    PelmoraOptions options;
+    options.wanted_subtitle = 2;  // the SRT line
+    ASSERT_TRUE(h.Start(Fixture("long_lines.mkv"), options));
+    ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    h.PlayFor(0.3);
+    h.engine->SeekTo(6'000'000);
+    h.PlayFor(0.8);
+    EXPECT_GT(DrawnPixels(*h.engine, 6500), 50) << "SRT line after a seek";
+    int ass = -1;
+    for (int p = 0; p < h.engine->Tracks().Size(); ++p) {
+        CStreamList entry;
+        if (h.engine->Tracks().Get(p, &entry) && entry.stream_index == 3) ass = p;
+    }
+    ASSERT_GE(ass, 0);
+    ASSERT_TRUE(h.engine->SwitchTrack(kTrackSubtitle, ass));
+    h.PlayFor(0.8);
+    EXPECT_GT(DrawnPixels(*h.engine, 7000), 50) << "ASS line chosen in its middle";
+}
+
 TEST_F(SubDecoderTest, ExternalFileBecomesTheTrackAndAFailedOneBringsItBack)
 {
     EngineHarness h(sdl.window);

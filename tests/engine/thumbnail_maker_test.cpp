@@ -80,7 +80,8 @@ TEST_F(ThumbnailMakerTest, GivesThePictureOfTheAskedTimeWhetherItSeeksOrDecodesO
         {3.6, "yellow", true}, {1.2, "green", false}, {4.5, "magenta", false}, {7.0, nullptr, false},
         {0.1, "red", false},   {0.9, "red", true},
     };
-    for (const char* fixture : {"colours.mp4", "colours.ts"}) {
+    // colours_tuner.ts guards against the start time being left out when it lies past the duration.
+    for (const char* fixture : {"colours.mp4", "colours.ts", "colours_tuner.ts"}) {
         for (bool forward : {true, false}) {
             auto maker = OpenMaker(fixture, 0, forward);
             ASSERT_TRUE(opened) << fixture;
@@ -100,6 +101,19 @@ TEST_F(ThumbnailMakerTest, GivesThePictureOfTheAskedTimeWhetherItSeeksOrDecodesO
                 }
             }
         }
+    }
+}
+
+// Regression: an untagged HD picture shrunk to 480 wide was shown with SD's matrix (SDL guesses by
+// the picture's own height); it carries the matrix of the stream it came from.
+TEST_F(ThumbnailMakerTest, AnUntaggedPictureCarriesTheMatrixOfItsStreamsSize)
+{
+    for (const auto& [fixture, space] :
+         {std::pair{"colours.mp4", AVCOL_SPC_SMPTE170M}, std::pair{"hd1080_rotated.mp4", AVCOL_SPC_BT709}}) {
+        auto maker = OpenMaker(fixture);
+        ASSERT_TRUE(opened) << fixture;
+        ASSERT_TRUE(maker->MakeThumbnail(200000)) << fixture;
+        EXPECT_EQ(maker->Frame()->colorspace, space) << fixture;
     }
 }
 

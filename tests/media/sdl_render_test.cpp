@@ -317,20 +317,27 @@ TEST_F(SdlRender, ScaledUploadConvertsWithThePicturesMatrixAndRange)
         {"black, limited", 16, 128, 128, SWS_CS_ITU709, false, 0x000000},
         {"limited black read as full", 16, 128, 128, SWS_CS_ITU601, true, 0x101010},
     };
-    for (PixelSize size : {PixelSize{kW, kH}, PixelSize{kW / 2, kH / 2}, PixelSize{kW * 3 / 4, kH * 3 / 4}}) {
-        Canvas canvas(size.w, size.h);
-        SDL::SDLTexture texture;
-        texture.SetSize(size.w, size.h);
-        for (const Row& r : rows) {
-            SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(size.w));
-            FramePtr f = PlainYuvFrame(kW, kH, r.y, r.u, r.v);
-            ASSERT_TRUE(f);
-            ASSERT_EQ(texture.UploadScaled(canvas.renderer, SDL_PIXELFORMAT_ARGB8888, AV_PIX_FMT_YUV420P, kW, kH,
-                                           f->data, f->linesize, SWS_BILINEAR, r.colorspace, r.full),
-                      size.h);
-            EXPECT_EQ(texture.Width(), size.w);
-            canvas.Draw(texture);
-            EXPECT_TRUE(Near(canvas.Pixel(size.w / 2, size.h / 2), r.want, 8));
+    // RGB888 (an X server's 24-bit window) is BGR0 to libswscale, which it keeps as BGRA: its cached
+    // context was made anew with BT.601 for every picture after the first of a matrix (regression).
+    for (uint32_t target : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
+        for (PixelSize size : {PixelSize{kW, kH}, PixelSize{kW / 2, kH / 2}, PixelSize{kW * 3 / 4, kH * 3 / 4}}) {
+            Canvas canvas(size.w, size.h);
+            SDL::SDLTexture texture;
+            texture.SetSize(size.w, size.h);
+            for (const Row& r : rows) {
+                for (int picture = 0; picture < 2; ++picture) {
+                    SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(size.w) + " into " +
+                                 SDL_GetPixelFormatName(target) + ", picture " + std::to_string(picture));
+                    FramePtr f = PlainYuvFrame(kW, kH, r.y, r.u, r.v);
+                    ASSERT_TRUE(f);
+                    ASSERT_EQ(texture.UploadScaled(canvas.renderer, target, AV_PIX_FMT_YUV420P, kW, kH, f->data,
+                                                   f->linesize, SWS_BILINEAR, r.colorspace, r.full),
+                              size.h);
+                    EXPECT_EQ(texture.Width(), size.w);
+                    canvas.Draw(texture);
+                    EXPECT_TRUE(Near(canvas.Pixel(size.w / 2, size.h / 2), r.want, 8));
+                }
+            }
         }
     }
 }

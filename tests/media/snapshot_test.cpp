@@ -120,6 +120,52 @@ TEST_F(SnapshotSave, EachExtensionGivesItsImageWithThePicture)
     EXPECT_EQ(Files().size(), 5u);  // no temporary file stays
 }
 
+// Regression: snapshots converted every picture with BT.601, so an HD picture's red (BT.709) came
+// out as 233,0,0 beside the 255,0,0 on screen.
+TEST_F(SnapshotSave, ColoursFollowTheStreamsMatrixAsOnScreen)
+{
+    struct Case {
+        AVColorSpace space;
+        int height;
+    };
+    // BT.709 red in limited range, tagged, and untagged at an HD size (BT.709 by SDL's rule too).
+    for (const Case& c : {Case{AVCOL_SPC_BT709, 720}, Case{AVCOL_SPC_UNSPECIFIED, 720}}) {
+        AVFrame* red = av_frame_alloc();
+        red->format = AV_PIX_FMT_YUV420P;
+        red->width = 64;
+        red->height = c.height;
+        red->colorspace = c.space;
+        red->color_range = AVCOL_RANGE_MPEG;
+        av_frame_get_buffer(red, 32);
+        for (int y = 0; y < red->height; ++y) memset(red->data[0] + y * red->linesize[0], 63, 64);
+        for (int y = 0; y < red->height / 2; ++y) {
+            memset(red->data[1] + y * red->linesize[1], 102, 32);
+            memset(red->data[2] + y * red->linesize[2], 240, 32);
+        }
+        Snapshot snapshot(folder + "/red" + std::to_string(c.space) + ".png", red);
+        ASSERT_EQ(snapshot.Save(), 0);
+        AVFormatContext* in = nullptr;
+        ASSERT_GE(avformat_open_input(&in, snapshot.SavedPath().c_str(), nullptr, nullptr), 0);
+        avformat_find_stream_info(in, nullptr);
+        const AVCodec* codec = avcodec_find_decoder(in->streams[0]->codecpar->codec_id);
+        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(ctx, in->streams[0]->codecpar);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        ASSERT_TRUE(avcodec_open2(ctx, codec, nullptr) >= 0 && av_read_frame(in, packet) >= 0 &&
+                    avcodec_send_packet(ctx, packet) >= 0 && avcodec_receive_frame(ctx, frame) >= 0);
+        ASSERT_EQ(frame->format, AV_PIX_FMT_RGB24);
+        const uint8_t* pixel = frame->data[0] + 10 * frame->linesize[0] + 3 * 10;
+        EXPECT_GE(pixel[0], 250) << c.space;
+        EXPECT_LE(pixel[1], 3) << c.space;
+        EXPECT_LE(pixel[2], 3) << c.space;
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&ctx);
+        avformat_close_input(&in);
+    }
+}
+
 TEST_F(SnapshotSave, NeverOverwritesAndKeepsPercentSignsInTheName)
 {
     const std::string path = folder + "/shot%d-%%.png";

@@ -46,6 +46,9 @@ const Case kCases[] = {
      "srt",
      "1\n00:29:27,460 --> 00:29:29,830\nFirst\n\n2\n00:30:00,000 --> 00:30:01,000\n1984\n\n3\n00:30:02,000 --> "
      "00:30:03,000\n{\\r}\n\n"},
+    // Regression: timings without milliseconds were refused, so the file showed no cue at all.
+    {"srt timings in whole seconds", "srt", "1\n00:00:01 --> 00:00:10\nWhole\n\n2\n0:00:11-->00:00:12,5\nMixed\n",
+     "srt", "1\n00:00:01,000 --> 00:00:10,000\nWhole\n\n2\n00:00:11,000 --> 00:00:12,500\nMixed\n\n"},
     {"srt content in a txt file, old mac line ends", "txt", "1\r00:00:01,000 --> 00:00:02,000\rMac\r", "srt",
      "1\n00:00:01,000 --> 00:00:02,000\nMac\n\n"},
     {"ass times without fractions and empty layer", "ass",

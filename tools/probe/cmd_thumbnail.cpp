@@ -16,6 +16,8 @@ extern "C" {
 #include <SDL.h>
 
 #include "engine/thumbnail_maker.h"
+#include "media/pixel_format_table.h"
+#include "media/sws_convert_ctx.h"
 #include "probe_command.h"
 
 namespace {
@@ -66,11 +68,15 @@ bool WritePng(const AVFrame* frame, const std::string& out)
     rgb->width = frame->width;
     rgb->height = frame->height;
     if (av_frame_get_buffer(rgb.get(), 0) < 0) return false;
-    SwsContext* sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), rgb->width,
-                                     rgb->height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!sws) return false;
-    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize);
-    sws_freeContext(sws);
+    // The picture's own matrix and range, as the preview window shows it.
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    const MediaPlayer::YuvMatrix matrix =
+        MediaPlayer::YuvMatrixFor(format, frame->color_range, frame->colorspace, frame->height);
+    MediaPlayer::SwsConvertCtx sws;
+    if (!sws.Prepare(frame->width, frame->height, format, rgb->width, rgb->height, AV_PIX_FMT_RGB24, SWS_BICUBIC) ||
+        !sws.SetColorspace(matrix.swsColorspace, matrix.fullRange) ||
+        sws.Scale(frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize) <= 0)
+        return false;
     encoder->width = rgb->width;
     encoder->height = rgb->height;
     encoder->pix_fmt = AV_PIX_FMT_RGB24;
