@@ -136,6 +136,11 @@ constexpr Entry kStrings[] = {
     {420, QT_TRANSLATE_NOOP("Pelmora", "About Pelmora...")},
     {422, QT_TRANSLATE_NOOP("Pelmora", "Uses the hardware decoding mode for the seek-bar previews too")},
     {32882, QT_TRANSLATE_NOOP("Pelmora", "Open a network based connection.")},
+    {33150, QT_TRANSLATE_NOOP("Pelmora", "Increment playback speed (second key)")},
+    {33151, QT_TRANSLATE_NOOP("Pelmora", "Decrement playback speed (second key)")},
+    {33152, QT_TRANSLATE_NOOP("Pelmora", "Normal playback speed (second key)")},
+    {33153, QT_TRANSLATE_NOOP("Pelmora", "Exit")},
+    {33154, QT_TRANSLATE_NOOP("Pelmora", "Keyboard shortcuts")},
     {57344, QT_TRANSLATE_NOOP("Pelmora", "Pelmora")},
 };
 

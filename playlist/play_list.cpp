@@ -163,6 +163,28 @@ bool CPlayList::AddUrl(const std::string& url)
     return added;
 }
 
+int CPlayList::RowOfLocation(const std::string& location) const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_filterActive) {
+        for (size_t row = 0; row < m_filterRows.size(); ++row)
+            if (m_items[m_filterRows[row]].Location() == location) return static_cast<int>(row);
+        return -1;
+    }
+    for (size_t row = 0; row < m_items.size(); ++row)
+        if (m_items[row].Location() == location) return static_cast<int>(row);
+    return -1;
+}
+
+int CPlayList::ListLocation(const std::string& location, bool url)
+{
+    if (const int row = RowOfLocation(location); row >= 0) return row;
+    ClearFilter();  // a filter may hide the entry
+    if (const int row = RowOfLocation(location); row >= 0) return row;
+    const int added = url ? (AddUrl(location) ? 1 : 0) : AddFiles({location});
+    return added == 1 ? FirstAddedRow(1) : -1;
+}
+
 // ---------------------------------------------------------------- saving
 
 std::vector<PlaylistEntry> CPlayList::Entries(bool displayedOnly) const

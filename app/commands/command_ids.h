@@ -102,6 +102,7 @@ constexpr int kDefaultAppView = 32919;
 
 // Help menu
 constexpr int kAbout = 57664;
+constexpr int kKeyboardShortcuts = 33153;  // the window listing every command and its keys
 
 // Context menu only
 constexpr int kMediaLocation = 32989;
@@ -112,6 +113,10 @@ constexpr int kClearPlaylist = 32905;
 constexpr int kSpeedUp = 32979;
 constexpr int kSpeedNormal = 32981;
 constexpr int kSpeedDown = 32980;
+// Second keys of the speed commands, for keyboards without a keypad.
+constexpr int kSpeedUpAlt = 33150;
+constexpr int kSpeedDownAlt = 33151;
+constexpr int kSpeedNormalAlt = 33152;
 constexpr int kToggleRepeat = 32867;
 constexpr int kToggleShuffle = 32868;
 constexpr int kShowTime = 32984;

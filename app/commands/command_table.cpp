@@ -151,9 +151,13 @@ constexpr CommandInfo kCommands[] = {
     {kEffects, T("Effects\tCtrl+E"), Ctrl(Qt::Key_E)},
     {kControlBar, T("Control bar"), kNoKey, kCheck},
     {kPrefSubtitle, T("Subtitle"), kNoKey},
+    {kSpeedUpAlt, T("Speed up\t]"), Key(Qt::Key_BracketRight), CommandCheck::None, kGroupNone, false},
+    {kSpeedDownAlt, T("Speed down\t["), Key(Qt::Key_BracketLeft), CommandCheck::None, kGroupNone, false},
+    {kSpeedNormalAlt, T("Normal speed\tBackspace"), Key(Qt::Key_Backspace), CommandCheck::None, kGroupNone, false},
+    {kKeyboardShortcuts, T("&Keyboard shortcuts"), kNoKey},
     {kOpenFile, T("&Open file...\tCtrl+O"), Ctrl(Qt::Key_O)},
     {kAbout, T("&About Pelmora..."), kNoKey},
-    {kExit, T("E&xit"), kNoKey},
+    {kExit, T("E&xit\tCtrl+Q"), Ctrl(Qt::Key_Q)},
     {kStatusBar, T("&Status bar"), kNoKey, kCheck},
 };
 

@@ -210,7 +210,7 @@ void CMainMenu::FillMainMenus(const std::function<QMenu*(const QString&)>& addTo
     Add(*view, {kPlaylist, kStatusBar, kMenuBar, kControlBar, 0, kDefaultAppView});
 
     QMenu* help = addTop(Tr(T("&Help")));
-    Add(*help, {kAbout});
+    Add(*help, {kKeyboardShortcuts, 0, kAbout});
 }
 
 // The main menu's commands regrouped: the frequent ones first, then every popup of the menu bar,

@@ -101,6 +101,10 @@ CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* paren
     });
     m_view->SetRedrawHandler([this] { PaintView(); });
     m_view->installEventFilter(this);
+    // The view holds the keyboard's focus by default and takes it back on a click, so the
+    // one-letter shortcuts reach the window whatever was clicked before.
+    m_view->setFocusPolicy(Qt::ClickFocus);
+    m_view->setFocus();
     connect(m_controlBar, &CObjectHolder::Command, this, &CMainFrame::OnCommand);
     m_resumeTimer = new QTimer(this);
     m_resumeTimer->setInterval(kResumeCheckIntervalMs);

@@ -136,6 +136,7 @@ public:
     LoggingDialog& LogWindow();  // made on first use, kept until the frame goes
     void ShowMediaInformation() override;
     void ShowAbout() override;
+    void ShowKeyboardShortcuts() override;
     // main_frame_preferences.cpp
     void ShowPreferences(int page) override;
     void SetAlwaysOnTop(bool onTop) override;

@@ -63,6 +63,16 @@ bool CMainFrame::OpenMedia(const QString& path, int videoStream, int audioStream
     // 1.-2.
     CloseMedia(false);
     if (!m_view) return false;
+    // What plays is listed: a local media file opened from outside the list (the open dialog, a
+    // drop, the command line, the recent files) gets its row, once, and the playing mark.
+    if (playlistItem < 0 && QFileInfo(path).isFile() && !IsPlaylistFile(path.toStdString()) &&
+        !IsSubtitleFile(path, m_settings.SubtitleSearchFilter)) {
+        playlistItem = m_playList->ListLocation(QFileInfo(path).absoluteFilePath().toStdString(), false);
+        if (playlistItem >= 0) {
+            m_playList->SetCurrentMarker(playlistItem, true);
+            CurrentItemChanged(playlistItem);
+        }
+    }
     // 3. A fresh engine for every media item. "direct3d", the stored default, leaves the choice of
     // renderer to the engine (it avoids OpenGL that runs on the CPU); other names are the user's.
     m_engine.reset();

@@ -6,6 +6,7 @@
 
 #include "app/settings/app_settings.h"
 #include "app/dialogs/about_sheet.h"
+#include "app/dialogs/keyboard_shortcuts_dialog.h"
 #include "app/dialogs/capture_device_dialog.h"
 #include "app/dialogs/custom_topbar.h"
 #include "app/dialogs/logging_dialog.h"
@@ -88,9 +89,9 @@ void CMainFrame::OpenUrl(const QString& address)
 {
     if (ExpandVideoSitePlaylist(address)) return;
     if (m_settings.URLAddtoPlaylist) {
-        const int before = m_playList->DisplayedCount();
-        if (m_playList->AddUrl(address.toStdString()) && m_playList->DisplayedCount() > before)
-            m_playList->PlayItemAt(before);
+        // An address already listed (a retry of a failed one too) plays from its row.
+        if (const int row = m_playList->ListLocation(address.toStdString(), true); row >= 0)
+            m_playList->PlayItemAt(row);
         return;
     }
     OpenMedia(address, -1, -1, -1, 0, -1);
@@ -154,4 +155,10 @@ void CMainFrame::ShowAbout()
 {
     AboutInfoSheet sheet(&m_app.Updater(), this);
     sheet.exec();
+}
+
+void CMainFrame::ShowKeyboardShortcuts()
+{
+    KeyboardShortcutsDialog dialog(*m_keyboard, this);
+    dialog.exec();
 }

@@ -48,6 +48,7 @@ public:
     virtual void OpenCaptureDevice() = 0;
     virtual void ShowMediaInformation() = 0;
     virtual void ShowAbout() = 0;
+    virtual void ShowKeyboardShortcuts() = 0;
     virtual void ShowLogWindow() = 0;
     // The online subtitle windows.
     virtual void ShowOnlineSubtitles() = 0;

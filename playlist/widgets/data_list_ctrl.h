@@ -130,4 +130,5 @@ private:
     QTimer m_dragScrollTimer;
     QPoint m_dragScrollPos;
     int m_hotRow = -1;
+    bool m_typeAhead = false;  // letters go to type-ahead: the focus came from the keyboard
 };
