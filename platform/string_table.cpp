@@ -141,6 +141,7 @@ constexpr Entry kStrings[] = {
     {33152, QT_TRANSLATE_NOOP("Pelmora", "Normal playback speed (second key)")},
     {33153, QT_TRANSLATE_NOOP("Pelmora", "Exit")},
     {33154, QT_TRANSLATE_NOOP("Pelmora", "Keyboard shortcuts")},
+    {33155, QT_TRANSLATE_NOOP("Pelmora", "File not found: %1")},
     {57344, QT_TRANSLATE_NOOP("Pelmora", "Pelmora")},
 };
 

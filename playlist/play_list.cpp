@@ -313,6 +313,22 @@ void CPlayList::SetCurrentMarker(int index, bool on)
         m_currentMain = -1;
 }
 
+void CPlayList::SetMissing(int index, bool on)
+{
+    const int main = MainIndex(index);
+    if (main < 0) return;
+    std::lock_guard lock(m_mutex);
+    m_items[main].SetMissing(on);
+}
+
+bool CPlayList::IsMissingRow(int row) const
+{
+    const int main = MainIndex(row);
+    if (main < 0) return false;
+    std::lock_guard lock(m_mutex);
+    return m_items[main].IsMissing();
+}
+
 void CPlayList::FindCurrentEntry()
 {
     std::lock_guard lock(m_mutex);

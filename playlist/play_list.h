@@ -78,6 +78,9 @@ public:
     // Whether the row shows the entry with the current marker; cheap enough for every painted cell.
     bool IsCurrentRow(int row) const { return m_currentMain >= 0 && MainIndex(row) == m_currentMain; }
     void SetCurrentMarker(int index, bool on);
+    // A row whose file was not found; cleared when its file plays again.
+    void SetMissing(int index, bool on);
+    bool IsMissingRow(int row) const;
     int MainIndex(int index) const;  // -1 out of range
     // What a playing stream reports of itself: a non-empty title and a duration > 0 (microseconds)
     // replace the row's, under the lock the metadata scan writes with; the host is told to redraw.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -156,9 +157,17 @@ void CMainFrame::ShowFailure(const QString& path, int result)
         reason = QString::fromUtf8(text);
     }
     const QString name = FileNameOf(path);
-    const QString text = reason.isEmpty() ? tr("Cannot play %1").arg(name) : tr("Cannot play %1: %2").arg(name, reason);
+    // A local file that is gone says so in plain words, and its row is greyed.
+    const bool missing = path.startsWith(QLatin1Char('/')) && !QFileInfo::exists(path);
+    QString text;
+    if (missing)
+        text = Str(33155).arg(name);
+    else
+        text = reason.isEmpty() ? tr("Cannot play %1").arg(name) : tr("Cannot play %1: %2").arg(name, reason);
+    if (missing && m_playList->CurrentIndex() >= 0) m_playList->SetMissing(m_playList->CurrentIndex(), true);
     av_log(nullptr, AV_LOG_ERROR, "%s\n", qUtf8Printable(text));
     m_view->OSD().Show(text);
+    m_failureNotice = text;  // the next entry's start keeps it on screen instead of its own name
     SetIdleMessage(text);
 }
 
@@ -234,8 +243,9 @@ void CMainFrame::OnPlaybackStarted()
     }
     seek.SetDuration(duration > 0 ? duration : CSliderCtrlEx::kNoDuration);
     seek.SetChapters(std::move(chapters));
-    // 6.
-    m_view->OSD().Show(m_displayName);
+    // 6. An entry skipped just before is told about rather than the name of this one.
+    const QString notice = std::exchange(m_failureNotice, QString());
+    m_view->OSD().Show(notice.isEmpty() ? m_displayName : notice);
     for (const QString& path : std::exchange(m_subtitlesAtStart, {})) AddSubtitleFile(path, -1, true);
     // 9. Seek thumbnails for local media with a picture.
     if (m_settings.ThumbnailPreview && video >= 0 && engine.Kind() != MediaPlayer::InputKind::kNetwork)
