@@ -142,6 +142,7 @@ constexpr Entry kStrings[] = {
     {33153, QT_TRANSLATE_NOOP("Pelmora", "Exit")},
     {33154, QT_TRANSLATE_NOOP("Pelmora", "Keyboard shortcuts")},
     {33155, QT_TRANSLATE_NOOP("Pelmora", "File not found: %1")},
+    {33156, QT_TRANSLATE_NOOP("Pelmora", "Resumed at %1")},
     {57344, QT_TRANSLATE_NOOP("Pelmora", "Pelmora")},
 };
 

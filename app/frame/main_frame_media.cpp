@@ -138,6 +138,7 @@ void CMainFrame::ApplyResumeData(MediaPlayer::Pelmora& engine, int videoStream, 
                                  std::int64_t startTimeUs)
 {
     MediaPlayer::PelmoraOptions options = engine.Options();
+    m_resumedAtUs = 0;
     const bool resume = m_settings.ContinuePlayback != 0;
     const bool tracks = m_settings.RememberLastSelTracks != 0;
     if ((resume || tracks) && !engine.IsCaptureInput()) {
@@ -149,6 +150,7 @@ void CMainFrame::ApplyResumeData(MediaPlayer::Pelmora& engine, int videoStream, 
         }
         if (resume && data.startTime > 0) {
             options.start_time = data.startTime;
+            m_resumedAtUs = data.startTime;
             qCInfo(lcFrame, "resume at %.1f s", static_cast<double>(data.startTime) / kMicrosecondsPerSecond);
         }
     }
@@ -159,7 +161,10 @@ void CMainFrame::ApplyResumeData(MediaPlayer::Pelmora& engine, int videoStream, 
     wanted(m_settings.WantedVideoIndex, videoStream, options.wanted_video);
     wanted(m_settings.WantedAudioIndex, audioStream, options.wanted_audio);
     wanted(m_settings.WantedSubtitleIndex, subtitleStream, options.wanted_subtitle);
-    if (startTimeUs > 0) options.start_time = startTimeUs;
+    if (startTimeUs > 0) {
+        options.start_time = startTimeUs;
+        m_resumedAtUs = 0;  // a start time asked for is no resume
+    }
     engine.SetOptions(options);
 }
 

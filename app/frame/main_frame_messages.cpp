@@ -244,8 +244,15 @@ void CMainFrame::OnPlaybackStarted()
     seek.SetDuration(duration > 0 ? duration : CSliderCtrlEx::kNoDuration);
     seek.SetChapters(std::move(chapters));
     // 6. An entry skipped just before is told about rather than the name of this one.
+    // A restored position says where it resumed.
     const QString notice = std::exchange(m_failureNotice, QString());
-    m_view->OSD().Show(notice.isEmpty() ? m_displayName : notice);
+    const std::int64_t resumedAt = std::exchange(m_resumedAtUs, 0);
+    if (!notice.isEmpty())
+        m_view->OSD().Show(notice);
+    else if (resumedAt > 0)
+        m_view->OSD().Show(Str(33156).arg(CSliderCtrlEx::FormatTime(resumedAt)));
+    else
+        m_view->OSD().Show(m_displayName);
     for (const QString& path : std::exchange(m_subtitlesAtStart, {})) AddSubtitleFile(path, -1, true);
     // 9. Seek thumbnails for local media with a picture.
     if (m_settings.ThumbnailPreview && video >= 0 && engine.Kind() != MediaPlayer::InputKind::kNetwork)

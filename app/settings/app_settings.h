@@ -32,7 +32,7 @@ public:
     // --- integer keys ---
     int PlayBack = 0;
     int PlayNextMedia = 1;
-    int ContinuePlayback = 0;
+    int ContinuePlayback = 1;  // a media player remembers where you were
     int RememberLastSelTracks = 0;
     int AutoCheckForUpdates = 1;
     int ToastNotifications = 1;
