@@ -13,6 +13,7 @@ extern "C" {
 #include "playlist/formats/playlist_formats.h"
 #include "playlist/formats/plml_format.h"
 #include "playlist/formats/text_codec.h"
+#include "playlist/media_extensions.h"
 #include "playlist/natural_order.h"
 #include "playlist/playlist_file.h"
 
@@ -61,12 +62,14 @@ static void AddFolderFiles(CPlayList& list, const std::filesystem::path& folder,
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
         const std::string name = it->path().filename().string();
+        if (name.starts_with('.')) continue;  // hidden files and folders
         if (it->is_directory(typeError)) {
             // Linked folders are not followed: a link back up would recurse for ever.
             if (recursive && !it->is_symlink(typeError)) folders.push_back(name);
             continue;
         }
         if (name.find('.') != std::string::npos && ExtensionInList(name, subtitleFilter)) continue;
+        if (!IsMediaOrPlaylistName(name)) continue;  // readme.txt, cover.jpg and the like
         files.push_back(name);
     }
     std::sort(files.begin(), files.end(), NaturalLess());

@@ -276,6 +276,7 @@ private:
     QString m_pendingSubtitle;  // a command line's subtitle, added once playback has started
     QString m_failureNotice;    // the last failure's text, shown again when the next media starts
     std::int64_t m_resumedAtUs = 0;  // where the open media resumes (0: from its start)
+    bool m_listedFromOutside = false;  // the open media came from outside the list (and was added to it)
     bool m_remainingTime = false;
     bool m_pausedByMinimise = false;
     bool m_seekedWhilePaused = false;  // the time shown is the seek's target until playback goes on

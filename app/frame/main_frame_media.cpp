@@ -65,8 +65,10 @@ bool CMainFrame::OpenMedia(const QString& path, int videoStream, int audioStream
     if (!m_view) return false;
     // What plays is listed: a local media file opened from outside the list (the open dialog, a
     // drop, the command line, the recent files) gets its row, once, and the playing mark.
+    m_listedFromOutside = false;
     if (playlistItem < 0 && QFileInfo(path).isFile() && !IsPlaylistFile(path.toStdString()) &&
         !IsSubtitleFile(path, m_settings.SubtitleSearchFilter)) {
+        m_listedFromOutside = true;
         playlistItem = m_playList->ListLocation(QFileInfo(path).absoluteFilePath().toStdString(), false);
         if (playlistItem >= 0) {
             m_playList->SetCurrentMarker(playlistItem, true);

@@ -131,7 +131,8 @@ void CMainFrame::OnPlaybackEnded(int how, int result)
         return;
     }
     const QString path = m_currentPath;
-    const bool fromPlaylist = m_playList->CurrentIndex() >= 0;
+    // A file opened from outside the list failing is no reason to start another entry.
+    const bool fromPlaylist = m_playList->CurrentIndex() >= 0 && !m_listedFromOutside;
     CloseMedia(false);
     ShowFailure(path, how == 0 ? AVERROR(EINVAL) : result);
     ++m_failuresInARow;

@@ -68,6 +68,11 @@ TEST(PlayListTest, AddingHonoursTheExtensionLists)
     Touch(dir + "/notes.TXT");
     Touch(dir + "/noext");
     Touch(dir + "/sub/b.mp3");
+    // Regression: a folder's readme, cover and hidden files were listed as entries.
+    Touch(dir + "/readme.md");
+    Touch(dir + "/cover.jpeg");
+    Touch(dir + "/.hidden.mkv");
+    Touch(dir + "/.cache/c.mkv");
     std::ofstream(dir + "/list.m3u") << "#EXTM3U\nrel/c.ogg\nd.txt\n";
 
     FakePlaylistHost host;
@@ -78,10 +83,10 @@ TEST(PlayListTest, AddingHonoursTheExtensionLists)
 
     EXPECT_FALSE(list.AddItem(Item("/m/x.jpg")));
     EXPECT_TRUE(list.AddItem(Item("/m/no_dot_here")));
-    EXPECT_EQ(list.AddFolder(dir, false), 3);  // a.mkv, noext, list.m3u (not a subtitle, not excluded)
+    EXPECT_EQ(list.AddFolder(dir, false), 2);  // a.mkv, list.m3u: media and playlists, not hidden
     list.ClearAll();
     EXPECT_EQ(host.lastCount, 0);
-    EXPECT_EQ(list.AddFolder(dir, true), 4);  // and sub/b.mp3
+    EXPECT_EQ(list.AddFolder(dir, true), 3);  // and sub/b.mp3
     list.ClearAll();
 
     EXPECT_EQ(list.AddFiles({dir + "/list.m3u", dir + "/a.srt", dir + "/a.mkv"}), 2);
