@@ -11,6 +11,7 @@ constexpr int kOpenFolder = 32892;
 constexpr int kOpenNetworkStream = 32882;
 constexpr int kOpenClipboardStream = 32886;
 constexpr int kOpenCaptureDevice = 32904;
+constexpr int kOpenPlaylist = 33157;
 constexpr int kSavePlaylist = 32893;
 constexpr int kRecentFileFirst = 57616;
 constexpr int kRecentFileLast = 57631;

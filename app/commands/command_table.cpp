@@ -155,6 +155,7 @@ constexpr CommandInfo kCommands[] = {
     {kSpeedDownAlt, T("Speed down\t["), Key(Qt::Key_BracketLeft), CommandCheck::None, kGroupNone, false},
     {kSpeedNormalAlt, T("Normal speed\tBackspace"), Key(Qt::Key_Backspace), CommandCheck::None, kGroupNone, false},
     {kKeyboardShortcuts, T("&Keyboard shortcuts"), kNoKey},
+    {kOpenPlaylist, T("Open &playlist..."), kNoKey},
     {kOpenFile, T("&Open file...\tCtrl+O"), Ctrl(Qt::Key_O)},
     {kAbout, T("&About Pelmora..."), kNoKey},
     {kExit, T("E&xit\tCtrl+Q"), Ctrl(Qt::Key_Q)},

@@ -328,6 +328,9 @@ void CMainFrameCommands::FrameCommand(int id)
         case kOpenFolder:
             m_frame.OpenFolder(true);
             break;
+        case kOpenPlaylist:
+            m_frame.OpenPlaylistFile();
+            break;
         case kOpenNetworkStream:
             m_frame.OpenNetworkStream();
             break;

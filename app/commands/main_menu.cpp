@@ -166,7 +166,7 @@ void CMainMenu::FillMainMenus(const std::function<QMenu*(const QString&)>& addTo
 {
     QMenu* media = addTop(Tr(T("&Media")));
     Add(*media, {kOpenFile, kOpenMultipleFiles, kOpenFolder, kOpenNetworkStream, kOpenClipboardStream,
-                 kOpenCaptureDevice, 0, kSavePlaylist, 0});
+                 kOpenCaptureDevice, kOpenPlaylist, 0, kSavePlaylist, 0});
     AddDynamic(*media, T("Recent files"), Dynamic::RecentFiles);
     Add(*media, {0, kExitEndOfPlaylist, 0, kExit});
 

@@ -119,6 +119,8 @@ public:
     // Open dialogs and information windows (main_frame_open.cpp). `play` starts the first new entry.
     void OpenMultipleFiles(bool play) override;
     void OpenFolder(bool play) override;
+    // A playlist file into the list; its first new entry plays.
+    void OpenPlaylistFile() override;
     void OpenNetworkStream() override;
     void OpenClipboardStream() override;
     // A URL from the network dialog or the clipboard: a video-site playlist, a playlist entry or

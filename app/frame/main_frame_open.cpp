@@ -4,6 +4,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 #include "app/settings/app_settings.h"
 #include "app/dialogs/about_sheet.h"
 #include "app/dialogs/keyboard_shortcuts_dialog.h"
@@ -62,6 +66,12 @@ void CMainFrame::OpenFolder(bool play)
     const int before = m_playList->DisplayedCount();
     m_playList->AddFolder(folder.toStdString(), subFolders);
     if (play && m_playList->DisplayedCount() > before) m_playList->PlayItemAt(before);
+}
+
+void CMainFrame::OpenPlaylistFile()
+{
+    const QString path = AskForPlaylist(this);
+    if (!path.isEmpty() && !OpenByExtension(path, true, false)) ShowFailure(path, AVERROR_INVALIDDATA);
 }
 
 void CMainFrame::OpenNetworkStream()

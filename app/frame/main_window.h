@@ -43,6 +43,7 @@ public:
     // The open dialogs and information windows.
     virtual void OpenMultipleFiles(bool play) = 0;
     virtual void OpenFolder(bool play) = 0;
+    virtual void OpenPlaylistFile() = 0;
     virtual void OpenNetworkStream() = 0;
     virtual void OpenClipboardStream() = 0;
     virtual void OpenCaptureDevice() = 0;
