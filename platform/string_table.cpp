@@ -144,6 +144,7 @@ constexpr Entry kStrings[] = {
     {33155, QT_TRANSLATE_NOOP("Pelmora", "File not found: %1")},
     {33156, QT_TRANSLATE_NOOP("Pelmora", "Resumed at %1")},
     {33158, QT_TRANSLATE_NOOP("Pelmora", "Playlists")},
+    {33159, QT_TRANSLATE_NOOP("Pelmora", "Preferences")},
     {57344, QT_TRANSLATE_NOOP("Pelmora", "Pelmora")},
 };
 

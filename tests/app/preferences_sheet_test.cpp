@@ -153,7 +153,7 @@ TEST(PreferencesSheet, CommandsOpenTheirPages)
         CCustomPropertySheet sheet(host, CCustomPropertySheet::PageOfCommand(commands[page]));
         EXPECT_EQ(sheet.ActivePage(), page);
         EXPECT_EQ(sheet.Page(page)->Caption(), captions[page]);
-        EXPECT_EQ(sheet.windowTitle(), "Customize...");
+        EXPECT_EQ(sheet.windowTitle(), "Preferences");
     }
     EXPECT_EQ(CCustomPropertySheet::PageOfCommand(32810), -1);
 }
@@ -327,8 +327,7 @@ TEST(PreferencesSheet, AppearanceYouTubeAndOtherPagesStore)
                    {1022, true, HOLDS(s.YouTubeOnlyAudio == 1)}});
 
     ApplyAndCheck(host, CCustomPropertySheet::kOther,
-                  {{1120, true, HOLDS(s.EnableNotifySkypeMood == 1)},
-                   {1122, false, HOLDS(s.OSDWindow == 0)},
+                  {{1122, false, HOLDS(s.OSDWindow == 0)},
                    {1057, QString("DejaVu Sans"), HOLDS(s.OSDWindowFont == "DejaVu Sans")},
                    {1117, 4, HOLDS(s.OSDWindowFontSize == 4)},
                    {1022, true, HOLDS(s.OSDWindowFontBold == 1)},
@@ -339,7 +338,10 @@ TEST(PreferencesSheet, AppearanceYouTubeAndOtherPagesStore)
                    {1116, QString("Downloaded"), HOLDS(s.SubsSaveFolderName == "Downloaded")},
                    {1138, QString("txt"), HOLDS(s.ExcludeExtList == "txt")}});
     EXPECT_TRUE(host.Called("OSD=0"));
-    EXPECT_TRUE(host.Called("Mood=1"));
+    EXPECT_TRUE(host.Called("Mood=0"));
+    // Regression: a messenger option without meaning on this system was offered.
+    CCustomPropertySheet other(host, CCustomPropertySheet::kOther);
+    EXPECT_EQ(other.Page(CCustomPropertySheet::kOther)->Control(1120), nullptr);
 }
 
 TEST(PreferencesSheet, ServiceChecksAndResetReachTheStoredList)

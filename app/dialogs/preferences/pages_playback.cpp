@@ -121,17 +121,17 @@ CPropertyPageVideo::CPropertyPageVideo(QWidget* parent) : CPreferencePage(463, Q
     SetTip(AddCheck(*form, 1162, tr("Enable hardware acceleration decoding options for thumbnail preview window"),
                     &CAppSettings::EnableHwAccelThumnailMaker),
            422);
-    QLineEdit* path = AddText(*form, 1056, tr("File path:"), &CAppSettings::SnapShotFilePath);
+    QLineEdit* path = AddText(*form, 1056, tr("Snapshot folder:"), &CAppSettings::SnapShotFilePath);
     QAction* browse = path->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     connect(browse, &QAction::triggered, this, [this, path] {
         const QString folder = QFileDialog::getExistingDirectory(this, QString(), path->text());
         if (!folder.isEmpty()) path->setText(folder);
     });
-    AddIndexList(*form, 1057, tr("File extension:"),
+    AddIndexList(*form, 1057, tr("Snapshot file type:"),
                  {QStringLiteral("PNG"), QStringLiteral("BMP"), QStringLiteral("JPEG"), QStringLiteral("TIFF")},
                  &CAppSettings::SnapShotFileExtension);
-    AddText(*form, 1119, tr("Prefix:"), &CAppSettings::SnapShotPrefix);
-    AddCheck(*form, 1113, tr("Sequential numbering"), &CAppSettings::SnapShotSequentialNumber);
+    AddText(*form, 1119, tr("Snapshot name prefix:"), &CAppSettings::SnapShotPrefix);
+    AddCheck(*form, 1113, tr("Number snapshots sequentially"), &CAppSettings::SnapShotSequentialNumber);
 }
 
 void CPropertyPageVideo::Load(IPreferencesHost& host)
