@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFormLayout>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -140,6 +141,27 @@ void ApplyAndCheck(FakeHost& host, int page, const std::vector<Change>& changes)
 }
 
 #define HOLDS(expr) []([[maybe_unused]] const CAppSettings& s) { return expr; }
+
+// Regression: decoder internals and stream numbers sat between the everyday settings.
+TEST(PreferencesSheet, DecoderInternalsSitInTheAdvancedGroupAtTheBottom)
+{
+    QApplication app(g_argc, g_argv);
+    FakeHost host;
+    CCustomPropertySheet sheet(host, CCustomPropertySheet::kGeneral);
+    const std::vector<std::pair<int, std::vector<int>>> pages{{CCustomPropertySheet::kGeneral, {1151, 1152, 1154, 1156}},
+                                                              {CCustomPropertySheet::kVideo, {1062}},
+                                                              {CCustomPropertySheet::kAudio, {1062}},
+                                                              {CCustomPropertySheet::kSubtitle, {1119}}};
+    for (const auto& [page, ids] : pages) {
+        QWidget* advanced = sheet.Page(page)->findChild<QWidget*>("Advanced");
+        ASSERT_NE(advanced, nullptr) << page;
+        for (int id : ids) EXPECT_EQ(sheet.Page(page)->Control(id)->parentWidget(), advanced) << page << " " << id;
+        auto* form = qobject_cast<QFormLayout*>(sheet.Page(page)->layout());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->itemAt(form->rowCount() - 1, QFormLayout::SpanningRole)->widget(), advanced) << page;
+    }
+    EXPECT_NE(sheet.Page(CCustomPropertySheet::kGeneral)->Control(1158)->parentWidget()->objectName(), "Advanced");
+}
 
 TEST(PreferencesSheet, CommandsOpenTheirPages)
 {

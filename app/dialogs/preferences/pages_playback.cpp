@@ -42,16 +42,9 @@ CPropertyPageGeneral::CPropertyPageGeneral(QWidget* parent) : CPreferencePage(33
     AddCheck(*form, 1118, tr("Enable accurate seeking"), &CAppSettings::EnableDetailedSeeking);
     AddCheck(*form, 1135, tr("Enable \"Play/Pause\" when the screen is clicked"),
              &CAppSettings::EnablePlayPauseOnScreen);
-    AddCheck(*form, 1151, tr("Allow non spec compliant optimizations"), &CAppSettings::AllowNonSpecOptimizations);
-    AddCheck(*form, 1152, tr("Generate missing PTS even if it requires parsing future frames"),
-             &CAppSettings::CodecGeneratePTS);
-    AddCheck(*form, 1153, tr("Read and decode the streams to fill missing information"), &CAppSettings::FindStreamInfo);
     AddCheck(*form, 1158, tr("Enable thumbnail preview while seeking in media"), &CAppSettings::ThumbnailPreview);
-    AddNumber(*form, 1154, tr("Stream lowres value supported by decoder:"), &CAppSettings::StreamLowresVal, 0);
     AddNumber(*form, 1062, tr("Seek increment value in media (in seconds):"), &CAppSettings::SeekIncrVal);
     AddIndexList(*form, 1155, tr("Drop frames when cpu is too slow:"), kAutoOffOn, &CAppSettings::DropFrames);
-    AddIndexList(*form, 1156, tr("Decoder reorder PTS:"), kAutoOffOn, &CAppSettings::DecoderReorderPTS);
-    AddIndexList(*form, 1157, tr("Don't limit the input buffer size:"), kAutoOffOn, &CAppSettings::InfiniteBuffer);
     auto* associate = new QPushButton(tr("Associate media file types..."), this);
     associate->setObjectName(ControlName(1109));
     form->addRow(associate);
@@ -62,6 +55,15 @@ CPropertyPageGeneral::CPropertyPageGeneral(QWidget* parent) : CPreferencePage(33
         else
             QMessageBox::warning(this, QString(), result.message);
     });
+    QFormLayout& advanced = AddAdvancedGroup(*form);
+    AddCheck(advanced, 1151, tr("Allow non spec compliant optimizations"), &CAppSettings::AllowNonSpecOptimizations);
+    AddCheck(advanced, 1152, tr("Generate missing PTS even if it requires parsing future frames"),
+             &CAppSettings::CodecGeneratePTS);
+    AddCheck(advanced, 1153, tr("Read and decode the streams to fill missing information"),
+             &CAppSettings::FindStreamInfo);
+    AddNumber(advanced, 1154, tr("Stream lowres value supported by decoder:"), &CAppSettings::StreamLowresVal, 0);
+    AddIndexList(advanced, 1156, tr("Decoder reorder PTS:"), kAutoOffOn, &CAppSettings::DecoderReorderPTS);
+    AddIndexList(advanced, 1157, tr("Don't limit the input buffer size:"), kAutoOffOn, &CAppSettings::InfiniteBuffer);
 }
 
 void CPropertyPageGeneral::Load(IPreferencesHost& host)
@@ -109,7 +111,6 @@ CPropertyPageVideo::CPropertyPageVideo(QWidget* parent) : CPreferencePage(463, Q
     m_driver = AddTextList(*form, 1137, tr("Render driver:"),
                            {QStringLiteral("opengl"), QStringLiteral("opengles2"), QStringLiteral("software")},
                            &CAppSettings::VideoDriverName);
-    SetTip(AddNumber(*form, 1062, tr("Video stream index:"), &CAppSettings::WantedVideoIndex), 397);
     AddIndexList(*form, 1129, tr("Scale quality:"),
                  {QStringLiteral("Nearest pixel"), QStringLiteral("Linear"), QStringLiteral("Best")},
                  &CAppSettings::ScaleQuality);
@@ -132,6 +133,8 @@ CPropertyPageVideo::CPropertyPageVideo(QWidget* parent) : CPreferencePage(463, Q
                  &CAppSettings::SnapShotFileExtension);
     AddText(*form, 1119, tr("Snapshot name prefix:"), &CAppSettings::SnapShotPrefix);
     AddCheck(*form, 1113, tr("Number snapshots sequentially"), &CAppSettings::SnapShotSequentialNumber);
+    QFormLayout& advanced = AddAdvancedGroup(*form);
+    SetTip(AddNumber(advanced, 1062, tr("Video stream index:"), &CAppSettings::WantedVideoIndex), 397);
 }
 
 void CPropertyPageVideo::Load(IPreferencesHost& host)
@@ -156,7 +159,6 @@ CPropertyPageAudio::CPropertyPageAudio(QWidget* parent) : CPreferencePage(466, Q
 {
     auto* form = new QFormLayout(this);
     AddCheck(*form, 1022, tr("Enable audio"), &CAppSettings::EnableAudio);
-    QWidget* index = AddNumber(*form, 1062, tr("Audio stream index:"), &CAppSettings::WantedAudioIndex);
     m_device = new QComboBox(this);
     form->addRow(tr("Audio device:"), m_device);
     Watch(m_device, 1057);
@@ -170,6 +172,7 @@ CPropertyPageAudio::CPropertyPageAudio(QWidget* parent) : CPreferencePage(466, Q
     Watch(m_visual, 1117);
     QWidget* language = AddText(*form, 1119, tr("Preferred audio language:"), &CAppSettings::PreferredAudioLang);
     QWidget* floats = AddCheck(*form, 1029, tr("Enable audio float support"), &CAppSettings::AudioFloatSupport);
+    QWidget* index = AddNumber(AddAdvancedGroup(*form), 1062, tr("Audio stream index:"), &CAppSettings::WantedAudioIndex);
     for (auto [control, tip] : {std::pair{floats, 406}, {index, 397}, {language, 395}}) {
         SetTip(control, tip);
         control->setToolTipDuration(10000);
