@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -470,6 +471,28 @@ void AnswerNextBox(QMessageBox::StandardButton button)
     });
 }
 
+// Regression: the rows said "10 seconds" whatever the step, and the key field waited for a second key.
+TEST(PreferencesSheet, ShortcutTextsFollowTheSeekStepAndOneKeyEndsTheCapture)
+{
+    QApplication app(g_argc, g_argv);
+    FakeHost host;
+    host.settings.SeekIncrVal = 5;
+    CCustomPropertySheet sheet(host, CCustomPropertySheet::kShortcuts);
+    sheet.show();
+    auto* page = static_cast<CPropertyPageShortcuts*>(sheet.Page(CCustomPropertySheet::kShortcuts));
+    auto* list = qobject_cast<QTreeWidget*>(page->Control(1057));
+    auto* key = qobject_cast<QKeySequenceEdit*>(page->Control(1062));
+    ASSERT_TRUE(list && key);
+    EXPECT_NE(RowOf(*list, "Seek forward 5 seconds"), nullptr);
+    EXPECT_NE(RowOf(*list, "Seek backward 5 seconds"), nullptr);
+    EXPECT_EQ(RowOf(*list, "Seek forward 10 seconds"), nullptr);
+    sheet.activateWindow();
+    key->setFocus();
+    QTest::keyClick(key, Qt::Key_Z);
+    EXPECT_EQ(key->keySequence(), QKeySequence("Z"));
+    EXPECT_FALSE(key->hasFocus()) << "the capture ends with the first key";
+}
+
 TEST(PreferencesSheet, ShortcutsAssignSwapsRemoveAndResetAndSurviveARestart)
 {
     QApplication app(g_argc, g_argv);
@@ -486,7 +509,7 @@ TEST(PreferencesSheet, ShortcutsAssignSwapsRemoveAndResetAndSurviveARestart)
     auto* list = qobject_cast<QTreeWidget*>(page->Control(1057));
     auto* key = qobject_cast<QKeySequenceEdit*>(page->Control(1062));
     ASSERT_TRUE(list && key);
-    EXPECT_EQ(list->topLevelItemCount(), 42);
+    EXPECT_EQ(list->topLevelItemCount(), 46);
     EXPECT_EQ(list->headerItem()->text(0), "Command");
     EXPECT_EQ(list->headerItem()->text(1), "Current Key");
     ASSERT_NE(RowOf(*list, "Stop"), nullptr);

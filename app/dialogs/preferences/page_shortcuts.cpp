@@ -53,6 +53,15 @@ CPropertyPageShortcuts::CPropertyPageShortcuts(QWidget* parent)
     m_key = new QKeySequenceEdit(this);
     m_key->setObjectName(ControlName(1062));
     form->addRow(tr("Press new shortcut key:"), m_key);
+    // A shortcut is one key: the first one ends the capture (no "Z, ..." waiting for a second).
+    connect(m_key, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence& typed) {
+        if (typed.count() < 1) return;
+        if (typed.count() > 1) {
+            m_key->setKeySequence(QKeySequence(typed[0]));
+            return;
+        }
+        m_key->clearFocus();
+    });
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout;
     const std::pair<int, QString> texts[] = {{1065, tr("Remove")}, {1066, tr("Assign")}, {1015, tr("Reset All")}};
@@ -98,13 +107,23 @@ void CPropertyPageShortcuts::Fill()
     const int selected = SelectedCommand();
     m_list->clear();
     for (const Row& row : Rows()) {
-        const QString name = Str(row.nameId);
+        const QString name = RowText(row.nameId, m_host->Settings().SeekIncrVal);
         if (name.isEmpty()) continue;
         auto* item =
             new QTreeWidgetItem(m_list, {name, m_host->Keyboard().Key(row.command).toString(QKeySequence::NativeText)});
         item->setData(0, Qt::UserRole, row.command);
         if (row.command == selected) m_list->setCurrentItem(item);
     }
+}
+
+QString CPropertyPageShortcuts::RowText(int nameId, int seekSeconds)
+{
+    // The seek commands name the step the settings give them, not the default one.
+    if (nameId == 133)
+        return seekSeconds == 1 ? tr("Seek forward 1 second") : tr("Seek forward %1 seconds").arg(seekSeconds);
+    if (nameId == 154)
+        return seekSeconds == 1 ? tr("Seek backward 1 second") : tr("Seek backward %1 seconds").arg(seekSeconds);
+    return Str(nameId);
 }
 
 int CPropertyPageShortcuts::SelectedCommand() const
