@@ -132,7 +132,7 @@ constexpr Entry kStrings[] = {
     {416, QT_TRANSLATE_NOOP("Pelmora", "Copy provider URL")},
     {417, QT_TRANSLATE_NOOP("Pelmora", "Enter website credentials")},
     {418, QT_TRANSLATE_NOOP("Pelmora", "Enter your credentials to connect to subtitle provider:")},
-    {419, QT_TRANSLATE_NOOP("Pelmora", "Record a media")},
+    {419, QT_TRANSLATE_NOOP("Pelmora", "Record")},
     {420, QT_TRANSLATE_NOOP("Pelmora", "About Pelmora...")},
     {422, QT_TRANSLATE_NOOP("Pelmora", "Uses the hardware decoding mode for the seek-bar previews too")},
     {32882, QT_TRANSLATE_NOOP("Pelmora", "Open a network based connection.")},

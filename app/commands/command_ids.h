@@ -47,7 +47,10 @@ constexpr int kVideoTrackPlaceholder = 32931;
 constexpr int kAspectFirst = 32771;
 constexpr int kAspectLast = 32780;
 constexpr int kFlipFirst = 32782;
-constexpr int kFlipLast = 32796;
+constexpr int kFlipLast = 32799;  // 32797-32799: plain turns of 90°, 180°, 270°
+// What the Flip menu offers of the range (the other values stay readable from the settings).
+constexpr int kFlipHorizontally = 32793;  // mirrored top to bottom, turned 180°
+constexpr int kFlipVertically = 32786;    // mirrored left to right, turned 180°
 constexpr int kScaleQualityFirst = 32800;
 constexpr int kScaleQualityLast = 32802;
 constexpr int kZoomFirst = 33005;

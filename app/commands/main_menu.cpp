@@ -181,7 +181,8 @@ void CMainMenu::FillMainMenus(const std::function<QMenu*(const QString&)>& addTo
     QMenu* video = addTop(Tr(T("&Video")));
     AddDynamic(*video, T("Video track"), Dynamic::VideoTracks);
     AddRange(*AddPopup(*video, T("Aspect ratio")), kAspectFirst, kAspectLast);
-    AddRange(*AddPopup(*video, T("Flip video screen")), kFlipFirst, kFlipLast);
+    Add(*AddPopup(*video, T("Flip and rotate")),
+        {kFlipFirst, kFlipHorizontally, kFlipVertically, kFlipFirst + 15, kFlipFirst + 16, kFlipFirst + 17});
     AddRange(*AddPopup(*video, T("Scale quality")), kScaleQualityFirst, kScaleQualityLast);
     AddRange(*AddPopup(*video, T("Zoom")), kZoomFirst, kZoomLast);
     Add(*video, {0, kFullScreen, kAlwaysOnTop, 0});

@@ -100,7 +100,7 @@ const Expected kExpected[] = {
     {32976, "Check for subtitles online\tCtrl+D", "Ctrl+D"},
     {32982, "Upload subtitle\tCtrl+U", "Ctrl+U"},
     {32803, "Language", ""},
-    {32833, "Log message", ""},
+    {32833, "Log", ""},
     {32918, "Media Information\tCtrl+M", "Ctrl+M"},
     {32808, "General\tCtrl+P", "Ctrl+P"},
     {32809, "Video", ""},

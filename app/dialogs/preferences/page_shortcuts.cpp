@@ -153,7 +153,7 @@ void CPropertyPageShortcuts::Remove()
 void CPropertyPageShortcuts::ResetAll()
 {
     if (!m_host) return;
-    if (QMessageBox::warning(this, QString(), Str(171), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) return;
+    if (QMessageBox::warning(this, Str(57344), Str(171), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) return;
     m_host->Keyboard().ResetAll();
     Fill();
 }

@@ -17,6 +17,7 @@
 #include "app/dialogs/preferences/preferences_host.h"
 #include "platform/default_programs.h"
 #include "platform/startup_ini.h"
+#include "platform/string_table.h"
 
 namespace {
 
@@ -51,9 +52,9 @@ CPropertyPageGeneral::CPropertyPageGeneral(QWidget* parent) : CPreferencePage(33
     connect(associate, &QPushButton::clicked, this, [this] {
         const DefaultPrograms::Result result = DefaultPrograms::AssociateMediaTypes();
         if (result.ok)
-            QMessageBox::information(this, QString(), result.message);
+            QMessageBox::information(this, Str(57344), result.message);
         else
-            QMessageBox::warning(this, QString(), result.message);
+            QMessageBox::warning(this, Str(57344), result.message);
     });
     QFormLayout& advanced = AddAdvancedGroup(*form);
     AddCheck(advanced, 1151, tr("Allow non spec compliant optimizations"), &CAppSettings::AllowNonSpecOptimizations);
@@ -80,11 +81,11 @@ bool CPropertyPageGeneral::Apply(IPreferencesHost& host)
     const QString folder = host.DataFolder();
     if (folder.isEmpty()) return false;
     if (!QDir().mkpath(folder)) {
-        QMessageBox::critical(this, QString(), tr("The folder \"%1\" could not be created.").arg(folder));
+        QMessageBox::critical(this, Str(57344), tr("The folder \"%1\" could not be created.").arg(folder));
         return false;
     }
     if (!CStartupIni(folder).WritePrivateProfileString(kOneInstance, m_oneInstance->isChecked() ? "1" : "0")) {
-        QMessageBox::critical(this, QString(), tr("\"%1\" could not be written.").arg(CStartupIni::FileName(folder)));
+        QMessageBox::critical(this, Str(57344), tr("\"%1\" could not be written.").arg(CStartupIni::FileName(folder)));
         return false;
     }
     CPreferencePage::Apply(host);
