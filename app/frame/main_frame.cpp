@@ -235,6 +235,9 @@ bool CMainFrame::event(QEvent* event)
 {
     if (const int message = CWindowMessage::MessageOf(event); message != 0 && OnWindowMessage(message, event))
         return true;
+    // A dialog that closed may leave its image on the video (paused, or between pictures): the
+    // window coming back draws the view again.
+    if (event->type() == QEvent::WindowActivate) PostWindowMessage(this, WindowMessages::kRedraw);
     return QMainWindow::event(event);
 }
 
@@ -410,6 +413,12 @@ void CMainFrame::CurrentItemChanged(int index)
 
 void CMainFrame::DisplayedCountChanged(int count)
 {
+    // A failure's line goes with the entries it was about.
+    if (m_failureShown && !m_engine && count < m_listCount) {
+        m_failureShown = false;
+        SetIdleMessage(QString());
+    }
+    m_listCount = count;
     emit PlaylistCountChanged(count);
 }
 

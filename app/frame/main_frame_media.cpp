@@ -98,6 +98,7 @@ bool CMainFrame::OpenMedia(const QString& path, int videoStream, int audioStream
     ApplyResumeData(*m_engine, videoStream, audioStream, subtitleStream, startTimeUs);
     // 11.-13.
     m_currentName = FileNameOf(m_currentPath);
+    m_failureShown = false;
     SetIdleMessage(m_currentName);
     if (playlistItem >= 0) {
         m_displayName = QString::fromStdString(m_playList->ItemAt(playlistItem).Title());

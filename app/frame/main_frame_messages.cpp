@@ -146,6 +146,34 @@ void CMainFrame::OnPlaybackEnded(int how, int result)
     }
 }
 
+QString CMainFrame::PlainFailureText(int result)
+{
+    switch (result) {
+        case AVERROR(ENOENT):
+            return tr("the file was not found");
+        case AVERROR(EACCES):
+        case AVERROR(EPERM):
+            return tr("no permission to read it");
+        case AVERROR_INVALIDDATA:
+            return tr("it is no media file, or it is damaged");
+        case AVERROR(ECONNREFUSED):
+            return tr("the server refused the connection");
+        case AVERROR(ETIMEDOUT):
+            return tr("the server did not answer");
+        case AVERROR_HTTP_NOT_FOUND:
+            return tr("the server does not have it");
+        case AVERROR_HTTP_FORBIDDEN:
+        case AVERROR_HTTP_UNAUTHORIZED:
+            return tr("the server refused access");
+        case AVERROR_PROTOCOL_NOT_FOUND:
+        case AVERROR_DEMUXER_NOT_FOUND:
+        case AVERROR_DECODER_NOT_FOUND:
+            return tr("this kind of media is not supported");
+        default:
+            return {};
+    }
+}
+
 void CMainFrame::ShowFailure(const QString& path, int result)
 {
     // -1 is the read thread's "could not open or probe the input", not EPERM ("Operation not
@@ -160,16 +188,22 @@ void CMainFrame::ShowFailure(const QString& path, int result)
     const QString name = FileNameOf(path);
     // A local file that is gone says so in plain words, and its row is greyed.
     const bool missing = path.startsWith(QLatin1Char('/')) && !QFileInfo::exists(path);
+    // The status bar keeps FFmpeg's wording (one line, for a report); the OSD says it plainly.
+    const QString status =
+        reason.isEmpty() ? tr("Cannot play %1").arg(name) : tr("Cannot play %1: %2").arg(name, reason);
     QString text;
     if (missing)
         text = Str(33155).arg(name);
+    else if (const QString plain = PlainFailureText(result); !plain.isEmpty())
+        text = tr("Cannot play %1: %2").arg(name, plain);
     else
-        text = reason.isEmpty() ? tr("Cannot play %1").arg(name) : tr("Cannot play %1: %2").arg(name, reason);
+        text = status;
     if (missing && m_playList->CurrentIndex() >= 0) m_playList->SetMissing(m_playList->CurrentIndex(), true);
-    av_log(nullptr, AV_LOG_ERROR, "%s\n", qUtf8Printable(text));
+    av_log(nullptr, AV_LOG_ERROR, "%s\n", qUtf8Printable(status));
     m_view->OSD().Show(text);
     m_failureNotice = text;  // the next entry's start keeps it on screen instead of its own name
-    SetIdleMessage(text);
+    m_failureShown = true;
+    SetIdleMessage(status.simplified());
 }
 
 void CMainFrame::OnRefreshTick()

@@ -191,7 +191,6 @@ TEST(PreferencesSheet, GeneralPageStoresKeysAndOneInstanceAtOnce)
                    {1022, true, HOLDS(true)},
                    {1029, true, HOLDS(s.ContinuePlayback == 1)},
                    {1113, true, HOLDS(s.RememberLastSelTracks == 1)},
-                   {1045, false, HOLDS(s.AutoCheckForUpdates == 0)},
                    {1069, false, HOLDS(s.ToastNotifications == 0)},
                    {1108, true, HOLDS(s.SearchForNetworkMetadata == 1)},
                    {1118, false, HOLDS(s.EnableDetailedSeeking == 0)},

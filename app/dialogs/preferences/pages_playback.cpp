@@ -36,7 +36,7 @@ CPropertyPageGeneral::CPropertyPageGeneral(QWidget* parent) : CPreferencePage(33
     Watch(m_oneInstance, 1022);
     AddCheck(*form, 1029, tr("Continue playback from where it left off"), &CAppSettings::ContinuePlayback);
     AddCheck(*form, 1113, tr("Remember last selected media tracks"), &CAppSettings::RememberLastSelTracks);
-    AddCheck(*form, 1045, tr("Check for updates automatically"), &CAppSettings::AutoCheckForUpdates);
+    // No update service is configured on this system: no setting that would do nothing.
     AddCheck(*form, 1069, tr("Enable toast notifications"), &CAppSettings::ToastNotifications);
     AddCheck(*form, 1108, tr("Enable searching for network metada on playlist"),
              &CAppSettings::SearchForNetworkMetadata);
