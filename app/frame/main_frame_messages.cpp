@@ -152,7 +152,6 @@ QString CMainFrame::PlainFailureText(int result)
         case AVERROR(ENOENT):
             return tr("the file was not found");
         case AVERROR(EACCES):
-        case AVERROR(EPERM):
             return tr("no permission to read it");
         case AVERROR_INVALIDDATA:
             return tr("it is no media file, or it is damaged");
