@@ -429,5 +429,12 @@ void CMainFrame::FilterCleared()
 
 void CMainFrame::MetadataUpdated(int mainIndex)
 {
+    // The scan's artist reaches the picture of sound that plays (queued: the scan's threads call).
+    QMetaObject::invokeMethod(
+        this,
+        [this, mainIndex] {
+            if (m_playList->MainIndex(m_playList->CurrentIndex()) == mainIndex) ShowNowPlaying();
+        },
+        Qt::QueuedConnection);
     emit PlaylistMetadataUpdated(mainIndex);
 }

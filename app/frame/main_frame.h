@@ -226,6 +226,9 @@ private:
     bool ReloadLogo();
     // Hands the idle picture to the engine, which draws it while sound plays with nothing to show.
     void PushIdlePicture(MediaPlayer::Pelmora& engine) const;
+    static void PushIdlePicture(MediaPlayer::Pelmora& engine, const QImage& picture);
+    // Sound without a picture: the title and artist (tags, or the playlist's scan) while it plays.
+    void ShowNowPlaying();
     void OnSuspendOrLock(bool& flag);
     void OnResumeOrUnlock(bool& flag);
     std::intptr_t OnCommandLine(std::uintptr_t wParam, std::intptr_t lParam);

@@ -288,6 +288,7 @@ void CMainFrame::OnPlaybackStarted()
     else
         m_view->OSD().Show(m_displayName);
     for (const QString& path : std::exchange(m_subtitlesAtStart, {})) AddSubtitleFile(path, -1, true);
+    ShowNowPlaying();
     // 9. Seek thumbnails for local media with a picture.
     if (m_settings.ThumbnailPreview && video >= 0 && engine.Kind() != MediaPlayer::InputKind::kNetwork)
         m_commands->StartThumbnails(engine.VideoStreamIndex());
@@ -386,8 +387,31 @@ bool CMainFrame::ReloadLogo()
 
 void CMainFrame::PushIdlePicture(MediaPlayer::Pelmora& engine) const
 {
-    const QImage picture =
-        (m_logo.isNull() ? CPelmoraView::BuiltInLogo() : m_logo).convertToFormat(QImage::Format_ARGB32);
+    PushIdlePicture(engine, m_logo.isNull() ? CPelmoraView::BuiltInLogo() : m_logo);
+}
+
+void CMainFrame::ShowNowPlaying()
+{
+    if (!m_engine || !m_playbackStarted || !m_engine->Usable() ||
+        m_engine->CurrentTrack(MediaPlayer::kTrackVideo) >= 0)
+        return;
+    QString title = QString::fromStdString(m_engine->Title());
+    QString artist;
+    if (const int current = m_playList->CurrentIndex(); current >= 0) {
+        const CPlayListItem item = m_playList->ItemAt(current);
+        if (item.Location() == m_currentPath.toStdString()) {
+            artist = QString::fromStdString(item.Artist());
+            if (title.isEmpty() && item.IsMetadataRead()) title = QString::fromStdString(item.Title());
+        }
+    }
+    if (title.isEmpty()) title = m_displayName;
+    PushIdlePicture(*m_engine, CPelmoraView::NowPlayingPicture(title, artist));
+    if (m_engine->State() & MediaPlayer::kStatePlaying) m_engine->RequestRedraw();
+}
+
+void CMainFrame::PushIdlePicture(MediaPlayer::Pelmora& engine, const QImage& image)
+{
+    const QImage picture = image.convertToFormat(QImage::Format_ARGB32);
     std::vector<uint32_t> pixels(static_cast<size_t>(picture.width()) * picture.height());
     for (int y = 0; y < picture.height(); ++y)
         std::memcpy(pixels.data() + static_cast<size_t>(y) * picture.width(), picture.constScanLine(y),
