@@ -43,6 +43,8 @@
 #include "platform/window_message.h"
 #include "playlist/play_list.h"
 #include "subtitles/subtitle_manager.h"
+#include "playlist/widgets/data_list_ctrl.h"
+#include "playlist/widgets/data_list_row_delegate.h"
 #include "playlist/widgets/play_list_view.h"
 
 Q_LOGGING_CATEGORY(lcFrame, "pelmora.frame")
@@ -183,6 +185,7 @@ void CMainFrame::ApplyTheme()
     QPalette bar = m_controlBar->palette();
     bar.setColor(QPalette::Window, p.background);
     m_controlBar->setPalette(bar);
+    m_controlBar->SetIconColor(CustomTheme::IconColorFor(p.background));
     for (int id : {CObjectHolder::kElapsed, CObjectHolder::kTotal, CObjectHolder::kVolumeLabel}) {
         QWidget* label = m_controlBar->Control(id);
         QPalette colours = label->palette();
@@ -196,6 +199,14 @@ void CMainFrame::ApplyTheme()
                           m_settings.CustomTheme_SliderChannelProgressClr, m_settings.CustomTheme_SliderThumbLineClr,
                           m_settings.CustomTheme_SliderThumbFillClr);
     m_playlistView->SetBackgroundColor(p.background);
+    // The list follows a dark theme; on a light one it keeps its own light colours.
+    if (CDataListCtrl* list = m_playlistView->ListCtrl()) {
+        if (CustomTheme::IsDark(p.background))
+            list->SetColors(p.background, p.background.lighter(130), p.text, QColor(40, 70, 110));
+        else
+            list->SetColors(CDataListCtrl::kLightBackground, Qt::white, CDataListCtrl::kLightText,
+                            CDataListRowDelegate::kCurrentBackground);
+    }
     if (!qobject_cast<CCustomVisualManager*>(m_playlistDock->style())) {
         auto* manager = new CCustomVisualManager();
         manager->setParent(m_playlistDock);

@@ -70,6 +70,17 @@ void CDataListCtrl::SetRowTextColor(const QColor& color)
     viewport()->update();
 }
 
+const QColor CDataListCtrl::kLightBackground(255, 250, 250);
+const QColor CDataListCtrl::kLightText(105, 105, 105);
+
+void CDataListCtrl::SetColors(const QColor& background, const QColor& rows, const QColor& text, const QColor& current)
+{
+    m_rowColor = rows;
+    m_currentRowColor = current;
+    SetRowTextColor(text);
+    SetBackgroundColor(background);
+}
+
 void CDataListCtrl::SetBackgroundColor(const QColor& color)
 {
     m_backgroundColor = color;

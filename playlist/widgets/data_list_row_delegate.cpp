@@ -22,11 +22,11 @@ CDataListRowDelegate::CDataListRowDelegate(CDataListCtrl* ctrl) : QStyledItemDel
 
 QColor CDataListRowDelegate::RowBackground(int row, bool selected, bool enabled) const
 {
-    if (m_ctrl->List()->IsCurrentRow(row)) return kCurrentBackground;
+    if (m_ctrl->List()->IsCurrentRow(row)) return m_ctrl->CurrentRowColor();
     if (selected) return kSelectedBackground;
-    if (m_ctrl->currentIndex().row() == row) return Qt::white;
+    if (m_ctrl->currentIndex().row() == row) return m_ctrl->RowColor();
     if (!enabled) return kDisabledBackground;
-    return Qt::white;
+    return m_ctrl->RowColor();
 }
 
 void CDataListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -110,6 +110,7 @@ private:
     IPreferencesHost* m_host = nullptr;
     QCheckBox* m_useLogo = nullptr;
     QLineEdit* m_logoPath = nullptr;
+    QComboBox* m_preset = nullptr;  // Custom, Light, Dark
 };
 
 class CPropertyPageYouTube : public CPreferencePage {
