@@ -263,8 +263,8 @@ QString CMainFrameCommands::AskForPlaylistFile()
     dialog.setNameFilter(QString::fromLatin1(kPlaylistSaveFilter));
     // The chosen filter decides the format of a name typed without its extension.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    return QString::fromStdString(PlaylistPathForFilter(dialog.selectedFiles().front().toStdString(),
-                                                        dialog.selectedNameFilter().toStdString()));
+    return QString::fromStdString(
+        PlaylistPathForFilter(dialog.selectedFiles().front().toStdString(), dialog.selectedNameFilter().toStdString()));
 }
 
 void CMainFrameCommands::FrameCommand(int id)

@@ -234,7 +234,8 @@ void SubtitleDlDlg::LoadSettings()
         for (int c = 0; c < kColumns; ++c) m_list->setColumnWidth(c, DefaultColumnWidth(c));
         return;
     }
-    const QStringList size = m_profile->GetProfileString(kSection, QStringLiteral("WindowSize")).split(QLatin1Char('x'));
+    const QStringList size =
+        m_profile->GetProfileString(kSection, QStringLiteral("WindowSize")).split(QLatin1Char('x'));
     if (size.size() == 2 && size[0].toInt() >= minimumWidth() && size[1].toInt() >= minimumHeight())
         resize(size[0].toInt(), size[1].toInt());
     m_sortColumn =

@@ -279,13 +279,14 @@ private:
     QString m_currentPath;
     QString m_currentName;
     QString m_displayName;
-    QString m_lastClosedPath;   // what "Play next file in the folder" continues from
-    QString m_pendingSubtitle;  // a command line's subtitle, added once playback has started
-    QString m_failureNotice;    // the last failure's text, shown again when the next media starts
+    QString m_lastClosedPath;        // what "Play next file in the folder" continues from
+    QString m_pendingSubtitle;       // a command line's subtitle, added once playback has started
+    QString m_failureNotice;         // the last failure's text, shown again when the next media starts
     std::int64_t m_resumedAtUs = 0;  // where the open media resumes (0: from its start)
     bool m_listedFromOutside = false;
     bool m_failureShown = false;  // the status bar shows a failure, until media opens or entries go
-    int m_listCount = 0;          // the displayed entries at the last count change  // the open media came from outside the list (and was added to it)
+    int m_listCount =
+        0;  // the displayed entries at the last count change  // the open media came from outside the list (and was added to it)
     bool m_remainingTime = false;
     bool m_pausedByMinimise = false;
     bool m_seekedWhilePaused = false;  // the time shown is the seek's target until playback goes on

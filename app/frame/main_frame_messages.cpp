@@ -392,8 +392,7 @@ void CMainFrame::PushIdlePicture(MediaPlayer::Pelmora& engine) const
 
 void CMainFrame::ShowNowPlaying()
 {
-    if (!m_engine || !m_playbackStarted || !m_engine->Usable() ||
-        m_engine->CurrentTrack(MediaPlayer::kTrackVideo) >= 0)
+    if (!m_engine || !m_playbackStarted || !m_engine->Usable() || m_engine->CurrentTrack(MediaPlayer::kTrackVideo) >= 0)
         return;
     QString title = QString::fromStdString(m_engine->Title());
     QString artist;

@@ -123,8 +123,7 @@ constexpr PresetColour kPresetColours[] = {
 void ApplyPreset(CAppSettings& settings, Preset preset)
 {
     const CAppSettings light;
-    for (const PresetColour& c : kPresetColours)
-        settings.*c.member = preset == Preset::Dark ? c.dark : light.*c.member;
+    for (const PresetColour& c : kPresetColours) settings.*c.member = preset == Preset::Dark ? c.dark : light.*c.member;
 }
 
 int PresetOf(const CAppSettings& settings)

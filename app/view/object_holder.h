@@ -96,6 +96,6 @@ private:
     std::map<int, QStyle::StandardPixmap> m_pictures;  // the picture of each button in its first state
     std::map<QStyle::StandardPixmap, QIcon> m_icons;
     bool m_picturesShown = false;
-    QIcon m_repeatOne;  // made the first time repeat-one is shown
+    QIcon m_repeatOne;   // made the first time repeat-one is shown
     QColor m_iconColor;  // invalid: the style's own pictures
 };

@@ -123,9 +123,10 @@ std::string playlistParserM3U::Write() const
     const bool hls = playlistType != kNone;
     std::string out = "#EXTM3U";
     if (hls)
-        out += "\n#EXT-X-TARGETDURATION:" + std::to_string(targetDuration) + "\n#EXT-X-VERSION:" +
-               std::to_string(version) + "\n#EXT-X-MEDIA-SEQUENCE:" + std::to_string(mediaSequence) +
-               "\n#EXT-X-PLAYLIST-TYPE:" + std::string(playlistType > kNone && playlistType <= kVrnt ? kTypeNames[playlistType] : "");
+        out += "\n#EXT-X-TARGETDURATION:" + std::to_string(targetDuration) +
+               "\n#EXT-X-VERSION:" + std::to_string(version) +
+               "\n#EXT-X-MEDIA-SEQUENCE:" + std::to_string(mediaSequence) + "\n#EXT-X-PLAYLIST-TYPE:" +
+               std::string(playlistType > kNone && playlistType <= kVrnt ? kTypeNames[playlistType] : "");
     for (const _inf_record& r : entries) {
         const int64_t seconds = hls || r.duration >= 0 ? r.duration : -1;
         out += "\n#EXTINF:" + std::to_string(seconds) + "," + OneLine(r.title) + "\n" + OneLine(r.location);

@@ -292,8 +292,8 @@ bool CDataListCtrl::event(QEvent* event)
     // presses F wants full screen. Space and keys with Ctrl or Alt stay commands.
     if (event->type() == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        m_typeAhead = reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason &&
-                      reason != Qt::PopupFocusReason;
+        m_typeAhead =
+            reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
     } else if (event->type() == QEvent::FocusOut) {
         m_typeAhead = false;
     }

@@ -149,10 +149,11 @@ TEST(PreferencesSheet, DecoderInternalsSitInTheAdvancedGroupAtTheBottom)
     QApplication app(g_argc, g_argv);
     FakeHost host;
     CCustomPropertySheet sheet(host, CCustomPropertySheet::kGeneral);
-    const std::vector<std::pair<int, std::vector<int>>> pages{{CCustomPropertySheet::kGeneral, {1151, 1152, 1154, 1156}},
-                                                              {CCustomPropertySheet::kVideo, {1062}},
-                                                              {CCustomPropertySheet::kAudio, {1062}},
-                                                              {CCustomPropertySheet::kSubtitle, {1119}}};
+    const std::vector<std::pair<int, std::vector<int>>> pages{
+        {CCustomPropertySheet::kGeneral, {1151, 1152, 1154, 1156}},
+        {CCustomPropertySheet::kVideo, {1062}},
+        {CCustomPropertySheet::kAudio, {1062}},
+        {CCustomPropertySheet::kSubtitle, {1119}}};
     for (const auto& [page, ids] : pages) {
         QWidget* advanced = sheet.Page(page)->findChild<QWidget*>("Advanced");
         ASSERT_NE(advanced, nullptr) << page;

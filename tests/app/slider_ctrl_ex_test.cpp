@@ -98,8 +98,8 @@ TEST(SliderCtrlEx, KeysAndWheelTellTheFrameWhatTheHandleShows)
     EXPECT_LT(seek.value(), 32767);
     frame.got.clear();
     const QPointF at(100, 11);
-    QWheelEvent wheel(at, seek.mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, seek.mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
     QApplication::sendEvent(&seek, &wheel);
     ASSERT_FALSE(frame.got.empty());
     EXPECT_EQ(frame.got.back().second, seek.value());

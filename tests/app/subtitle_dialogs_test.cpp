@@ -283,8 +283,7 @@ TEST(SubtitleDlDlg, SettingsAreKeptAndBadWidthsGiveTheDefaults)
             f.dialog->SortBy(SubtitleDlDlg::kDownloads);
             f.dialog->List().setColumnWidth(0, 123);
             f.dialog.reset();
-            const QStringList widths =
-                profile.GetProfileString("SubtitleDownloadDlg", "SubtitleColWidth").split(',');
+            const QStringList widths = profile.GetProfileString("SubtitleDownloadDlg", "SubtitleColWidth").split(',');
             ASSERT_EQ(widths.size(), 10);
             EXPECT_EQ(widths[0], "123");
             EXPECT_EQ(profile.GetProfileInt("SubtitleDownloadDlg", "SubtitleSortCol", 0), 5);

@@ -247,8 +247,11 @@ TEST_F(WindowChrome, DarkPresetKeepsEveryControlBarPictureVisible)
         EXPECT_EQ(qobject_cast<CColorButton*>(page->findChild<QWidget*>("c1078"))->Color(), 0x262626);
         sheet.ApplyButton()->click();
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ScreenColour(frame->ControlBar(), {200, 45}) == QColor(38, 38, 38); },
-                                3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return ScreenColour(frame->ControlBar(), {200, 45}) == QColor(38, 38, 38);
+        },
+        3000));
     CObjectHolder& bar = frame->ControlBar();
     for (int id : {CObjectHolder::kPrevious, CObjectHolder::kPlayPause, CObjectHolder::kNext, CObjectHolder::kStop,
                    CObjectHolder::kOpenFiles, CObjectHolder::kMute, CObjectHolder::kPlaylist}) {
@@ -263,9 +266,9 @@ TEST_F(WindowChrome, DarkPresetKeepsEveryControlBarPictureVisible)
         EXPECT_GE(light, 12) << "button " << id << " has " << light << " light pixels";
     }
     auto* list = frame->PlayListView().ListCtrl();
-    EXPECT_LT(ScreenColour(*list->viewport(), {list->viewport()->width() / 2, list->viewport()->height() - 5})
-                  .lightness(),
-              80)
+    EXPECT_LT(
+        ScreenColour(*list->viewport(), {list->viewport()->width() / 2, list->viewport()->height() - 5}).lightness(),
+        80)
         << "the list follows the dark theme";
 }
 

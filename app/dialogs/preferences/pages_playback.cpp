@@ -173,7 +173,8 @@ CPropertyPageAudio::CPropertyPageAudio(QWidget* parent) : CPreferencePage(466, Q
     Watch(m_visual, 1117);
     QWidget* language = AddText(*form, 1119, tr("Preferred audio language:"), &CAppSettings::PreferredAudioLang);
     QWidget* floats = AddCheck(*form, 1029, tr("Enable audio float support"), &CAppSettings::AudioFloatSupport);
-    QWidget* index = AddNumber(AddAdvancedGroup(*form), 1062, tr("Audio stream index:"), &CAppSettings::WantedAudioIndex);
+    QWidget* index =
+        AddNumber(AddAdvancedGroup(*form), 1062, tr("Audio stream index:"), &CAppSettings::WantedAudioIndex);
     for (auto [control, tip] : {std::pair{floats, 406}, {index, 397}, {language, 395}}) {
         SetTip(control, tip);
         control->setToolTipDuration(10000);

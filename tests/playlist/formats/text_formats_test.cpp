@@ -150,8 +150,9 @@ TEST(M3UWriteTest, ExactText)
     vod.playlistType = playlistParserM3U::kVod;
     vod.version = 3;
     vod.entries.push_back({215, "A", "/m/a.mp3", ""});
-    EXPECT_EQ(vod.Write(), "#EXTM3U\r\n#EXT-X-TARGETDURATION:0\r\n#EXT-X-VERSION:3\r\n#EXT-X-MEDIA-SEQUENCE:0\r\n"
-                           "#EXT-X-PLAYLIST-TYPE:VOD\r\n#EXTINF:215,A\r\n/m/a.mp3\r\n#EXT-X-ENDLIST");
+    EXPECT_EQ(vod.Write(),
+              "#EXTM3U\r\n#EXT-X-TARGETDURATION:0\r\n#EXT-X-VERSION:3\r\n#EXT-X-MEDIA-SEQUENCE:0\r\n"
+              "#EXT-X-PLAYLIST-TYPE:VOD\r\n#EXTINF:215,A\r\n/m/a.mp3\r\n#EXT-X-ENDLIST");
 
     playlistParserM3U live;
     live.playlistType = playlistParserM3U::kLive;
