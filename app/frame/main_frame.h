@@ -281,7 +281,8 @@ private:
     QString m_displayName;
     QString m_lastClosedPath;        // what "Play next file in the folder" continues from
     QString m_pendingSubtitle;       // a command line's subtitle, added once playback has started
-    QString m_failureNotice;         // the last failure's text, shown again when the next media starts
+    QString m_failureText;           // the OSD text of the last failure
+    QString m_failureNotice;         // a failure the list moved on from, shown as the next entry starts
     std::int64_t m_resumedAtUs = 0;  // where the open media resumes (0: from its start)
     bool m_listedFromOutside = false;
     bool m_failureShown = false;  // the status bar shows a failure, until media opens or entries go

@@ -138,6 +138,7 @@ void CMainFrame::OnPlaybackEnded(int how, int result)
     ++m_failuresInARow;
     if (fromPlaylist && m_failuresInARow < m_playList->DisplayedCount()) {
         m_failureAdvance = true;
+        m_failureNotice = m_failureText;  // the next entry's start keeps it on screen
         SyncPlaylistSettings();
         m_playList->OnMediaEnded();
         m_failureAdvance = false;
@@ -200,7 +201,7 @@ void CMainFrame::ShowFailure(const QString& path, int result)
     if (missing && m_playList->CurrentIndex() >= 0) m_playList->SetMissing(m_playList->CurrentIndex(), true);
     av_log(nullptr, AV_LOG_ERROR, "%s\n", qUtf8Printable(status));
     m_view->OSD().Show(text);
-    m_failureNotice = text;  // the next entry's start keeps it on screen instead of its own name
+    m_failureText = text;
     m_failureShown = true;
     SetIdleMessage(status.simplified());
 }
