@@ -284,10 +284,11 @@ private:
     QString m_failureText;           // the OSD text of the last failure
     QString m_failureNotice;         // a failure the list moved on from, shown as the next entry starts
     std::int64_t m_resumedAtUs = 0;  // where the open media resumes (0: from its start)
+    // The open media came from outside the list (and was added to it).
     bool m_listedFromOutside = false;
-    bool m_failureShown = false;  // the status bar shows a failure, until media opens or entries go
-    int m_listCount =
-        0;  // the displayed entries at the last count change  // the open media came from outside the list (and was added to it)
+    // The status bar shows a failure, until media opens or entries go.
+    bool m_failureShown = false;
+    int m_listCount = 0;  // the displayed entries at the last count change
     bool m_remainingTime = false;
     bool m_pausedByMinimise = false;
     bool m_seekedWhilePaused = false;  // the time shown is the seek's target until playback goes on
