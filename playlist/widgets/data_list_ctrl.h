@@ -138,5 +138,5 @@ private:
     QTimer m_dragScrollTimer;
     QPoint m_dragScrollPos;
     int m_hotRow = -1;
-    bool m_typeAhead = false;  // letters go to type-ahead: the focus came from the keyboard
+    bool m_typeAhead = false;  // letters go to type-ahead: the focus was given, not clicked
 };
