@@ -25,7 +25,8 @@ CSliderCtrlEx::CSliderCtrlEx(Kind kind, QWidget* parent) : QSlider(Qt::Horizonta
     // Keys (Home, End, Page and arrow keys) and the wheel move the handle through actions: what
     // the handle shows is applied as a drag is (sliderPosition is already the new one here).
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
-        if (action != SliderNoAction && action != SliderMove) Notify(sliderPosition());
+        // A drag (the handle held down) reports through sliderMoved; the wheel moves as SliderMove too.
+        if (action != SliderNoAction && !(action == SliderMove && isSliderDown())) Notify(sliderPosition());
     });
 }
 
