@@ -206,10 +206,11 @@ TEST(PreferencesSheet, GeneralPageStoresKeysAndOneInstanceAtOnce)
                    {1156, 1, HOLDS(s.DecoderReorderPTS == 1)},
                    {1157, 2, HOLDS(s.InfiniteBuffer == 2)}});
     EXPECT_EQ(CStartupIni(host.m_folder).GetPrivateProfileInt("OneInstance", 0), 1);
-    EXPECT_TRUE(host.Called("UpdateCheck=0"));
     EXPECT_TRUE(host.Called("AccurateSeek=0"));
     // Opened again, the sheet shows what was stored.
     CCustomPropertySheet again(host, 0);
+    // Regression: an update setting was offered with no update service behind it.
+    EXPECT_EQ(again.Page(0)->Control(1045), nullptr);
     EXPECT_TRUE(qobject_cast<QCheckBox*>(again.Page(0)->Control(1022))->isChecked());
     EXPECT_EQ(qobject_cast<QSpinBox*>(again.Page(0)->Control(1062))->value(), 30);
 }
