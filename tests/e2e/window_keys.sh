@@ -32,7 +32,7 @@ wm=$!
 sleep 1
 main_of() {
   local w=""
-  for _ in $(seq 100); do w=$(xdotool search --onlyvisible --pid "$1" --name "Pelmora" 2>/dev/null | head -n 1); [[ -n $w ]] && break; sleep 0.1; done
+  for _ in $(seq 100); do w=$(xdotool search --onlyvisible --name " - Pelmora$" 2>/dev/null | head -n 1); [[ -n $w ]] && break; sleep 0.1; done
   echo "$w"
 }
 size_of() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^(WIDTH|HEIGHT)=/ { printf "%s%s", $2, ($1 == "WIDTH" ? "x" : "") }'; }
@@ -48,9 +48,9 @@ osd_says() {  # the OSD window's title
   for _ in $(seq 50); do xdotool search --name "$1" >/dev/null 2>&1 && return 0; sleep 0.1; done
   return 1
 }
-click_list() {  # a row of the playlist pane, docked at the window's right
+click_list() {  # the first row of the playlist pane, docked at the window's right
   local size w; size=$(size_of "$1"); w=${size%x*}
-  xdotool mousemove --window "$1" $((w - 120)) 75 click 1
+  xdotool mousemove --window "$1" $((w - 120)) 134 click 1
   sleep 0.3
 }
 
