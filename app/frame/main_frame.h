@@ -279,11 +279,12 @@ private:
     QString m_currentPath;
     QString m_currentName;
     QString m_displayName;
-    QString m_lastClosedPath;        // what "Play next file in the folder" continues from
-    QString m_pendingSubtitle;       // a command line's subtitle, added once playback has started
-    QString m_failureText;           // the OSD text of the last failure
-    QString m_failureNotice;         // a failure the list moved on from, shown as the next entry starts
-    std::int64_t m_resumedAtUs = 0;  // where the open media resumes (0: from its start)
+    QString m_lastClosedPath;           // what "Play next file in the folder" continues from
+    QString m_pendingSubtitle;          // a command line's subtitle, added once playback has started
+    QString m_failureText;              // the OSD text of the last failure
+    QString m_failureNotice;            // a failure the list moved on from, shown as the next entry starts
+    std::int64_t m_resumedAtUs = 0;     // where the open media resumes (0: from its start)
+    std::int64_t m_resumeSeekAtUs = 0;  // the resumed position until the start's seek reports
     // The open media came from outside the list (and was added to it).
     bool m_listedFromOutside = false;
     // The status bar shows a failure, until media opens or entries go.

@@ -286,8 +286,8 @@ void CMainFrame::OnPlaybackStarted()
         m_view->OSD().Show(notice);
     else if (resumedAt > 0)
         m_view->OSD().Show(Str(33156).arg(CSliderCtrlEx::FormatTime(resumedAt)));
-    else
-        m_view->OSD().Show(m_displayName);
+    m_resumeSeekAtUs = notice.isEmpty() ? resumedAt : 0;
+    else m_view->OSD().Show(m_displayName);
     for (const QString& path : std::exchange(m_subtitlesAtStart, {})) AddSubtitleFile(path, -1, true);
     ShowNowPlaying();
     // 9. Seek thumbnails for local media with a picture.
@@ -308,7 +308,12 @@ void CMainFrame::ShowStreamInfo()
 
 void CMainFrame::OnSeekDone(int seconds)
 {
-    m_view->OSD().Show(CCommandHandlers::SeekToText(seconds));
+    // The start's own seek to a resumed position keeps saying that it resumed.
+    const std::int64_t resumedAt = std::exchange(m_resumeSeekAtUs, 0);
+    if (resumedAt > 0 && seconds == static_cast<int>(resumedAt / 1000000))
+        m_view->OSD().Show(Str(33156).arg(CSliderCtrlEx::FormatTime(resumedAt)));
+    else
+        m_view->OSD().Show(CCommandHandlers::SeekToText(seconds));
     m_desktop->SeekDone(seconds);
     // A paused picture does not move the clock on: show where the seek went.
     if (m_engine->State() & MediaPlayer::kStatePausedByUser) {
