@@ -4,6 +4,7 @@
 // filter, type-ahead and "Add folder...".
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -250,3 +252,44 @@ TEST_F(PlaylistPane, AddFolderListsTheFilesInNaturalOrder)
     EXPECT_EQ(Cell(2, CPlayList::kColumnTitle), "f10.mp4");
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// Regression: "M3U Playlist (*.m3u)" with a name typed without extension wrote the own binary
+// format, and the M3U writer's HLS tags made other players take the list for a stream.
+TEST_F(PlaylistPane, SavingThroughTheM3uFilterWritesAPlainM3uOfLocalFiles)
+{
+    const std::string dir = pelmora_test::MakeTempDir();
+    const std::string clip = pelmora_test::Fixture("small.mp4");
+    frame->PlayList().AddFiles({clip, pelmora_test::Fixture("long.mp4")});
+    frame->PlayList().StopMetadataScan();
+    bool chosen = false;
+    QTimer::singleShot(200, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialog->setDirectory(QString::fromStdString(dir));
+        dialog->selectNameFilter(QStringLiteral("M3U Playlist (*.m3u)"));
+        dialog->selectFile(QStringLiteral("list"));
+        chosen = true;
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    frame->OnCommand(32893);  // Save playlist
+    ASSERT_TRUE(chosen);
+    const std::string saved = dir + "/list.m3u";
+    ASSERT_TRUE(std::filesystem::exists(saved)) << "the filter's extension is added";
+    std::ifstream in(saved, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("#EXTM3U", 0), 0u);
+    EXPECT_EQ(text.find("#EXT-X-"), std::string::npos) << text;
+    EXPECT_NE(text.find(clip), std::string::npos);
+    // ffprobe reads it as a list of the two local files.
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "verbose", "-f", "hls", "-i", QString::fromStdString(saved)});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QString log = QString::fromUtf8(probe.readAllStandardError());
+    EXPECT_EQ(probe.exitCode(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains(QString::fromStdString(clip))) << log.toStdString();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
