@@ -286,8 +286,9 @@ void CMainFrame::OnPlaybackStarted()
         m_view->OSD().Show(notice);
     else if (resumedAt > 0)
         m_view->OSD().Show(Str(33156).arg(CSliderCtrlEx::FormatTime(resumedAt)));
+    else
+        m_view->OSD().Show(m_displayName);
     m_resumeSeekAtUs = notice.isEmpty() ? resumedAt : 0;
-    else m_view->OSD().Show(m_displayName);
     for (const QString& path : std::exchange(m_subtitlesAtStart, {})) AddSubtitleFile(path, -1, true);
     ShowNowPlaying();
     // 9. Seek thumbnails for local media with a picture.
