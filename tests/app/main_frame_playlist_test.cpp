@@ -292,4 +292,28 @@ TEST_F(PlaylistPane, SavingThroughTheM3uFilterWritesAPlainM3uOfLocalFiles)
     std::filesystem::remove_all(dir);
 }
 
+// Media > "Open playlist..." reads a playlist file into the list and plays its first entry.
+TEST_F(PlaylistPane, OpenPlaylistReadsTheFileIntoTheList)
+{
+    const std::string dir = pelmora_test::MakeTempDir();
+    std::ofstream(dir + "/two.m3u") << "#EXTM3U\n"
+                                    << pelmora_test::Fixture("small.mp4") << "\n"
+                                    << pelmora_test::Fixture("long.mp4") << "\n";
+    bool chosen = false;
+    QTimer::singleShot(200, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        EXPECT_TRUE(dialog->nameFilters().front().contains("*.m3u"));
+        dialog->selectFile(QString::fromStdString(dir + "/two.m3u"));
+        chosen = true;
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    frame->OnCommand(33157);
+    ASSERT_TRUE(chosen);
+    frame->PlayList().StopMetadataScan();
+    ASSERT_EQ(frame->PlayList().DisplayedCount(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return frame->PlayList().CurrentIndex() == 0 && frame->HasEngine(); }, 10000));
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
