@@ -221,7 +221,8 @@ TEST_F(PlaylistPane, TypingInTheListJoinsTheLetters)
     }
     list->RefreshCount();
     list->activateWindow();
-    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    list->setFocus(Qt::TabFocusReason);  // tabbed into: letters are type-ahead (a click leaves them to the player)
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 2000));
     const int repeat = frame->RepeatMode();
     QTest::keyClicks(list, "br");
@@ -264,16 +265,19 @@ TEST_F(PlaylistPane, SavingThroughTheM3uFilterWritesAPlainM3uOfLocalFiles)
     frame->PlayList().AddFiles({clip, pelmora_test::Fixture("long.mp4")});
     frame->PlayList().StopMetadataScan();
     bool chosen = false;
-    QTimer::singleShot(200, [&] {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
+        if (!dialog || chosen) return;
         dialog->setDirectory(QString::fromStdString(dir));
         dialog->selectNameFilter(QStringLiteral("M3U Playlist (*.m3u)"));
         dialog->selectFile(QStringLiteral("list"));
         chosen = true;
         static_cast<QDialog*>(dialog)->accept();
     });
+    poll.start(50);
     frame->OnCommand(32893);  // Save playlist
+    poll.stop();
     ASSERT_TRUE(chosen);
     const std::string saved = dir + "/list.m3u";
     ASSERT_TRUE(std::filesystem::exists(saved)) << "the filter's extension is added";
@@ -300,15 +304,18 @@ TEST_F(PlaylistPane, OpenPlaylistReadsTheFileIntoTheList)
                                     << pelmora_test::Fixture("small.mp4") << "\n"
                                     << pelmora_test::Fixture("long.mp4") << "\n";
     bool chosen = false;
-    QTimer::singleShot(200, [&] {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
+        if (!dialog || chosen) return;
         EXPECT_TRUE(dialog->nameFilters().front().contains("*.m3u"));
         dialog->selectFile(QString::fromStdString(dir + "/two.m3u"));
         chosen = true;
         static_cast<QDialog*>(dialog)->accept();
     });
+    poll.start(50);
     frame->OnCommand(33157);
+    poll.stop();
     ASSERT_TRUE(chosen);
     frame->PlayList().StopMetadataScan();
     ASSERT_EQ(frame->PlayList().DisplayedCount(), 2);
