@@ -287,15 +287,14 @@ void CDataListCtrl::keyboardSearch(const QString& search)
 bool CDataListCtrl::event(QEvent* event)
 {
     // Typed letters belong to type-ahead while the list was given the focus (tabbed into), not to
-    // the player's one-letter shortcuts ("S" would stop, "R" toggle repeat). A click on a row, or
-    // the window coming back, leaves the letters to the player: a user who clicked a row and
-    // presses F wants full screen. Space and keys with Ctrl or Alt stay commands.
-    if (event->type() == QEvent::FocusIn) {
+    // the player's one-letter shortcuts ("S" would stop, "R" toggle repeat). A click on a row
+    // leaves the letters to the player: a user who clicked a row and presses F wants full screen.
+    // The window going and coming back (another window, a menu) keeps what it was. Space and keys
+    // with Ctrl or Alt stay commands.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        m_typeAhead =
-            reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-    } else if (event->type() == QEvent::FocusOut) {
-        m_typeAhead = false;
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            m_typeAhead = event->type() == QEvent::FocusIn && reason != Qt::MouseFocusReason;
     }
     if (event->type() == QEvent::ShortcutOverride && m_typeAhead) {
         const auto* key = static_cast<QKeyEvent*>(event);
