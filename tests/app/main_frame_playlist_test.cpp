@@ -309,7 +309,8 @@ TEST_F(PlaylistPane, OpenPlaylistReadsTheFileIntoTheList)
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog || chosen) return;
         EXPECT_TRUE(dialog->nameFilters().front().contains("*.m3u"));
-        dialog->selectFile(QString::fromStdString(dir + "/two.m3u"));
+        dialog->setDirectory(QString::fromStdString(dir));
+        dialog->selectFile(QStringLiteral("two.m3u"));
         chosen = true;
         static_cast<QDialog*>(dialog)->accept();
     });
@@ -320,6 +321,7 @@ TEST_F(PlaylistPane, OpenPlaylistReadsTheFileIntoTheList)
     frame->PlayList().StopMetadataScan();
     ASSERT_EQ(frame->PlayList().DisplayedCount(), 2);
     EXPECT_TRUE(QTest::qWaitFor([this] { return frame->PlayList().CurrentIndex() == 0 && frame->HasEngine(); }, 10000));
+    frame->CloseMedia(false);
     std::filesystem::remove_all(dir);
 }
 
