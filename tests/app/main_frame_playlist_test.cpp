@@ -260,6 +260,7 @@ namespace {
 // format, and the M3U writer's HLS tags made other players take the list for a stream.
 TEST_F(PlaylistPane, SavingThroughTheM3uFilterWritesAPlainM3uOfLocalFiles)
 {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);  // a desktop's own dialog is no widget here
     const std::string dir = pelmora_test::MakeTempDir();
     const std::string clip = pelmora_test::Fixture("small.mp4");
     frame->PlayList().AddFiles({clip, pelmora_test::Fixture("long.mp4")});
@@ -268,7 +269,8 @@ TEST_F(PlaylistPane, SavingThroughTheM3uFilterWritesAPlainM3uOfLocalFiles)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || chosen) return;
+        if (!dialog) return;
+        if (chosen) return static_cast<QDialog*>(dialog)->reject();  // not taken: no hang
         dialog->setDirectory(QString::fromStdString(dir));
         dialog->selectNameFilter(QStringLiteral("M3U Playlist (*.m3u)"));
         dialog->selectFile(QStringLiteral("list"));
@@ -299,6 +301,7 @@ TEST_F(PlaylistPane, SavingThroughTheM3uFilterWritesAPlainM3uOfLocalFiles)
 // Media > "Open playlist..." reads a playlist file into the list and plays its first entry.
 TEST_F(PlaylistPane, OpenPlaylistReadsTheFileIntoTheList)
 {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     const std::string dir = pelmora_test::MakeTempDir();
     std::ofstream(dir + "/two.m3u") << "#EXTM3U\n"
                                     << pelmora_test::Fixture("small.mp4") << "\n"
@@ -307,7 +310,8 @@ TEST_F(PlaylistPane, OpenPlaylistReadsTheFileIntoTheList)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || chosen) return;
+        if (!dialog) return;
+        if (chosen) return static_cast<QDialog*>(dialog)->reject();  // not taken: no hang
         EXPECT_TRUE(dialog->nameFilters().front().contains("*.m3u"));
         dialog->setDirectory(QString::fromStdString(dir));
         dialog->selectFile(QStringLiteral("two.m3u"));
