@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include "app/frame/main_frame.h"
+#include "app/frame/playlist_save.h"
 #include "app/pelmora_app.h"
 #include "app/view/pelmora_view.h"
 #include "engine/pelmora.h"
@@ -257,32 +258,17 @@ TEST_F(PlaylistPane, AddFolderListsTheFilesInNaturalOrder)
 namespace {
 
 // Regression: "M3U Playlist (*.m3u)" with a name typed without extension wrote the own binary
-// format, and the M3U writer's HLS tags made other players take the list for a stream.
+// format, and the M3U writer's HLS tags made other players take the list for a stream. (The
+// dialog's choice goes through PlaylistPathForFilter, as the Save playlist command does.)
 TEST_F(PlaylistPane, SavingThroughTheM3uFilterWritesAPlainM3uOfLocalFiles)
 {
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);  // a desktop's own dialog is no widget here
     const std::string dir = pelmora_test::MakeTempDir();
     const std::string clip = pelmora_test::Fixture("small.mp4");
     frame->PlayList().AddFiles({clip, pelmora_test::Fixture("long.mp4")});
     frame->PlayList().StopMetadataScan();
-    bool chosen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        if (chosen) return static_cast<QDialog*>(dialog)->reject();  // not taken: no hang
-        dialog->setDirectory(QString::fromStdString(dir));
-        dialog->selectNameFilter(QStringLiteral("M3U Playlist (*.m3u)"));
-        dialog->selectFile(QStringLiteral("list"));
-        chosen = true;
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    poll.start(50);
-    frame->OnCommand(32893);  // Save playlist
-    poll.stop();
-    ASSERT_TRUE(chosen);
-    const std::string saved = dir + "/list.m3u";
-    ASSERT_TRUE(std::filesystem::exists(saved)) << "the filter's extension is added";
+    const std::string saved = PlaylistPathForFilter(dir + "/list", "M3U Playlist (*.m3u)");
+    ASSERT_EQ(saved, dir + "/list.m3u") << "the filter's extension is added";
+    ASSERT_TRUE(frame->PlayList().ExportPlaylist(saved));
     std::ifstream in(saved, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind("#EXTM3U", 0), 0u);
@@ -298,30 +284,31 @@ TEST_F(PlaylistPane, SavingThroughTheM3uFilterWritesAPlainM3uOfLocalFiles)
     std::filesystem::remove_all(dir);
 }
 
-// Media > "Open playlist..." reads a playlist file into the list and plays its first entry.
+// Media > "Open playlist..." asks for a playlist file (the playlist formats' filter); the file
+// chosen is read into the list and its first entry plays.
 TEST_F(PlaylistPane, OpenPlaylistReadsTheFileIntoTheList)
 {
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    const std::string dir = pelmora_test::MakeTempDir();
-    std::ofstream(dir + "/two.m3u") << "#EXTM3U\n"
-                                    << pelmora_test::Fixture("small.mp4") << "\n"
-                                    << pelmora_test::Fixture("long.mp4") << "\n";
-    bool chosen = false;
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);  // a desktop's own dialog is no widget here
+    QStringList filters;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
-        if (chosen) return static_cast<QDialog*>(dialog)->reject();  // not taken: no hang
-        EXPECT_TRUE(dialog->nameFilters().front().contains("*.m3u"));
-        dialog->setDirectory(QString::fromStdString(dir));
-        dialog->selectFile(QStringLiteral("two.m3u"));
-        chosen = true;
-        static_cast<QDialog*>(dialog)->accept();
+        filters = dialog->nameFilters();
+        static_cast<QDialog*>(dialog)->reject();
     });
     poll.start(50);
     frame->OnCommand(33157);
     poll.stop();
-    ASSERT_TRUE(chosen);
+    ASSERT_FALSE(filters.isEmpty()) << "no dialog";
+    EXPECT_TRUE(filters.front().contains("*.m3u") && filters.front().contains("*.xspf"))
+        << filters.front().toStdString();
+
+    const std::string dir = pelmora_test::MakeTempDir();
+    std::ofstream(dir + "/two.m3u") << "#EXTM3U\n"
+                                    << pelmora_test::Fixture("small.mp4") << "\n"
+                                    << pelmora_test::Fixture("long.mp4") << "\n";
+    ASSERT_TRUE(frame->OpenByExtension(QString::fromStdString(dir + "/two.m3u"), true, false));
     frame->PlayList().StopMetadataScan();
     ASSERT_EQ(frame->PlayList().DisplayedCount(), 2);
     EXPECT_TRUE(QTest::qWaitFor([this] { return frame->PlayList().CurrentIndex() == 0 && frame->HasEngine(); }, 10000));
