@@ -11,9 +11,9 @@ class TrackList;
 
 // What the search for subtitle files next to a local video needs from the engine's options.
 struct SubtitleSearchOptions {
-    std::string inputPath;                              // the media file, UTF-8
-    std::string folders = ".\\.,.\\Subtitles,.\\Subs";  // comma-separated, relative to the media
-    std::string extensions = "srt,ass,ssa,idx,sub";     // comma-separated
+    std::string inputPath;                           // the media file, UTF-8
+    std::string folders = "./,./Subtitles,./Subs";   // comma-separated, relative to the media
+    std::string extensions = "srt,ass,ssa,idx,sub";  // comma-separated
     int mode = 1;  // 0 none, 1 every subtitle file, 2 path resembles the media name, 3 name contains it
     std::string preferredLanguages;  // comma-separated codes or names
     bool preferExternal = true;

@@ -112,6 +112,8 @@ bool FlipFromSetting(int value, FlipAngle& out)
         out = {SDL_FLIP_HORIZONTAL, 45.0 * value};
     } else if (value >= 8 && value <= 14) {
         out = {SDL_FLIP_VERTICAL, 45.0 * (value - 7)};
+    } else if (value >= 15 && value <= 17) {
+        out = {SDL_FLIP_NONE, 90.0 * (value - 14)};
     } else {
         return false;
     }

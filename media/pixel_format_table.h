@@ -52,7 +52,8 @@ struct FlipAngle {
     SDL_RendererFlip flip = SDL_FLIP_NONE;
     double angle = 0.0;
 };
-// False (and `out` untouched) for values outside 0 to 14.
+// 1 to 7: mirrored left to right and turned 45° steps, 8 to 14: mirrored top to bottom and turned;
+// 15 to 17: turned 90°, 180°, 270° without a mirror. False (and `out` untouched) for other values.
 bool FlipFromSetting(int value, FlipAngle& out);
 
 }  // namespace MediaPlayer

@@ -113,8 +113,10 @@ bool CMediaLibrary::Write(const std::string& path, bool continuePlayback, bool r
     double position = state.position;
     if (std::isnan(position) || state.endedByItself) position = 0.0;
     if (continuePlayback && state.duration != kNoDuration) {
+        // A position in the last 5 % (at most the last 30 s) is the end: nothing worth resuming.
         const double us = position * 1000000.0;
-        if (!std::isfinite(us) || us >= 9.2e18 || static_cast<std::int64_t>(us) >= state.duration) position = 0.0;
+        const double endZone = std::min(0.05 * static_cast<double>(state.duration), 30e6);
+        if (!std::isfinite(us) || us >= 9.2e18 || us >= static_cast<double>(state.duration) - endZone) position = 0.0;
     }
     try {
         // IMMEDIATE: take the write lock before reading, so two processes closing media at once

@@ -13,6 +13,7 @@ extern "C" {
 #include "playlist/formats/playlist_formats.h"
 #include "playlist/formats/plml_format.h"
 #include "playlist/formats/text_codec.h"
+#include "playlist/media_extensions.h"
 #include "playlist/natural_order.h"
 #include "playlist/playlist_file.h"
 
@@ -61,12 +62,14 @@ static void AddFolderFiles(CPlayList& list, const std::filesystem::path& folder,
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
         const std::string name = it->path().filename().string();
+        if (name.starts_with('.')) continue;  // hidden files and folders
         if (it->is_directory(typeError)) {
             // Linked folders are not followed: a link back up would recurse for ever.
             if (recursive && !it->is_symlink(typeError)) folders.push_back(name);
             continue;
         }
         if (name.find('.') != std::string::npos && ExtensionInList(name, subtitleFilter)) continue;
+        if (!IsMediaOrPlaylistName(name)) continue;  // readme.txt, cover.jpg and the like
         files.push_back(name);
     }
     std::sort(files.begin(), files.end(), NaturalLess());
@@ -161,6 +164,28 @@ bool CPlayList::AddUrl(const std::string& url)
     const bool added = AddItem(item);
     AfterBatch(before);
     return added;
+}
+
+int CPlayList::RowOfLocation(const std::string& location) const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_filterActive) {
+        for (size_t row = 0; row < m_filterRows.size(); ++row)
+            if (m_items[m_filterRows[row]].Location() == location) return static_cast<int>(row);
+        return -1;
+    }
+    for (size_t row = 0; row < m_items.size(); ++row)
+        if (m_items[row].Location() == location) return static_cast<int>(row);
+    return -1;
+}
+
+int CPlayList::ListLocation(const std::string& location, bool url)
+{
+    if (const int row = RowOfLocation(location); row >= 0) return row;
+    ClearFilter();  // a filter may hide the entry
+    if (const int row = RowOfLocation(location); row >= 0) return row;
+    const int added = url ? (AddUrl(location) ? 1 : 0) : AddFiles({location});
+    return added == 1 ? FirstAddedRow(1) : -1;
 }
 
 // ---------------------------------------------------------------- saving
@@ -289,6 +314,22 @@ void CPlayList::SetCurrentMarker(int index, bool on)
         m_currentMain = main;
     else if (main == m_currentMain)
         m_currentMain = -1;
+}
+
+void CPlayList::SetMissing(int index, bool on)
+{
+    const int main = MainIndex(index);
+    if (main < 0) return;
+    std::lock_guard lock(m_mutex);
+    m_items[main].SetMissing(on);
+}
+
+bool CPlayList::IsMissingRow(int row) const
+{
+    const int main = MainIndex(row);
+    if (main < 0) return false;
+    std::lock_guard lock(m_mutex);
+    return m_items[main].IsMissing();
 }
 
 void CPlayList::FindCurrentEntry()

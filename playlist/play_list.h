@@ -49,6 +49,11 @@ public:
     // The folder's files in natural order ("f2" before "f10"), then each sub folder's the same way.
     int AddFolder(const std::string& folder, bool recursive);
     bool AddUrl(const std::string& url);
+    // The displayed row of the entry with this location, or -1.
+    int RowOfLocation(const std::string& location) const;
+    // One row per address: the row of the entry with this location, added (a file, or a URL as
+    // AddUrl does) when the list has none; a filter hiding it is cleared. -1 when it cannot be added.
+    int ListLocation(const std::string& location, bool url);
     // Imports a playlist file of any supported format; returns the number of entries added, or -1
     // with `error` set when the file could not be read.
     int ImportPlaylist(const std::string& path, std::string* error = nullptr);
@@ -73,6 +78,9 @@ public:
     // Whether the row shows the entry with the current marker; cheap enough for every painted cell.
     bool IsCurrentRow(int row) const { return m_currentMain >= 0 && MainIndex(row) == m_currentMain; }
     void SetCurrentMarker(int index, bool on);
+    // A row whose file was not found; cleared when its file plays again.
+    void SetMissing(int index, bool on);
+    bool IsMissingRow(int row) const;
     int MainIndex(int index) const;  // -1 out of range
     // What a playing stream reports of itself: a non-empty title and a duration > 0 (microseconds)
     // replace the row's, under the lock the metadata scan writes with; the host is told to redraw.

@@ -5,6 +5,7 @@
 CPlayListItem::CPlayListItem(CPlayListItem&& other) noexcept
     : m_current(other.m_current),
       m_metadataRead(other.m_metadataRead),
+      m_missing(other.m_missing),
       m_trackNumber(other.m_trackNumber),
       m_duration(other.m_duration),
       m_title(std::move(other.m_title)),
@@ -22,6 +23,7 @@ CPlayListItem& CPlayListItem::operator=(CPlayListItem&& other) noexcept
     if (this == &other) return *this;
     m_current = other.m_current;
     m_metadataRead = other.m_metadataRead;
+    m_missing = other.m_missing;
     m_trackNumber = other.m_trackNumber;
     m_duration = other.m_duration;
     m_title = std::move(other.m_title);
@@ -30,7 +32,7 @@ CPlayListItem& CPlayListItem::operator=(CPlayListItem&& other) noexcept
     m_genre = std::move(other.m_genre);
     m_location = std::move(other.m_location);
     m_description = std::move(other.m_description);
-    other.m_current = other.m_metadataRead = false;
+    other.m_current = other.m_metadataRead = other.m_missing = false;
     other.m_trackNumber = 0;
     other.m_duration = 0;
     other.m_title.clear();

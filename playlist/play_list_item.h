@@ -23,6 +23,9 @@ public:
 
     bool IsCurrent() const { return m_current; }
     void SetCurrent(bool on) { m_current = on; }
+    // A local file that was not found when it was to play (the row is greyed).
+    bool IsMissing() const { return m_missing; }
+    void SetMissing(bool on) { m_missing = on; }
     bool IsMetadataRead() const { return m_metadataRead; }
     void SetMetadataRead(bool on) { m_metadataRead = on; }
 
@@ -47,6 +50,7 @@ public:
 private:
     bool m_current = false;       // the entry that is playing or was last started
     bool m_metadataRead = false;  // the metadata scan has visited it
+    bool m_missing = false;
     int32_t m_trackNumber = 0;
     int64_t m_duration = 0;
     std::string m_title;

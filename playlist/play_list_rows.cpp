@@ -40,7 +40,7 @@ std::string CPlayList::CellText(int row, int column) const
     const CPlayListItem& item = m_items[main];
     switch (column) {
         case kColumnNumber:
-            return std::to_string(row + 1);
+            return std::to_string(main + 1);  // the entry's own position, also in a filtered view
         case kColumnTitle:
             return item.Title();
         case kColumnDuration: {

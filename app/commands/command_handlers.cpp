@@ -222,10 +222,13 @@ void CCommandHandlers::Execute(int id)
         case kClearPlaylist:
             return m_target.ClearPlaylist();
         case kSpeedUp:
+        case kSpeedUpAlt:
             return SetSpeed(SpeedUp(m_speed));
         case kSpeedDown:
+        case kSpeedDownAlt:
             return SetSpeed(SpeedDown(m_speed));
         case kSpeedNormal:
+        case kSpeedNormalAlt:
             return SetSpeed(1.0f);
         case kToggleRepeat:
             return ToggleRepeat();

@@ -11,6 +11,7 @@ constexpr int kOpenFolder = 32892;
 constexpr int kOpenNetworkStream = 32882;
 constexpr int kOpenClipboardStream = 32886;
 constexpr int kOpenCaptureDevice = 32904;
+constexpr int kOpenPlaylist = 33157;
 constexpr int kSavePlaylist = 32893;
 constexpr int kRecentFileFirst = 57616;
 constexpr int kRecentFileLast = 57631;
@@ -46,7 +47,10 @@ constexpr int kVideoTrackPlaceholder = 32931;
 constexpr int kAspectFirst = 32771;
 constexpr int kAspectLast = 32780;
 constexpr int kFlipFirst = 32782;
-constexpr int kFlipLast = 32796;
+constexpr int kFlipLast = 32799;  // 32797-32799: plain turns of 90°, 180°, 270°
+// What the Flip menu offers of the range (the other values stay readable from the settings).
+constexpr int kFlipHorizontally = 32793;  // mirrored top to bottom, turned 180°
+constexpr int kFlipVertically = 32786;    // mirrored left to right, turned 180°
 constexpr int kScaleQualityFirst = 32800;
 constexpr int kScaleQualityLast = 32802;
 constexpr int kZoomFirst = 33005;
@@ -102,6 +106,7 @@ constexpr int kDefaultAppView = 32919;
 
 // Help menu
 constexpr int kAbout = 57664;
+constexpr int kKeyboardShortcuts = 33153;  // the window listing every command and its keys
 
 // Context menu only
 constexpr int kMediaLocation = 32989;
@@ -112,6 +117,10 @@ constexpr int kClearPlaylist = 32905;
 constexpr int kSpeedUp = 32979;
 constexpr int kSpeedNormal = 32981;
 constexpr int kSpeedDown = 32980;
+// Second keys of the speed commands, for keyboards without a keypad.
+constexpr int kSpeedUpAlt = 33150;
+constexpr int kSpeedDownAlt = 33151;
+constexpr int kSpeedNormalAlt = 33152;
 constexpr int kToggleRepeat = 32867;
 constexpr int kToggleShuffle = 32868;
 constexpr int kShowTime = 32984;

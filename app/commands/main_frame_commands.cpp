@@ -264,9 +264,10 @@ QString CMainFrameCommands::AskForPlaylistFile()
     QFileDialog dialog(&m_frame.Window());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QString::fromLatin1(kPlaylistSaveFilter));
-    dialog.setDefaultSuffix(QStringLiteral("plml"));
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
-                                                                                   : QString();
+    // The chosen filter decides the format of a name typed without its extension.
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return QString::fromStdString(
+        PlaylistPathForFilter(dialog.selectedFiles().front().toStdString(), dialog.selectedNameFilter().toStdString()));
 }
 
 void CMainFrameCommands::FrameCommand(int id)
@@ -330,6 +331,9 @@ void CMainFrameCommands::FrameCommand(int id)
         case kOpenFolder:
             m_frame.OpenFolder(true);
             break;
+        case kOpenPlaylist:
+            m_frame.OpenPlaylistFile();
+            break;
         case kOpenNetworkStream:
             m_frame.OpenNetworkStream();
             break;
@@ -347,6 +351,9 @@ void CMainFrameCommands::FrameCommand(int id)
             break;
         case kAbout:
             m_frame.ShowAbout();
+            break;
+        case kKeyboardShortcuts:
+            m_frame.ShowKeyboardShortcuts();
             break;
         case kSubtitlesOnline:
             m_frame.ShowOnlineSubtitles();

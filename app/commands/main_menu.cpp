@@ -199,7 +199,7 @@ void CMainMenu::FillMainMenus(const std::function<QMenu*(const QString&)>& addTo
 {
     QMenu* media = addTop(Tr(T("&Media")));
     Add(*media, {kOpenFile, kOpenMultipleFiles, kOpenFolder, kOpenNetworkStream, kOpenClipboardStream,
-                 kOpenCaptureDevice, 0, kSavePlaylist, 0});
+                 kOpenCaptureDevice, kOpenPlaylist, 0, kSavePlaylist, 0});
     AddDynamic(*media, T("Recent files"), Dynamic::RecentFiles);
     Add(*media, {0, kExitEndOfPlaylist, 0, kExit});
 
@@ -214,7 +214,8 @@ void CMainMenu::FillMainMenus(const std::function<QMenu*(const QString&)>& addTo
     QMenu* video = addTop(Tr(T("&Video")));
     AddDynamic(*video, T("Video track"), Dynamic::VideoTracks);
     AddRange(*AddPopup(*video, T("Aspect ratio")), kAspectFirst, kAspectLast);
-    AddRange(*AddPopup(*video, T("Flip video screen")), kFlipFirst, kFlipLast);
+    Add(*AddPopup(*video, T("Flip and rotate")),
+        {kFlipFirst, kFlipHorizontally, kFlipVertically, kFlipFirst + 15, kFlipFirst + 16, kFlipFirst + 17});
     AddRange(*AddPopup(*video, T("Scale quality")), kScaleQualityFirst, kScaleQualityLast);
     AddRange(*AddPopup(*video, T("Zoom")), kZoomFirst, kZoomLast);
     Add(*video, {0, kFullScreen, kAlwaysOnTop, 0});
@@ -247,7 +248,7 @@ void CMainMenu::FillMainMenus(const std::function<QMenu*(const QString&)>& addTo
     Add(*view, {kPlaylist, kStatusBar, kMenuBar, kControlBar, 0, kDefaultAppView});
 
     QMenu* help = addTop(Tr(T("&Help")));
-    Add(*help, {kAbout});
+    Add(*help, {kKeyboardShortcuts, 0, kAbout});
 }
 
 // The main menu's commands regrouped: the frequent ones first, then every popup of the menu bar,

@@ -15,6 +15,8 @@ public:
     void CheckUpdateWithUi() {}
 
     bool IsInitialised() const { return m_initialised; }
+    // Whether there is a service to ask (an appcast address); without one nothing is checked.
+    bool HasService() const { return !m_appcastUrl.isEmpty(); }
     bool AutomaticCheck() const { return m_automatic; }
     QString Version() const { return m_version; }
 

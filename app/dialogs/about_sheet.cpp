@@ -57,6 +57,8 @@ QWidget* AboutPage(UpdateChecker* updater)
     auto* update = new QPushButton(AboutInfoSheet::tr("Check for updates"), page);
     update->setObjectName(QStringLiteral("1"));
     update->setEnabled(updater != nullptr);
+    // A button that would give no answer is not shown.
+    update->setVisible(updater && updater->HasService());
     QObject::connect(update, &QPushButton::clicked, page, [updater] {
         if (updater) updater->CheckUpdateWithUi();
     });

@@ -65,7 +65,7 @@ private:
 
 LoggingDialog::LoggingDialog(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(tr("Logging"));
+    setWindowTitle(tr("Log"));
     setObjectName(QStringLiteral("494"));
     resize(800, 420);
 
@@ -88,7 +88,7 @@ LoggingDialog::LoggingDialog(QWidget* parent) : QDialog(parent)
     m_levelBox->setCurrentIndex(2);  // the level start-up sets
     auto* save = new QPushButton(tr("Save"), this);
     save->setObjectName(QString::number(kSave));
-    auto* clean = new QPushButton(tr("Clean"), this);
+    auto* clean = new QPushButton(tr("Clear"), this);
     clean->setObjectName(QString::number(kClean));
     save->setAutoDefault(false);
     clean->setAutoDefault(false);

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 
 #include "platform/string_table.h"
+#include "playlist/formats/playlist_formats.h"
 
 QStringList AskForMultipleFiles(QWidget* owner)
 {
@@ -14,6 +15,22 @@ QStringList AskForMultipleFiles(QWidget* owner)
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilter(QStringLiteral("All Files (*)"));
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+QString AskForPlaylist(QWidget* owner)
+{
+    QStringList patterns;
+    for (const playlistParser_::PlaylistFormat& format : playlistParser_::PlaylistFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format.extension.data(), format.extension.size());
+    patterns.removeDuplicates();
+    QFileDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("PlaylistOpenDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({Str(33158) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'),
+                           QStringLiteral("All Files (*)")});
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                   : QString();
 }
 
 bool AskForFolder(QWidget* owner, QString* folder, bool* subFolders)

@@ -17,6 +17,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -182,7 +185,15 @@ SubtitleDlDlg::SubtitleDlDlg(Actions actions, CProfileStore* profile, QWidget* p
     layout->addLayout(buttons);
     layout->addWidget(statusBar);
     statusBar->setFixedHeight(24);
-    setFixedSize(660, 420);
+    // Resizable; the default is as wide as the default columns (each wide enough for its header),
+    // within the screen. The size the user leaves is kept.
+    setMinimumSize(480, 300);
+    setSizeGripEnabled(true);
+    int wanted = 2 * m_list->frameWidth() + m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < kColumns; ++c) wanted += DefaultColumnWidth(c);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() * 9 / 10 : wanted;
+    resize(std::min(wanted, std::max(room, 660)), 420);
 
     connect(m_header, &QHeaderView::sectionClicked, this, &SubtitleDlDlg::SortBy);
     connect(m_refresh, &QPushButton::clicked, this, [this] {
@@ -209,12 +220,24 @@ SubtitleDlDlg::~SubtitleDlDlg()
     SaveSettings();
 }
 
+int SubtitleDlDlg::DefaultColumnWidth(int column) const
+{
+    // The header's text, the sort mark and (first column) the check box.
+    const QString text = m_list->headerItem()->text(column);
+    const int needed = m_header->fontMetrics().horizontalAdvance(text) + 28 + (column == 0 ? 24 : 0);
+    return std::max(kDefaultWidths[column], needed);
+}
+
 void SubtitleDlDlg::LoadSettings()
 {
     if (!m_profile) {
-        for (int c = 0; c < kColumns; ++c) m_list->setColumnWidth(c, kDefaultWidths[c]);
+        for (int c = 0; c < kColumns; ++c) m_list->setColumnWidth(c, DefaultColumnWidth(c));
         return;
     }
+    const QStringList size =
+        m_profile->GetProfileString(kSection, QStringLiteral("WindowSize")).split(QLatin1Char('x'));
+    if (size.size() == 2 && size[0].toInt() >= minimumWidth() && size[1].toInt() >= minimumHeight())
+        resize(size[0].toInt(), size[1].toInt());
     m_sortColumn =
         std::clamp(m_profile->GetProfileInt(kSection, QStringLiteral("SubtitleSortCol"), 0), 0, kColumns - 1);
     m_sortOrder = std::clamp(m_profile->GetProfileInt(kSection, QStringLiteral("SubtitleSortOrder"), 0), -1, 1);
@@ -230,7 +253,7 @@ void SubtitleDlDlg::LoadSettings()
     }
     // Anything but nine whole numbers gives the default widths.
     const bool saved = widths.size() == static_cast<std::size_t>(kColumns);
-    for (int c = 0; c < kColumns; ++c) m_list->setColumnWidth(c, saved ? widths[c] : kDefaultWidths[c]);
+    for (int c = 0; c < kColumns; ++c) m_list->setColumnWidth(c, saved ? widths[c] : DefaultColumnWidth(c));
     m_header->setSortIndicatorShown(m_sortOrder != 0);
     if (m_sortOrder != 0)
         m_header->setSortIndicator(m_sortColumn, m_sortOrder == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -242,6 +265,8 @@ void SubtitleDlDlg::SaveSettings() const
     QString widths;
     for (int c = 0; c < kColumns; ++c) widths += QString::number(m_list->columnWidth(c)) + QLatin1Char(',');
     m_profile->WriteProfileString(kSection, QStringLiteral("SubtitleColWidth"), widths);
+    m_profile->WriteProfileString(kSection, QStringLiteral("WindowSize"),
+                                  QStringLiteral("%1x%2").arg(width()).arg(height()));
     m_profile->WriteProfileInt(kSection, QStringLiteral("SubtitleSortCol"), m_sortColumn);
     m_profile->WriteProfileInt(kSection, QStringLiteral("SubtitleSortOrder"), m_sortOrder);
 }

@@ -81,6 +81,8 @@ private:
     void ToggleAll();
     void ShowMenu(const QPoint& at);
     void LoadSettings();
+    // A column's default width: at least its header's text.
+    int DefaultColumnWidth(int column) const;
     void SaveSettings() const;
 
     Actions m_actions;

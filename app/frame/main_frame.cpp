@@ -44,6 +44,8 @@
 #include "platform/window_message.h"
 #include "playlist/play_list.h"
 #include "subtitles/subtitle_manager.h"
+#include "playlist/widgets/data_list_ctrl.h"
+#include "playlist/widgets/data_list_row_delegate.h"
 #include "playlist/widgets/play_list_view.h"
 
 Q_LOGGING_CATEGORY(lcFrame, "pelmora.frame")
@@ -102,6 +104,10 @@ CMainFrame::CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* paren
     });
     m_view->SetRedrawHandler([this] { PaintView(); });
     m_view->installEventFilter(this);
+    // The view holds the keyboard's focus by default and takes it back on a click, so the
+    // one-letter shortcuts reach the window whatever was clicked before.
+    m_view->setFocusPolicy(Qt::ClickFocus);
+    m_view->setFocus();
     connect(m_controlBar, &CObjectHolder::Command, this, &CMainFrame::OnCommand);
     m_resumeTimer = new QTimer(this);
     m_resumeTimer->setInterval(kResumeCheckIntervalMs);
@@ -180,6 +186,7 @@ void CMainFrame::ApplyTheme()
     QPalette bar = m_controlBar->palette();
     bar.setColor(QPalette::Window, p.background);
     m_controlBar->setPalette(bar);
+    m_controlBar->SetIconColor(CustomTheme::IconColorFor(p.background));
     for (int id : {CObjectHolder::kElapsed, CObjectHolder::kTotal, CObjectHolder::kVolumeLabel}) {
         QWidget* label = m_controlBar->Control(id);
         QPalette colours = label->palette();
@@ -193,6 +200,14 @@ void CMainFrame::ApplyTheme()
                           m_settings.CustomTheme_SliderChannelProgressClr, m_settings.CustomTheme_SliderThumbLineClr,
                           m_settings.CustomTheme_SliderThumbFillClr);
     m_playlistView->SetBackgroundColor(p.background);
+    // The list follows a dark theme; on a light one it keeps its own light colours.
+    if (CDataListCtrl* list = m_playlistView->ListCtrl()) {
+        if (CustomTheme::IsDark(p.background))
+            list->SetColors(p.background, p.background.lighter(130), p.text, QColor(40, 70, 110));
+        else
+            list->SetColors(CDataListCtrl::kLightBackground, Qt::white, CDataListCtrl::kLightText,
+                            CDataListRowDelegate::kCurrentBackground);
+    }
     if (!qobject_cast<CCustomVisualManager*>(m_playlistDock->style())) {
         auto* manager = new CCustomVisualManager();
         manager->setParent(m_playlistDock);
@@ -232,6 +247,9 @@ bool CMainFrame::event(QEvent* event)
 {
     if (const int message = CWindowMessage::MessageOf(event); message != 0 && OnWindowMessage(message, event))
         return true;
+    // A dialog that closed may leave its image on the video (paused, or between pictures): the
+    // window coming back draws the view again.
+    if (event->type() == QEvent::WindowActivate) PostWindowMessage(this, WindowMessages::kRedraw);
     return QMainWindow::event(event);
 }
 
@@ -407,6 +425,12 @@ void CMainFrame::CurrentItemChanged(int index)
 
 void CMainFrame::DisplayedCountChanged(int count)
 {
+    // A failure's line goes with the entries it was about.
+    if (m_failureShown && !m_engine && count < m_listCount) {
+        m_failureShown = false;
+        SetIdleMessage(QString());
+    }
+    m_listCount = count;
     emit PlaylistCountChanged(count);
 }
 
@@ -417,5 +441,12 @@ void CMainFrame::FilterCleared()
 
 void CMainFrame::MetadataUpdated(int mainIndex)
 {
+    // The scan's artist reaches the picture of sound that plays (queued: the scan's threads call).
+    QMetaObject::invokeMethod(
+        this,
+        [this, mainIndex] {
+            if (m_playList->MainIndex(m_playList->CurrentIndex()) == mainIndex) ShowNowPlaying();
+        },
+        Qt::QueuedConnection);
     emit PlaylistMetadataUpdated(mainIndex);
 }

@@ -123,6 +123,8 @@ public:
     // Open dialogs and information windows (main_frame_open.cpp). `play` starts the first new entry.
     void OpenMultipleFiles(bool play) override;
     void OpenFolder(bool play) override;
+    // A playlist file into the list; its first new entry plays.
+    void OpenPlaylistFile() override;
     void OpenNetworkStream() override;
     void OpenClipboardStream() override;
     // A URL from the network dialog or the clipboard: a video-site playlist, a playlist entry or
@@ -142,6 +144,7 @@ public:
     LoggingDialog& LogWindow();  // made on first use, kept until the frame goes
     void ShowMediaInformation() override;
     void ShowAbout() override;
+    void ShowKeyboardShortcuts() override;
     // main_frame_preferences.cpp
     void ShowPreferences(int page) override;
     void SetAlwaysOnTop(bool onTop) override;
@@ -222,11 +225,16 @@ private:
     void OnVolume(int volume);
     void OnRedraw();
     void ShowFailure(const QString& path, int result);
+    // The failure in a person's words, or empty where FFmpeg's text is as plain.
+    static QString PlainFailureText(int result);
     void PaintView();
     // Reads the custom logo again when the settings name another file; true when it changed.
     bool ReloadLogo();
     // Hands the idle picture to the engine, which draws it while sound plays with nothing to show.
     void PushIdlePicture(MediaPlayer::Pelmora& engine) const;
+    static void PushIdlePicture(MediaPlayer::Pelmora& engine, const QImage& picture);
+    // Sound without a picture: the title and artist (tags, or the playlist's scan) while it plays.
+    void ShowNowPlaying();
     void OnSuspendOrLock(bool& flag);
     void OnResumeOrUnlock(bool& flag);
     std::intptr_t OnCommandLine(std::uintptr_t wParam, std::intptr_t lParam);
@@ -285,6 +293,15 @@ private:
     QString m_lastClosedPath;             // what "Play next file in the folder" continues from
     QString m_pendingSubtitle;            // a command line's subtitle, added once playback has started
     int m_pendingSecondarySubtitle = -1;  // the stream kept as this file's secondary subtitle
+    QString m_failureText;                // the OSD text of the last failure
+    QString m_failureNotice;              // a failure the list moved on from, shown as the next entry starts
+    std::int64_t m_resumedAtUs = 0;       // where the open media resumes (0: from its start)
+    std::int64_t m_resumeSeekAtUs = 0;    // the resumed position until the start's seek reports
+    // The open media came from outside the list (and was added to it).
+    bool m_listedFromOutside = false;
+    // The status bar shows a failure, until media opens or entries go.
+    bool m_failureShown = false;
+    int m_listCount = 0;  // the displayed entries at the last count change
     bool m_remainingTime = false;
     bool m_pausedByMinimise = false;
     bool m_seekedWhilePaused = false;  // the time shown is the seek's target until playback goes on

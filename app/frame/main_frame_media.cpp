@@ -63,6 +63,18 @@ bool CMainFrame::OpenMedia(const QString& path, int videoStream, int audioStream
     // 1.-2.
     CloseMedia(false);
     if (!m_view) return false;
+    // What plays is listed: a local media file opened from outside the list (the open dialog, a
+    // drop, the command line, the recent files) gets its row, once, and the playing mark.
+    m_listedFromOutside = false;
+    if (playlistItem < 0 && QFileInfo(path).isFile() && !IsPlaylistFile(path.toStdString()) &&
+        !IsSubtitleFile(path, m_settings.SubtitleSearchFilter)) {
+        m_listedFromOutside = true;
+        playlistItem = m_playList->ListLocation(QFileInfo(path).absoluteFilePath().toStdString(), false);
+        if (playlistItem >= 0) {
+            m_playList->SetCurrentMarker(playlistItem, true);
+            CurrentItemChanged(playlistItem);
+        }
+    }
     // 3. A fresh engine for every media item. "direct3d", the stored default, leaves the choice of
     // renderer to the engine (it avoids OpenGL that runs on the CPU); other names are the user's.
     m_engine.reset();
@@ -86,6 +98,7 @@ bool CMainFrame::OpenMedia(const QString& path, int videoStream, int audioStream
     ApplyResumeData(*m_engine, videoStream, audioStream, subtitleStream, startTimeUs);
     // 11.-13.
     m_currentName = FileNameOf(m_currentPath);
+    m_failureShown = false;
     SetIdleMessage(m_currentName);
     if (playlistItem >= 0) {
         m_displayName = QString::fromStdString(m_playList->ItemAt(playlistItem).Title());
@@ -131,6 +144,7 @@ void CMainFrame::ApplyResumeData(MediaPlayer::Pelmora& engine, int videoStream, 
 {
     MediaPlayer::PelmoraOptions options = engine.Options();
     m_pendingSecondarySubtitle = -1;
+    m_resumedAtUs = 0;
     const bool resume = m_settings.ContinuePlayback != 0;
     const bool tracks = m_settings.RememberLastSelTracks != 0;
     if ((resume || tracks) && !engine.IsCaptureInput()) {
@@ -144,6 +158,7 @@ void CMainFrame::ApplyResumeData(MediaPlayer::Pelmora& engine, int videoStream, 
         }
         if (resume && data.startTime > 0) {
             options.start_time = data.startTime;
+            m_resumedAtUs = data.startTime;
             qCInfo(lcFrame, "resume at %.1f s", static_cast<double>(data.startTime) / kMicrosecondsPerSecond);
         }
     }
@@ -154,7 +169,10 @@ void CMainFrame::ApplyResumeData(MediaPlayer::Pelmora& engine, int videoStream, 
     wanted(m_settings.WantedVideoIndex, videoStream, options.wanted_video);
     wanted(m_settings.WantedAudioIndex, audioStream, options.wanted_audio);
     wanted(m_settings.WantedSubtitleIndex, subtitleStream, options.wanted_subtitle);
-    if (startTimeUs > 0) options.start_time = startTimeUs;
+    if (startTimeUs > 0) {
+        options.start_time = startTimeUs;
+        m_resumedAtUs = 0;  // a start time asked for is no resume
+    }
     engine.SetOptions(options);
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -131,12 +132,14 @@ void CMainFrame::OnPlaybackEnded(int how, int result)
         return;
     }
     const QString path = m_currentPath;
-    const bool fromPlaylist = m_playList->CurrentIndex() >= 0;
+    // A file opened from outside the list failing is no reason to start another entry.
+    const bool fromPlaylist = m_playList->CurrentIndex() >= 0 && !m_listedFromOutside;
     CloseMedia(false);
     ShowFailure(path, how == 0 ? AVERROR(EINVAL) : result);
     ++m_failuresInARow;
     if (fromPlaylist && m_failuresInARow < m_playList->DisplayedCount()) {
         m_failureAdvance = true;
+        m_failureNotice = m_failureText;  // the next entry's start keeps it on screen
         SyncPlaylistSettings();
         m_playList->OnMediaEnded();
         m_failureAdvance = false;
@@ -145,14 +148,55 @@ void CMainFrame::OnPlaybackEnded(int how, int result)
     }
 }
 
+QString CMainFrame::PlainFailureText(int result)
+{
+    switch (result) {
+        case AVERROR(ENOENT):
+            return tr("the file was not found");
+        case AVERROR(EACCES):
+            return tr("no permission to read it");
+        case AVERROR_INVALIDDATA:
+            return tr("it is no media file, or it is damaged");
+        case AVERROR(ECONNREFUSED):
+            return tr("the server refused the connection");
+        case AVERROR(ETIMEDOUT):
+            return tr("the server did not answer");
+        case AVERROR_HTTP_NOT_FOUND:
+            return tr("the server does not have it");
+        case AVERROR_HTTP_FORBIDDEN:
+        case AVERROR_HTTP_UNAUTHORIZED:
+            return tr("the server refused access");
+        case AVERROR_PROTOCOL_NOT_FOUND:
+        case AVERROR_DEMUXER_NOT_FOUND:
+        case AVERROR_DECODER_NOT_FOUND:
+            return tr("this kind of media is not supported");
+        default:
+            return {};
+    }
+}
+
 void CMainFrame::ShowFailure(const QString& path, int result)
 {
     const QString reason = FailureReason(result);
     const QString name = FileNameOf(path);
-    const QString text = reason.isEmpty() ? tr("Cannot play %1").arg(name) : tr("Cannot play %1: %2").arg(name, reason);
-    av_log(nullptr, AV_LOG_ERROR, "%s\n", qUtf8Printable(text));
+    // A local file that is gone says so in plain words, and its row is greyed.
+    const bool missing = path.startsWith(QLatin1Char('/')) && !QFileInfo::exists(path);
+    // The status bar keeps FFmpeg's wording (one line, for a report); the OSD says it plainly.
+    const QString status =
+        reason.isEmpty() ? tr("Cannot play %1").arg(name) : tr("Cannot play %1: %2").arg(name, reason);
+    QString text;
+    if (missing)
+        text = Str(33155).arg(name);
+    else if (const QString plain = PlainFailureText(result); !plain.isEmpty())
+        text = tr("Cannot play %1: %2").arg(name, plain);
+    else
+        text = status;
+    if (missing && m_playList->CurrentIndex() >= 0) m_playList->SetMissing(m_playList->CurrentIndex(), true);
+    av_log(nullptr, AV_LOG_ERROR, "%s\n", qUtf8Printable(status));
     m_view->OSD().Show(text);
-    SetIdleMessage(text);
+    m_failureText = text;
+    m_failureShown = true;
+    SetIdleMessage(status.simplified());
 }
 
 void CMainFrame::OnRefreshTick()
@@ -230,9 +274,19 @@ void CMainFrame::OnPlaybackStarted()
     }
     seek.SetDuration(duration > 0 ? duration : CSliderCtrlEx::kNoDuration);
     seek.SetChapters(std::move(chapters));
-    // 6.
-    m_view->OSD().Show(m_displayName);
+    // 6. An entry skipped just before is told about rather than the name of this one.
+    // A restored position says where it resumed.
+    const QString notice = std::exchange(m_failureNotice, QString());
+    const std::int64_t resumedAt = std::exchange(m_resumedAtUs, 0);
+    if (!notice.isEmpty())
+        m_view->OSD().Show(notice);
+    else if (resumedAt > 0)
+        m_view->OSD().Show(Str(33156).arg(CSliderCtrlEx::FormatTime(resumedAt)));
+    else
+        m_view->OSD().Show(m_displayName);
+    m_resumeSeekAtUs = notice.isEmpty() ? resumedAt : 0;
     for (const QString& path : std::exchange(m_subtitlesAtStart, {})) AddSubtitleFile(path, -1, true);
+    ShowNowPlaying();
     // 9. Seek thumbnails for local media with a picture.
     if (m_settings.ThumbnailPreview && video >= 0 && engine.Kind() != MediaPlayer::InputKind::kNetwork)
         m_commands->StartThumbnails(engine.VideoStreamIndex());
@@ -262,7 +316,13 @@ void CMainFrame::ShowStreamInfo()
 
 void CMainFrame::OnSeekDone(int seconds)
 {
-    // A seek onto a chapter's start names the chapter, as the chapter commands do.
+    // The start's own seek to a resumed position keeps saying that it resumed; a seek onto a
+    // chapter's start names the chapter, as the chapter commands do.
+    const std::int64_t resumedAt = std::exchange(m_resumeSeekAtUs, 0);
+    if (resumedAt > 0 && seconds == static_cast<int>(resumedAt / 1000000)) {
+        m_view->OSD().Show(Str(33156).arg(CSliderCtrlEx::FormatTime(resumedAt)));
+        return;
+    }
     const ICommandEngine* commands = m_commands->CommandEngine();
     const std::vector<CommandChapter> chapters = commands ? commands->Chapters() : std::vector<CommandChapter>();
     const std::int64_t start = commands ? commands->StartTime() : 0;
@@ -352,8 +412,30 @@ bool CMainFrame::ReloadLogo()
 
 void CMainFrame::PushIdlePicture(MediaPlayer::Pelmora& engine) const
 {
-    const QImage picture =
-        (m_logo.isNull() ? CPelmoraView::BuiltInLogo() : m_logo).convertToFormat(QImage::Format_ARGB32);
+    PushIdlePicture(engine, m_logo.isNull() ? CPelmoraView::BuiltInLogo() : m_logo);
+}
+
+void CMainFrame::ShowNowPlaying()
+{
+    if (!m_engine || !m_playbackStarted || !m_engine->Usable() || m_engine->CurrentTrack(MediaPlayer::kTrackVideo) >= 0)
+        return;
+    QString title = QString::fromStdString(m_engine->Title());
+    QString artist;
+    if (const int current = m_playList->CurrentIndex(); current >= 0) {
+        const CPlayListItem item = m_playList->ItemAt(current);
+        if (item.Location() == m_currentPath.toStdString()) {
+            artist = QString::fromStdString(item.Artist());
+            if (title.isEmpty() && item.IsMetadataRead()) title = QString::fromStdString(item.Title());
+        }
+    }
+    if (title.isEmpty()) title = m_displayName;
+    PushIdlePicture(*m_engine, CPelmoraView::NowPlayingPicture(title, artist));
+    if (m_engine->State() & MediaPlayer::kStatePlaying) m_engine->RequestRedraw();
+}
+
+void CMainFrame::PushIdlePicture(MediaPlayer::Pelmora& engine, const QImage& image)
+{
+    const QImage picture = image.convertToFormat(QImage::Format_ARGB32);
     std::vector<uint32_t> pixels(static_cast<size_t>(picture.width()) * picture.height());
     for (int y = 0; y < picture.height(); ++y)
         std::memcpy(pixels.data() + static_cast<size_t>(y) * picture.width(), picture.constScanLine(y),

@@ -5,8 +5,13 @@
 #include <QGuiApplication>
 #include <QProgressDialog>
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 #include "app/settings/app_settings.h"
 #include "app/dialogs/about_sheet.h"
+#include "app/dialogs/keyboard_shortcuts_dialog.h"
 #include "app/dialogs/capture_device_dialog.h"
 #include "app/dialogs/custom_topbar.h"
 #include "app/dialogs/logging_dialog.h"
@@ -65,6 +70,12 @@ void CMainFrame::OpenFolder(bool play)
     if (play && m_playList->DisplayedCount() > before) m_playList->PlayItemAt(before);
 }
 
+void CMainFrame::OpenPlaylistFile()
+{
+    const QString path = AskForPlaylist(this);
+    if (!path.isEmpty() && !OpenByExtension(path, true, false)) ShowFailure(path, AVERROR_INVALIDDATA);
+}
+
 void CMainFrame::OpenNetworkStream()
 {
     QString address;
@@ -95,17 +106,9 @@ void CMainFrame::OpenUrl(const QString& address)
 void CMainFrame::OpenUrlAsMedia(const QString& address)
 {
     if (m_settings.URLAddtoPlaylist) {
-        // An address already in the list is played from there: retrying a failed one adds no copy.
-        m_playList->ClearFilter();
-        for (int row = 0; row < m_playList->DisplayedCount(); ++row) {
-            if (m_playList->ItemAt(row).Location() == address.toStdString()) {
-                m_playList->PlayItemAt(row);
-                return;
-            }
-        }
-        const int before = m_playList->DisplayedCount();
-        if (m_playList->AddUrl(address.toStdString()) && m_playList->DisplayedCount() > before)
-            m_playList->PlayItemAt(before);
+        // An address already listed (a retry of a failed one too) plays from its row.
+        if (const int row = m_playList->ListLocation(address.toStdString(), true); row >= 0)
+            m_playList->PlayItemAt(row);
         return;
     }
     OpenMedia(address, -1, -1, -1, 0, -1);
@@ -196,4 +199,10 @@ void CMainFrame::ShowAbout()
 {
     AboutInfoSheet sheet(&m_app.Updater(), this);
     sheet.exec();
+}
+
+void CMainFrame::ShowKeyboardShortcuts()
+{
+    KeyboardShortcutsDialog dialog(*m_keyboard, this);
+    dialog.exec();
 }

@@ -59,6 +59,7 @@ void CMainFrame::EnterFullScreen()
     // Without a window manager nobody else sizes the window to the screen.
     if (QScreen* monitor = screen()) setGeometry(monitor->geometry());
     CheckButton(m_controlBar->Control(CObjectHolder::kFullScreen), true);
+    m_view->setFocus();  // the bars that may have had it are hidden
     PostWindowMessage(this, WindowMessages::kRedraw);
 }
 
@@ -79,6 +80,7 @@ void CMainFrame::LeaveFullScreen()
     RestorePlaylistPaneAfterFullScreen();
     m_view->unsetCursor();
     CheckButton(m_controlBar->Control(CObjectHolder::kFullScreen), false);
+    m_view->setFocus();
     PostWindowMessage(this, WindowMessages::kRedraw);
 }
 

@@ -43,11 +43,13 @@ public:
     // The open dialogs and information windows.
     virtual void OpenMultipleFiles(bool play) = 0;
     virtual void OpenFolder(bool play) = 0;
+    virtual void OpenPlaylistFile() = 0;
     virtual void OpenNetworkStream() = 0;
     virtual void OpenClipboardStream() = 0;
     virtual void OpenCaptureDevice() = 0;
     virtual void ShowMediaInformation() = 0;
     virtual void ShowAbout() = 0;
+    virtual void ShowKeyboardShortcuts() = 0;
     virtual void ShowLogWindow() = 0;
     // The online subtitle windows.
     virtual void ShowOnlineSubtitles() = 0;

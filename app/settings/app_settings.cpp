@@ -1,5 +1,8 @@
 #include "app/settings/app_settings.h"
 
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include "app/settings/app_settings_keys.h"
@@ -156,6 +159,15 @@ std::span<const AppSettingsKey> AppSettingsKeys()
     return kKeys;
 }
 
+QString CAppSettings::InstalledFontOrSans(const QString& family)
+{
+    // The font database needs the GUI application; without one the name stays.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || QFontDatabase::hasFamily(family))
+        return family;
+    const QString sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    return sans.isEmpty() ? family : sans;
+}
+
 void CAppSettings::Load(const CProfileStore& store)
 {
     if (m_loaded) return;
@@ -168,6 +180,10 @@ void CAppSettings::Load(const CProfileStore& store)
             this->*key.stringMember = store.GetProfileString(SectionOf(key), name, defaults.*key.stringMember);
     }
     if (SnapShotFilePath.isEmpty()) SnapShotFilePath = KnownFolders::PicturesFolder();
+    // Fonts of another system ("Segoe UI", "Arial") that are not installed here become the
+    // system's sans font (fontconfig's choice), so the pages show what is drawn.
+    OSDWindowFont = InstalledFontOrSans(OSDWindowFont);
+    FontStyle_FontName = InstalledFontOrSans(FontStyle_FontName);
     m_loaded = true;
 }
 

@@ -13,6 +13,8 @@ public:
 
     // Reads every key (missing or unreadable values keep the default). A second call does nothing.
     void Load(const CProfileStore& store);
+    // The family when it is installed, else the system's sans font (needs the GUI application).
+    static QString InstalledFontOrSans(const QString& family);
     // Writes every key into the store (the caller then saves the store to disk once).
     void Save(CProfileStore& store) const;
     bool IsLoaded() const { return m_loaded; }
@@ -32,7 +34,7 @@ public:
     // --- integer keys ---
     int PlayBack = 0;
     int PlayNextMedia = 1;
-    int ContinuePlayback = 0;
+    int ContinuePlayback = 1;  // a media player remembers where you were
     int RememberLastSelTracks = 0;
     int AutoCheckForUpdates = 1;
     int ToastNotifications = 1;
@@ -132,7 +134,7 @@ public:
     QString FontStyle_FontName = QStringLiteral("Arial");
     QString FontStyle_EncodingName;
     QString SubtitleSearchFilter = QStringLiteral("srt,ass,ssa,idx,sub");
-    QString SubtitleSearchPaths = QStringLiteral(".\\.,.\\Subtitles,.\\Subs");
+    QString SubtitleSearchPaths = QStringLiteral("./,./Subtitles,./Subs");  // "\\" is read too
     QString OSDWindowFont = QStringLiteral("Segoe UI");
     QString IgnoreWordsSubs;
     QString LanguagePreferenceSubs;

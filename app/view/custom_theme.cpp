@@ -89,6 +89,65 @@ QString StatusBarStyleSheet(const CustomPalette& p)
         .arg(Name(p.statusBarBackground), Name(p.statusBarText));
 }
 
+namespace {
+
+// Every theme colour with its Dark value (COLORREF, 0x00BBGGRR).
+struct PresetColour {
+    int CAppSettings::*member;
+    int dark;
+};
+constexpr PresetColour kPresetColours[] = {
+    {&CAppSettings::CustomTheme_TextClr, 0xE6E6E6},
+    {&CAppSettings::CustomTheme_BkClr, 0x262626},
+    {&CAppSettings::CustomTheme_StatusBarBkClr, 0x1C1C1C},
+    {&CAppSettings::CustomTheme_StatusBarTextClr, 0xDCDCDC},
+    {&CAppSettings::CustomTheme_AutoHideBtnBkClr, 0x3A3A3A},
+    {&CAppSettings::CustomTheme_AutoHideBtnTextClr, 0xE6E6E6},
+    {&CAppSettings::CustomTheme_DisabledTextClr, 0x7A7A7A},
+    {&CAppSettings::CustomTheme_GradientStartClr, 0x4A4A4A},
+    {&CAppSettings::CustomTheme_GradientFinishClr, 0x4A4A4A},
+    {&CAppSettings::CustomTheme_HightlightMenuItemClr, 0x6E4A2A},
+    {&CAppSettings::CustomTheme_HightlightTextClr, 0xFFFFFF},
+    {&CAppSettings::CustomTheme_SliderChannelClr, 0x5A5A5A},
+    {&CAppSettings::CustomTheme_SliderChannelProgressClr, 0xE0A060},
+    {&CAppSettings::CustomTheme_SliderThumbFillClr, 0x262626},
+    {&CAppSettings::CustomTheme_SliderThumbLineClr, 0xE0A060},
+    {&CAppSettings::CustomTheme_TooltipBkClr, 0x303030},
+    {&CAppSettings::CustomTheme_TooltipTextClr, 0xE6E6E6},
+    {&CAppSettings::CustomTheme_CaptionBkClr, 0x1C1C1C},
+    {&CAppSettings::CustomTheme_CaptionTextClr, 0xE6E6E6},
+};
+
+}  // namespace
+
+void ApplyPreset(CAppSettings& settings, Preset preset)
+{
+    const CAppSettings light;
+    for (const PresetColour& c : kPresetColours) settings.*c.member = preset == Preset::Dark ? c.dark : light.*c.member;
+}
+
+int PresetOf(const CAppSettings& settings)
+{
+    for (const Preset preset : {Preset::Light, Preset::Dark}) {
+        CAppSettings candidate;
+        ApplyPreset(candidate, preset);
+        bool same = true;
+        for (const PresetColour& c : kPresetColours) same = same && settings.*c.member == candidate.*c.member;
+        if (same) return static_cast<int>(preset);
+    }
+    return -1;
+}
+
+bool IsDark(const QColor& background)
+{
+    return background.lightness() < 80;
+}
+
+QColor IconColorFor(const QColor& background)
+{
+    return background.lightness() < 140 ? QColor(240, 240, 240) : QColor(40, 40, 40);
+}
+
 QPalette ToolTipPalette(const CustomPalette& p)
 {
     QPalette palette = QToolTip::palette();

@@ -35,4 +35,14 @@ QString StatusBarStyleSheet(const CustomPalette& palette);
 // The application's tool tip palette.
 QPalette ToolTipPalette(const CustomPalette& palette);
 
+// Named sets of the theme colours: Light (the defaults) and Dark.
+enum class Preset { Light, Dark };
+void ApplyPreset(CAppSettings& settings, Preset preset);
+// The preset whose colours the settings hold now, or -1 for colours of the user's own.
+int PresetOf(const CAppSettings& settings);
+// Whether a background is dark enough for light text and pictures on it.
+bool IsDark(const QColor& background);
+// Control-bar pictures drawn in one colour that stands out from the bar.
+QColor IconColorFor(const QColor& background);
+
 }  // namespace CustomTheme

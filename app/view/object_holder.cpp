@@ -228,8 +228,30 @@ void CObjectHolder::ShowPictures()
 const QIcon& CObjectHolder::StandardIcon(QStyle::StandardPixmap picture)
 {
     auto it = m_icons.find(picture);
-    if (it == m_icons.end()) it = m_icons.emplace(picture, style()->standardIcon(picture)).first;
+    if (it == m_icons.end()) {
+        QIcon icon = style()->standardIcon(picture);
+        if (m_iconColor.isValid()) {
+            // The picture's shape in the one colour, so it reads on any bar.
+            QPixmap tinted = icon.pixmap(QSize(20, 20));
+            QPainter painter(&tinted);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(tinted.rect(), m_iconColor);
+            painter.end();
+            icon = QIcon(tinted);
+        }
+        it = m_icons.emplace(picture, icon).first;
+    }
     return it->second;
+}
+
+void CObjectHolder::SetIconColor(const QColor& color)
+{
+    if (color == m_iconColor) return;
+    m_iconColor = color;
+    m_icons.clear();
+    m_repeatOne = QIcon();
+    if (!m_picturesShown) return;
+    for (const auto& [id, picture] : m_pictures) static_cast<QAbstractButton*>(Control(id))->setIcon(PictureOf(id));
 }
 
 int CObjectHolder::ShownState(int id) const

@@ -57,6 +57,9 @@ public:
     void SetPlaying(bool playing);
     // Mute, repeat and shuffle buttons from the settings.
     void ShowSettingsState();
+    // Every button picture in this one colour (the theme's contrast with the bar).
+    void SetIconColor(const QColor& color);
+    QColor IconColor() const { return m_iconColor; }
     // The record button: usable while media is open, pressed while a recording runs.
     void SetRecording(bool mediaOpen, bool recording);
     // What a two- or three-state button shows (play: 1 while playing; repeat: 0, 1 or 2).
@@ -93,5 +96,6 @@ private:
     std::map<int, QStyle::StandardPixmap> m_pictures;  // the picture of each button in its first state
     std::map<QStyle::StandardPixmap, QIcon> m_icons;
     bool m_picturesShown = false;
-    QIcon m_repeatOne;  // made the first time repeat-one is shown
+    QIcon m_repeatOne;   // made the first time repeat-one is shown
+    QColor m_iconColor;  // invalid: the style's own pictures
 };

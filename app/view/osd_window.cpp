@@ -47,6 +47,7 @@ void COSDWindow::Show(const QString& text)
 {
     if (text.isEmpty() || !m_enabled || (m_owner && m_owner->window()->isMinimized())) return;
     m_text = text;
+    setWindowTitle(text);  // what screen readers and window lists read
     if (isVisible()) {
         update();
     } else {

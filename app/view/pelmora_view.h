@@ -35,6 +35,9 @@ public:
     // is kept between paints, so an engine can create its own on the window at any time.
     void PaintIdlePicture(const QImage& logo);
     static QImage BuiltInLogo();
+    // What sound without a picture shows while it plays: the disc with level bars (it plays; no
+    // Play button that would look stopped), the title and the artist beneath it.
+    static QImage NowPlayingPicture(const QString& title, const QString& artist);
 
     // Called for every paint of the view (the frame asks the engine to redraw).
     void SetRedrawHandler(std::function<void()> handler) { m_redraw = std::move(handler); }

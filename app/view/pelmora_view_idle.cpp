@@ -34,6 +34,37 @@ QImage CPelmoraView::BuiltInLogo()
     return logo;
 }
 
+QImage CPelmoraView::NowPlayingPicture(const QString& title, const QString& artist)
+{
+    QImage card(640, 120, QImage::Format_ARGB32_Premultiplied);
+    card.fill(Qt::transparent);
+    QPainter painter(&card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(70, 130, 180));
+    painter.drawEllipse(QRectF(16, 16, 88, 88));
+    painter.setBrush(QColor(250, 250, 255));
+    const int heights[] = {24, 40, 30, 16};
+    for (int i = 0; i < 4; ++i) painter.drawRect(QRectF(38 + i * 12, 74 - heights[i], 8, heights[i]));
+    QFont font = painter.font();
+    font.setPixelSize(30);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(235, 235, 235));
+    const QRect text(124, 14, 508, 92);
+    painter.drawText(text.adjusted(0, 0, 0, artist.isEmpty() ? 0 : -40), Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(title, Qt::ElideRight, text.width()));
+    if (!artist.isEmpty()) {
+        font.setPixelSize(22);
+        font.setBold(false);
+        painter.setFont(font);
+        painter.setPen(QColor(190, 190, 190));
+        painter.drawText(text.adjusted(0, 52, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(artist, Qt::ElideRight, text.width()));
+    }
+    return card;
+}
+
 void CPelmoraView::PaintIdlePicture(const QImage& logo)
 {
     SDL_Window* window = m_sdlWindow.Get();

@@ -22,6 +22,12 @@ CSliderCtrlEx::CSliderCtrlEx(Kind kind, QWidget* parent) : QSlider(Qt::Horizonta
     SetColors(0x696969, 0xF0FAFF, 0xFAFAFF, 0xFAFAFF, 0x696969);
     connect(this, &QSlider::sliderMoved, this, &CSliderCtrlEx::Notify);
     connect(this, &QSlider::sliderReleased, this, [this] { Notify(value()); });
+    // Keys (Home, End, Page and arrow keys) and the wheel move the handle through actions: what
+    // the handle shows is applied as a drag is (sliderPosition is already the new one here).
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        // A drag (the handle held down) reports through sliderMoved; the wheel moves as SliderMove too.
+        if (action != SliderNoAction && !(action == SliderMove && isSliderDown())) Notify(sliderPosition());
+    });
 }
 
 void CSliderCtrlEx::SetNotify(QObject* target, int message)

@@ -118,13 +118,20 @@ bool playlistParserM3U::Read(std::string_view data)
 std::string playlistParserM3U::Write() const
 {
     if (entries.empty()) return {};
-    std::string out = "#EXTM3U\n#EXT-X-TARGETDURATION:" + std::to_string(targetDuration) +
-                      "\n#EXT-X-VERSION:" + std::to_string(version) +
-                      "\n#EXT-X-MEDIA-SEQUENCE:" + std::to_string(mediaSequence) + "\n#EXT-X-PLAYLIST-TYPE:" +
-                      std::string(playlistType >= kNone && playlistType <= kVrnt ? kTypeNames[playlistType] : "");
-    for (const _inf_record& r : entries)
-        out += "\n#EXTINF:" + std::to_string(r.duration) + ", " + OneLine(r.title) + "\n" + OneLine(r.location);
-    if (playlistType != kLive) out += "\n#EXT-X-ENDLIST";
+    // Without a type it is a plain extended M3U: HLS tags would make other players take a list
+    // of local files for a stream ("-1": length unknown).
+    const bool hls = playlistType != kNone;
+    std::string out = "#EXTM3U";
+    if (hls)
+        out += "\n#EXT-X-TARGETDURATION:" + std::to_string(targetDuration) +
+               "\n#EXT-X-VERSION:" + std::to_string(version) +
+               "\n#EXT-X-MEDIA-SEQUENCE:" + std::to_string(mediaSequence) + "\n#EXT-X-PLAYLIST-TYPE:" +
+               std::string(playlistType > kNone && playlistType <= kVrnt ? kTypeNames[playlistType] : "");
+    for (const _inf_record& r : entries) {
+        const int64_t seconds = hls || r.duration >= 0 ? r.duration : -1;
+        out += "\n#EXTINF:" + std::to_string(seconds) + "," + OneLine(r.title) + "\n" + OneLine(r.location);
+    }
+    if (hls && playlistType != kLive) out += "\n#EXT-X-ENDLIST";
     return ToCrLf(out);
 }
 

@@ -72,11 +72,9 @@ ParseResult ParseM3U(std::string_view data, std::string_view fileName)
 
 std::string WriteM3U(const std::vector<PlaylistEntry>& entries)
 {
-    playlistParserM3U parser;
-    parser.playlistType = playlistParserM3U::kVod;
-    parser.version = 3;
+    playlistParserM3U parser;  // plain extended M3U
     for (const PlaylistEntry& e : entries)
-        parser.entries.push_back({e.duration / kMicro, e.title, e.location, e.album});
+        parser.entries.push_back({e.duration < 0 ? -1 : e.duration / kMicro, e.title, e.location, e.album});
     return parser.Write();
 }
 

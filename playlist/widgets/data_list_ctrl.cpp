@@ -70,6 +70,17 @@ void CDataListCtrl::SetRowTextColor(const QColor& color)
     viewport()->update();
 }
 
+const QColor CDataListCtrl::kLightBackground(255, 250, 250);
+const QColor CDataListCtrl::kLightText(105, 105, 105);
+
+void CDataListCtrl::SetColors(const QColor& background, const QColor& rows, const QColor& text, const QColor& current)
+{
+    m_rowColor = rows;
+    m_currentRowColor = current;
+    SetRowTextColor(text);
+    SetBackgroundColor(background);
+}
+
 void CDataListCtrl::SetBackgroundColor(const QColor& color)
 {
     m_backgroundColor = color;
@@ -275,10 +286,17 @@ void CDataListCtrl::keyboardSearch(const QString& search)
 
 bool CDataListCtrl::event(QEvent* event)
 {
-    // Typed letters belong to type-ahead while the list has the focus, not to the player's
-    // one-letter shortcuts ("S" would stop, "R" toggle repeat). Space and keys with Ctrl or Alt
-    // stay commands.
-    if (event->type() == QEvent::ShortcutOverride) {
+    // Typed letters belong to type-ahead while the list was given the focus (tabbed into), not to
+    // the player's one-letter shortcuts ("S" would stop, "R" toggle repeat). A click on a row
+    // leaves the letters to the player: a user who clicked a row and presses F wants full screen.
+    // The window going and coming back (another window, a menu) keeps what it was. Space and keys
+    // with Ctrl or Alt stay commands.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            m_typeAhead = event->type() == QEvent::FocusIn && reason != Qt::MouseFocusReason;
+    }
+    if (event->type() == QEvent::ShortcutOverride && m_typeAhead) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);

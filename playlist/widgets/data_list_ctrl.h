@@ -62,6 +62,12 @@ public:
     void SetRowTextColor(const QColor& color);
     QColor BackgroundColor() const { return m_backgroundColor; }
     void SetBackgroundColor(const QColor& color);
+    // Everything a theme sets at once: the background, the rows, their text and the playing row.
+    static const QColor kLightBackground;
+    static const QColor kLightText;
+    void SetColors(const QColor& background, const QColor& rows, const QColor& text, const QColor& current);
+    QColor RowColor() const { return m_rowColor; }
+    QColor CurrentRowColor() const { return m_currentRowColor; }
 
     // --- Columns and their remembered layout
     bool IsColumnVisible(int column) const;
@@ -124,10 +130,13 @@ private:
     bool m_dragging = false;  // a drag that started here is on its way
     QColor m_rowTextColor{105, 105, 105};
     QColor m_backgroundColor{255, 250, 250};
+    QColor m_rowColor{255, 255, 255};
+    QColor m_currentRowColor{240, 248, 255};
     std::vector<ColumnState> m_columns;
     bool m_arrangingColumns = false;  // our own section moves are not user drags
     std::unique_ptr<PersistViewConfigProfiles> m_store;
     QTimer m_dragScrollTimer;
     QPoint m_dragScrollPos;
     int m_hotRow = -1;
+    bool m_typeAhead = false;  // letters go to type-ahead: the focus was given, not clicked
 };

@@ -16,16 +16,17 @@ const QColor CDataListRowDelegate::kCurrentBackground(240, 248, 255);
 const QColor CDataListRowDelegate::kSelectedBackground(211, 211, 211);
 const QColor CDataListRowDelegate::kDisabledBackground(47, 79, 79);
 const QColor CDataListRowDelegate::kRowLine(240, 248, 255);
+const QColor CDataListRowDelegate::kMissingText(170, 170, 170);
 
 CDataListRowDelegate::CDataListRowDelegate(CDataListCtrl* ctrl) : QStyledItemDelegate(ctrl), m_ctrl(ctrl) {}
 
 QColor CDataListRowDelegate::RowBackground(int row, bool selected, bool enabled) const
 {
-    if (m_ctrl->List()->IsCurrentRow(row)) return kCurrentBackground;
+    if (m_ctrl->List()->IsCurrentRow(row)) return m_ctrl->CurrentRowColor();
     if (selected) return kSelectedBackground;
-    if (m_ctrl->currentIndex().row() == row) return Qt::white;
+    if (m_ctrl->currentIndex().row() == row) return m_ctrl->RowColor();
     if (!enabled) return kDisabledBackground;
-    return Qt::white;
+    return m_ctrl->RowColor();
 }
 
 void CDataListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -37,12 +38,19 @@ void CDataListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setPen(kRowLine);
     painter->drawLine(option.rect.topLeft(), option.rect.topRight());
     const QRect label = option.rect.adjusted(kLabelMargin, 0, -kLabelMargin, 0);
-    const QString text = index.data(Qt::DisplayRole).toString();
-    painter->setFont(option.font);
-    painter->setPen(m_ctrl->RowTextColor());
+    QString text = index.data(Qt::DisplayRole).toString();
+    // The playing row: a play mark before its number and bold text, readable in every theme.
+    const bool current = m_ctrl->List()->IsCurrentRow(index.row());
+    QFont font = option.font;
+    if (current) {
+        font.setBold(true);
+        if (index.column() == CPlayList::kColumnNumber) text = QStringLiteral("\u25B6 ") + text;
+    }
+    painter->setFont(font);
+    painter->setPen(m_ctrl->List()->IsMissingRow(index.row()) ? kMissingText : m_ctrl->RowTextColor());
     // One line, no mnemonic processing, an ellipsis when it does not fit.
     painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      option.fontMetrics.elidedText(text, Qt::ElideRight, label.width()));
+                      QFontMetrics(font).elidedText(text, Qt::ElideRight, label.width()));
     painter->restore();
 }
 

@@ -79,7 +79,7 @@ TEST(AppSettings, FirstStartGivesTheDefaultsWithThePicturesFolder)
     EXPECT_EQ(loaded.HwAccelMode, 5);
     EXPECT_EQ(loaded.SubsSubtitleProviders,
               "<|OpenSubtitles|||1|1|><|podnapisi|||0|0|><|SubDB|||0|1|><|turkcealtyazi|||0|0|>");
-    EXPECT_EQ(loaded.SubtitleSearchPaths, ".\\.,.\\Subtitles,.\\Subs");
+    EXPECT_EQ(loaded.SubtitleSearchPaths, "./,./Subtitles,./Subs");  // Linux paths by default
     EXPECT_EQ(loaded.CustomTheme_StatusBarBkClr, 0xB48246);
 }
 

@@ -38,7 +38,8 @@ const Expected kExpected[] = {
     {32973, "Save recent file list to file...", ""},
     {32850, "Clear recent files list", ""},
     {32917, "Exit at the end of playlist", ""},
-    {57665, "E&xit", ""},
+    {57665, "E&xit\tCtrl+Q", "Ctrl+Q"},
+    {33157, "Open &playlist...", ""},
     {32860, "&Play/Pause\tSpace", "Space"},
     {32865, "&Stop\tS", "S"},
     {32870, "&Next\tN", "N"},
@@ -99,7 +100,7 @@ const Expected kExpected[] = {
     {32976, "Check for subtitles online\tCtrl+D", "Ctrl+D"},
     {32982, "Upload subtitle\tCtrl+U", "Ctrl+U"},
     {32803, "Language", ""},
-    {32833, "Log message", ""},
+    {32833, "Log", ""},
     {32918, "Media Information\tCtrl+M", "Ctrl+M"},
     {32808, "General\tCtrl+P", "Ctrl+P"},
     {32809, "Video", ""},
@@ -116,6 +117,7 @@ const Expected kExpected[] = {
     {33016, "Control bar", ""},
     {32919, "Default app view...", ""},
     {57664, "&About Pelmora...", ""},
+    {33153, "&Keyboard shortcuts", ""},
     {32989, "Media location", ""},
     {33100, "A-B loop\tL", "L"},
     {33101, "Audio delay +\tK", "K"},
@@ -141,6 +143,10 @@ const Expected kExpected[] = {
     {32925, nullptr, "Shift+Up"},
     {32926, nullptr, "Shift+Down"},
     {33104, nullptr, "D"},
+    // Second speed keys beside the keypad's, for keyboards without one.
+    {33150, nullptr, "]"},
+    {33151, nullptr, "["},
+    {33152, nullptr, "Backspace"},
 };
 
 TEST(CommandTable, SortedUniqueAndComplete)

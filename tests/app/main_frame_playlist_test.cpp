@@ -4,6 +4,7 @@
 // filter, type-ahead and "Add folder...".
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -13,11 +14,13 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 #include "app/frame/main_frame.h"
+#include "app/frame/playlist_save.h"
 #include "app/pelmora_app.h"
 #include "app/view/pelmora_view.h"
 #include "engine/pelmora.h"
@@ -220,7 +223,8 @@ TEST_F(PlaylistPane, TypingInTheListJoinsTheLetters)
     }
     list->RefreshCount();
     list->activateWindow();
-    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    list->setFocus(Qt::TabFocusReason);  // tabbed into: letters are type-ahead (a click leaves them to the player)
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 2000));
     const int repeat = frame->RepeatMode();
     QTest::keyClicks(list, "br");
@@ -251,3 +255,66 @@ TEST_F(PlaylistPane, AddFolderListsTheFilesInNaturalOrder)
     EXPECT_EQ(Cell(2, CPlayList::kColumnTitle), "f10.mp4");
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// Regression: "M3U Playlist (*.m3u)" with a name typed without extension wrote the own binary
+// format, and the M3U writer's HLS tags made other players take the list for a stream. (The
+// dialog's choice goes through PlaylistPathForFilter, as the Save playlist command does.)
+TEST_F(PlaylistPane, SavingThroughTheM3uFilterWritesAPlainM3uOfLocalFiles)
+{
+    const std::string dir = pelmora_test::MakeTempDir();
+    const std::string clip = pelmora_test::Fixture("small.mp4");
+    frame->PlayList().AddFiles({clip, pelmora_test::Fixture("long.mp4")});
+    frame->PlayList().StopMetadataScan();
+    const std::string saved = PlaylistPathForFilter(dir + "/list", "M3U Playlist (*.m3u)");
+    ASSERT_EQ(saved, dir + "/list.m3u") << "the filter's extension is added";
+    ASSERT_TRUE(frame->PlayList().ExportPlaylist(saved));
+    std::ifstream in(saved, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("#EXTM3U", 0), 0u);
+    EXPECT_EQ(text.find("#EXT-X-"), std::string::npos) << text;
+    EXPECT_NE(text.find(clip), std::string::npos);
+    // ffprobe reads it as a list of the two local files.
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "verbose", "-f", "hls", "-i", QString::fromStdString(saved)});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QString log = QString::fromUtf8(probe.readAllStandardError());
+    EXPECT_EQ(probe.exitCode(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains(QString::fromStdString(clip))) << log.toStdString();
+    std::filesystem::remove_all(dir);
+}
+
+// Media > "Open playlist..." asks for a playlist file (the playlist formats' filter); the file
+// chosen is read into the list and its first entry plays.
+TEST_F(PlaylistPane, OpenPlaylistReadsTheFileIntoTheList)
+{
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);  // a desktop's own dialog is no widget here
+    QStringList filters;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        filters = dialog->nameFilters();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    poll.start(50);
+    frame->OnCommand(33157);
+    poll.stop();
+    ASSERT_FALSE(filters.isEmpty()) << "no dialog";
+    EXPECT_TRUE(filters.front().contains("*.m3u") && filters.front().contains("*.xspf"))
+        << filters.front().toStdString();
+
+    const std::string dir = pelmora_test::MakeTempDir();
+    std::ofstream(dir + "/two.m3u") << "#EXTM3U\n"
+                                    << pelmora_test::Fixture("small.mp4") << "\n"
+                                    << pelmora_test::Fixture("long.mp4") << "\n";
+    ASSERT_TRUE(frame->OpenByExtension(QString::fromStdString(dir + "/two.m3u"), true, false));
+    frame->PlayList().StopMetadataScan();
+    ASSERT_EQ(frame->PlayList().DisplayedCount(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return frame->PlayList().CurrentIndex() == 0 && frame->HasEngine(); }, 10000));
+    frame->CloseMedia(false);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -41,4 +41,24 @@ TEST(SaveRecentList, FormatByExtensionElseTheOwnFormat)
     std::filesystem::remove_all(dir);
 }
 
+// Regression: a name typed without extension was saved in the own format whatever filter was chosen.
+TEST(SavePlaylist, TheChosenFilterGivesANameWithoutExtensionItsFormat)
+{
+    struct Case {
+        const char* typed;
+        const char* filter;
+        const char* saved;
+    };
+    for (const Case& c : {Case{"/d/list", "M3U Playlist (*.m3u)", "/d/list.m3u"},
+                          Case{"/d/list", "Pelmora Playlist (*.plml)", "/d/list.plml"},
+                          Case{"/d/list.xspf", "M3U Playlist (*.m3u)", "/d/list.xspf"},
+                          Case{"/d/my.list", "PLS Playlist (*.pls)", "/d/my.list.pls"},
+                          Case{"/d/list.M3U8", "Pelmora Playlist (*.plml)", "/d/list.M3U8"}})
+        EXPECT_EQ(PlaylistPathForFilter(c.typed, c.filter), c.saved) << c.typed << " " << c.filter;
+    // Each format is labelled once.
+    const std::string filters = kPlaylistSaveFilter;
+    for (const char* ext : {"*.plml)", "*.xspf)", "*.m3u)", "*.m3u8)", "*.pls)"})
+        EXPECT_EQ(filters.find(ext), filters.rfind(ext)) << ext;
+}
+
 }  // namespace

@@ -13,11 +13,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFormLayout>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -141,6 +143,28 @@ void ApplyAndCheck(FakeHost& host, int page, const std::vector<Change>& changes)
 
 #define HOLDS(expr) []([[maybe_unused]] const CAppSettings& s) { return expr; }
 
+// Regression: decoder internals and stream numbers sat between the everyday settings.
+TEST(PreferencesSheet, DecoderInternalsSitInTheAdvancedGroupAtTheBottom)
+{
+    QApplication app(g_argc, g_argv);
+    FakeHost host;
+    CCustomPropertySheet sheet(host, CCustomPropertySheet::kGeneral);
+    const std::vector<std::pair<int, std::vector<int>>> pages{
+        {CCustomPropertySheet::kGeneral, {1151, 1152, 1154, 1156}},
+        {CCustomPropertySheet::kVideo, {1062}},
+        {CCustomPropertySheet::kAudio, {1062}},
+        {CCustomPropertySheet::kSubtitle, {1119}}};
+    for (const auto& [page, ids] : pages) {
+        QWidget* advanced = sheet.Page(page)->findChild<QWidget*>("Advanced");
+        ASSERT_NE(advanced, nullptr) << page;
+        for (int id : ids) EXPECT_EQ(sheet.Page(page)->Control(id)->parentWidget(), advanced) << page << " " << id;
+        auto* form = qobject_cast<QFormLayout*>(sheet.Page(page)->layout());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->itemAt(form->rowCount() - 1, QFormLayout::SpanningRole)->widget(), advanced) << page;
+    }
+    EXPECT_NE(sheet.Page(CCustomPropertySheet::kGeneral)->Control(1158)->parentWidget()->objectName(), "Advanced");
+}
+
 TEST(PreferencesSheet, CommandsOpenTheirPages)
 {
     QApplication app(g_argc, g_argv);
@@ -153,7 +177,7 @@ TEST(PreferencesSheet, CommandsOpenTheirPages)
         CCustomPropertySheet sheet(host, CCustomPropertySheet::PageOfCommand(commands[page]));
         EXPECT_EQ(sheet.ActivePage(), page);
         EXPECT_EQ(sheet.Page(page)->Caption(), captions[page]);
-        EXPECT_EQ(sheet.windowTitle(), "Customize...");
+        EXPECT_EQ(sheet.windowTitle(), "Preferences");
     }
     EXPECT_EQ(CCustomPropertySheet::PageOfCommand(32810), -1);
 }
@@ -168,7 +192,6 @@ TEST(PreferencesSheet, GeneralPageStoresKeysAndOneInstanceAtOnce)
                    {1022, true, HOLDS(true)},
                    {1029, true, HOLDS(s.ContinuePlayback == 1)},
                    {1113, true, HOLDS(s.RememberLastSelTracks == 1)},
-                   {1045, false, HOLDS(s.AutoCheckForUpdates == 0)},
                    {1069, false, HOLDS(s.ToastNotifications == 0)},
                    {1108, true, HOLDS(s.SearchForNetworkMetadata == 1)},
                    {1118, false, HOLDS(s.EnableDetailedSeeking == 0)},
@@ -183,10 +206,11 @@ TEST(PreferencesSheet, GeneralPageStoresKeysAndOneInstanceAtOnce)
                    {1156, 1, HOLDS(s.DecoderReorderPTS == 1)},
                    {1157, 2, HOLDS(s.InfiniteBuffer == 2)}});
     EXPECT_EQ(CStartupIni(host.m_folder).GetPrivateProfileInt("OneInstance", 0), 1);
-    EXPECT_TRUE(host.Called("UpdateCheck=0"));
     EXPECT_TRUE(host.Called("AccurateSeek=0"));
     // Opened again, the sheet shows what was stored.
     CCustomPropertySheet again(host, 0);
+    // Regression: an update setting was offered with no update service behind it.
+    EXPECT_EQ(again.Page(0)->Control(1045), nullptr);
     EXPECT_TRUE(qobject_cast<QCheckBox*>(again.Page(0)->Control(1022))->isChecked());
     EXPECT_EQ(qobject_cast<QSpinBox*>(again.Page(0)->Control(1062))->value(), 30);
 }
@@ -327,8 +351,7 @@ TEST(PreferencesSheet, AppearanceYouTubeAndOtherPagesStore)
                    {1022, true, HOLDS(s.YouTubeOnlyAudio == 1)}});
 
     ApplyAndCheck(host, CCustomPropertySheet::kOther,
-                  {{1120, true, HOLDS(s.EnableNotifySkypeMood == 1)},
-                   {1122, false, HOLDS(s.OSDWindow == 0)},
+                  {{1122, false, HOLDS(s.OSDWindow == 0)},
                    {1057, QString("DejaVu Sans"), HOLDS(s.OSDWindowFont == "DejaVu Sans")},
                    {1117, 4, HOLDS(s.OSDWindowFontSize == 4)},
                    {1022, true, HOLDS(s.OSDWindowFontBold == 1)},
@@ -339,7 +362,10 @@ TEST(PreferencesSheet, AppearanceYouTubeAndOtherPagesStore)
                    {1116, QString("Downloaded"), HOLDS(s.SubsSaveFolderName == "Downloaded")},
                    {1138, QString("txt"), HOLDS(s.ExcludeExtList == "txt")}});
     EXPECT_TRUE(host.Called("OSD=0"));
-    EXPECT_TRUE(host.Called("Mood=1"));
+    EXPECT_TRUE(host.Called("Mood=0"));
+    // Regression: a messenger option without meaning on this system was offered.
+    CCustomPropertySheet other(host, CCustomPropertySheet::kOther);
+    EXPECT_EQ(other.Page(CCustomPropertySheet::kOther)->Control(1120), nullptr);
 }
 
 TEST(PreferencesSheet, ServiceChecksAndResetReachTheStoredList)
@@ -446,6 +472,28 @@ void AnswerNextBox(QMessageBox::StandardButton button)
     });
 }
 
+// Regression: the rows said "10 seconds" whatever the step, and the key field waited for a second key.
+TEST(PreferencesSheet, ShortcutTextsFollowTheSeekStepAndOneKeyEndsTheCapture)
+{
+    QApplication app(g_argc, g_argv);
+    FakeHost host;
+    host.settings.SeekIncrVal = 5;
+    CCustomPropertySheet sheet(host, CCustomPropertySheet::kShortcuts);
+    sheet.show();
+    auto* page = static_cast<CPropertyPageShortcuts*>(sheet.Page(CCustomPropertySheet::kShortcuts));
+    auto* list = qobject_cast<QTreeWidget*>(page->Control(1057));
+    auto* key = qobject_cast<QKeySequenceEdit*>(page->Control(1062));
+    ASSERT_TRUE(list && key);
+    EXPECT_NE(RowOf(*list, "Seek forward 5 seconds"), nullptr);
+    EXPECT_NE(RowOf(*list, "Seek backward 5 seconds"), nullptr);
+    EXPECT_EQ(RowOf(*list, "Seek forward 10 seconds"), nullptr);
+    sheet.activateWindow();
+    key->setFocus();
+    QTest::keyClick(key, Qt::Key_Z);
+    EXPECT_EQ(key->keySequence(), QKeySequence("Z"));
+    EXPECT_FALSE(key->hasFocus()) << "the capture ends with the first key";
+}
+
 TEST(PreferencesSheet, ShortcutsAssignSwapsRemoveAndResetAndSurviveARestart)
 {
     QApplication app(g_argc, g_argv);
@@ -462,7 +510,7 @@ TEST(PreferencesSheet, ShortcutsAssignSwapsRemoveAndResetAndSurviveARestart)
     auto* list = qobject_cast<QTreeWidget*>(page->Control(1057));
     auto* key = qobject_cast<QKeySequenceEdit*>(page->Control(1062));
     ASSERT_TRUE(list && key);
-    EXPECT_EQ(list->topLevelItemCount(), 42);
+    EXPECT_EQ(list->topLevelItemCount(), 46);
     EXPECT_EQ(list->headerItem()->text(0), "Command");
     EXPECT_EQ(list->headerItem()->text(1), "Current Key");
     ASSERT_NE(RowOf(*list, "Stop"), nullptr);

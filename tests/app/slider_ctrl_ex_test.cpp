@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "app/view/slider_ctrl_ex.h"
 #include "platform/window_message.h"
@@ -75,6 +76,33 @@ TEST(SliderCtrlEx, ClickJumpsAndTellsTheFrame)
     const std::intptr_t expected = CSliderCtrlEx::ClickValue(110, 5, 200, 10, 0, 32767);
     EXPECT_EQ(frame.got.front().second, expected);
     EXPECT_EQ(seek.value(), expected);
+}
+
+// Guards against keys and the wheel moving the handle without the frame hearing of it.
+TEST(SliderCtrlEx, KeysAndWheelTellTheFrameWhatTheHandleShows)
+{
+    QApplication app(g_argc, g_argv);
+    Frame frame;
+    CSliderCtrlEx seek(CSliderCtrlEx::Kind::Seek);
+    seek.SetNotify(&frame, WindowMessages::kPositionChanged);
+    seek.resize(210, 22);
+    seek.setEnabled(true);
+    seek.setValue(5000);
+    seek.show();
+    for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown}) {
+        frame.got.clear();
+        QTest::keyClick(&seek, key);
+        ASSERT_EQ(frame.got.size(), 1u) << key;
+        EXPECT_EQ(frame.got.front().second, seek.value()) << key;
+    }
+    EXPECT_LT(seek.value(), 32767);
+    frame.got.clear();
+    const QPointF at(100, 11);
+    QWheelEvent wheel(at, seek.mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(&seek, &wheel);
+    ASSERT_FALSE(frame.got.empty());
+    EXPECT_EQ(frame.got.back().second, seek.value());
 }
 
 }  // namespace

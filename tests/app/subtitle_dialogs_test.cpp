@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
@@ -249,6 +251,24 @@ TEST(SubtitleDlDlg, DownloadTakesCheckedRowsAndRemovesTheirBoxes)
     EXPECT_EQ(f.downloads[2].id, 2);
 }
 
+// Every header reads whole at the default size, and the window holds every column.
+TEST(SubtitleDlDlg, DefaultSizeShowsEveryHeaderWhole)
+{
+    Fixture f(nullptr);
+    QTreeWidget& list = f.dialog->List();
+    const QFontMetrics metrics(list.header()->font());
+    int sum = 0;
+    for (int c = 0; c < SubtitleDlDlg::kColumns; ++c) {
+        EXPECT_GE(list.columnWidth(c), metrics.horizontalAdvance(list.headerItem()->text(c)) + 16)
+            << list.headerItem()->text(c).toStdString();
+        sum += list.columnWidth(c);
+    }
+    EXPECT_GT(f.dialog->width(), 660);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && screen->availableGeometry().width() * 9 / 10 >= sum + 40)
+        EXPECT_GE(f.dialog->width(), sum) << "the window holds every column";
+}
+
 TEST(SubtitleDlDlg, SettingsAreKeptAndBadWidthsGiveTheDefaults)
 {
     const std::string dir = pelmora_test::MakeTempDir();
@@ -263,13 +283,19 @@ TEST(SubtitleDlDlg, SettingsAreKeptAndBadWidthsGiveTheDefaults)
             f.dialog->SortBy(SubtitleDlDlg::kDownloads);
             f.dialog->List().setColumnWidth(0, 123);
             f.dialog.reset();
-            EXPECT_EQ(profile.GetProfileString("SubtitleDownloadDlg", "SubtitleColWidth"),
-                      "123,80,100,50,40,50,40,250,100,");
+            const QStringList widths = profile.GetProfileString("SubtitleDownloadDlg", "SubtitleColWidth").split(',');
+            ASSERT_EQ(widths.size(), 10);
+            EXPECT_EQ(widths[0], "123");
             EXPECT_EQ(profile.GetProfileInt("SubtitleDownloadDlg", "SubtitleSortCol", 0), 5);
             EXPECT_EQ(profile.GetProfileInt("SubtitleDownloadDlg", "SubtitleSortOrder", 0), -1);
         }
+        // Regression: the window had a fixed 660 px width, so most headers read "…ne Rate".
+        EXPECT_TRUE(profile.GetProfileString("SubtitleDownloadDlg", "WindowSize").endsWith("x420"));
+        profile.WriteProfileString("SubtitleDownloadDlg", "WindowSize", "900x500");
         Fixture again(&profile);
         EXPECT_EQ(again.dialog->List().columnWidth(0), 123);
+        EXPECT_EQ(again.dialog->size(), QSize(900, 500)) << "the size the user left";
+        EXPECT_LT(again.dialog->minimumWidth(), 900) << "resizable";
         EXPECT_EQ(again.dialog->SortColumn(), 5);
         EXPECT_EQ(again.dialog->SortOrder(), -1);
     }

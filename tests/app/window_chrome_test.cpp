@@ -32,6 +32,8 @@
 #include "app/view/object_holder.h"
 #include "app/pelmora_app.h"
 #include "app/view/pelmora_view.h"
+#include "playlist/widgets/data_list_ctrl.h"
+#include "playlist/widgets/play_list_view.h"
 #include "engine/pelmora.h"
 #include "platform/isolated_home.h"
 #include "support/app_test_doubles.h"
@@ -231,6 +233,44 @@ TEST_F(WindowChrome, ThemeAndShortcutsFromTheSheetHoldAfterApplyAndAfterARestart
     QTest::qWait(300);
     QTest::keyClick(frame, Qt::Key_K, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([this] { return !frame->HasEngine(); }, 3000)) << "Ctrl+K stops";
+}
+
+// Regression: on a dark background the control bar's pictures (Prev, Play, Next, Stop) were dark
+// too, and the list kept its light background.
+TEST_F(WindowChrome, DarkPresetKeepsEveryControlBarPictureVisible)
+{
+    WithSheet(CommandId::kPrefAppearance, [](CCustomPropertySheet& sheet) {
+        QWidget* page = sheet.Page(CCustomPropertySheet::kAppearance);
+        auto* preset = page->findChild<QComboBox*>("c1190");
+        ASSERT_NE(preset, nullptr);
+        preset->setCurrentIndex(2);
+        emit preset->activated(2);
+        EXPECT_EQ(qobject_cast<CColorButton*>(page->findChild<QWidget*>("c1078"))->Color(), 0x262626);
+        sheet.ApplyButton()->click();
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return ScreenColour(frame->ControlBar(), {200, 45}) == QColor(38, 38, 38);
+        },
+        3000));
+    CObjectHolder& bar = frame->ControlBar();
+    for (int id : {CObjectHolder::kPrevious, CObjectHolder::kPlayPause, CObjectHolder::kNext, CObjectHolder::kStop,
+                   CObjectHolder::kOpenFiles, CObjectHolder::kMute, CObjectHolder::kPlaylist}) {
+        QWidget* button = bar.Control(id);
+        const QPoint at = button->mapToGlobal(QPoint(0, 0));
+        QCoreApplication::processEvents();
+        const QImage shot =
+            button->screen()->grabWindow(0, at.x(), at.y(), button->width(), button->height()).toImage();
+        int light = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) light += shot.pixelColor(x, y).lightness() > 180;
+        EXPECT_GE(light, 12) << "button " << id << " has " << light << " light pixels";
+    }
+    auto* list = frame->PlayListView().ListCtrl();
+    EXPECT_LT(
+        ScreenColour(*list->viewport(), {list->viewport()->width() / 2, list->viewport()->height() - 5}).lightness(),
+        80)
+        << "the list follows the dark theme";
 }
 
 TEST_F(WindowChrome, CtrlFOpensTheFontPageAndTheEncodingSwitchesCharsetDetection)

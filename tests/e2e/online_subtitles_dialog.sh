@@ -36,6 +36,9 @@ OpenSubtitles=http://127.0.0.1:$port/xml-rpc
 SubDB=http://127.0.0.1:$web/subdb
 podnapisi=http://127.0.0.1:$web/podnapisi
 turkcealtyazi=http://127.0.0.1:$web/turk
+
+[SubtitleDownloadDlg]
+SubtitleColWidth=300,80,100,50,40,50,40,250,100,
 CONF
 
 cat > "$work/run.sh" <<'SH'

@@ -52,7 +52,7 @@ TEST(DisplayGeometry, EachFlipSettingTurnsThePictureAboutItsCentre)
 {
     // Aspect mode 2 (a 500 x 500 square in the middle of the window) keeps every turn inside.
     const PixelSize logical{1, 1};
-    for (int flip = 0; flip <= 14; ++flip) {
+    for (int flip = 0; flip <= 17; ++flip) {
         SCOPED_TRACE(flip);
         MediaPlayer::FlipAngle fa;
         ASSERT_TRUE(MediaPlayer::FlipFromSetting(flip, fa));

@@ -117,8 +117,14 @@ TEST_F(MediaLibraryTest, SettingsDecideWhatIsWrittenAndRead)
     ended.endedByItself = true;
     auto beyond = Closed(60.0, 1, 2, 3);
     beyond.duration = 60000000;
-    auto before = Closed(59.9999, 1, 2, 3);
+    auto before = Closed(56.9, 1, 2, 3);  // the last 5 % of a minute begin at 57 s
     before.duration = 60000000;
+    auto nearEnd = Closed(57.1, 1, 2, 3);
+    nearEnd.duration = 60000000;
+    auto filmEnd = Closed(7171.0, 1, 2, 3);  // the last 30 s of two hours
+    filmEnd.duration = 7200000000;
+    auto filmCredits = Closed(7160.0, 1, 2, 3);
+    filmCredits.duration = 7200000000;
     const Case cases[] = {
         {"both", true, true, Closed(600.0, 0, 1, 2), true, 600000000, 0, 1, 2},
         {"position only resets tracks", true, false, Closed(42.25, 0, 1, 2), true, 42250000, -1, -1, -1},
@@ -127,7 +133,11 @@ TEST_F(MediaLibraryTest, SettingsDecideWhatIsWrittenAndRead)
         {"unknown position is 0", true, true, Closed(std::nan(""), 1, 2, 3), true, 0, 1, 2, 3},
         {"ended by itself is 0", true, true, ended, true, 0, 1, 2, 3},
         {"at the duration is 0", true, true, beyond, true, 0, 1, 2, 3},
-        {"just before the duration stays", true, true, before, true, 59999900, 1, 2, 3},
+        {"before the last 5 % stays", true, true, before, true, 56900000, 1, 2, 3},
+        // Regression: a position in the last seconds was restored, so the file opened at its end.
+        {"in the last 5 % is 0", true, true, nearEnd, true, 0, 1, 2, 3},
+        {"in the last 30 s of a film is 0", true, true, filmEnd, true, 0, 1, 2, 3},
+        {"before the last 30 s of a film stays", true, true, filmCredits, true, 7160000000, 1, 2, 3},
     };
     for (const Case& c : cases) {
         CMediaLibrary library;

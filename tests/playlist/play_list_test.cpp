@@ -68,6 +68,11 @@ TEST(PlayListTest, AddingHonoursTheExtensionLists)
     Touch(dir + "/notes.TXT");
     Touch(dir + "/noext");
     Touch(dir + "/sub/b.mp3");
+    // Regression: a folder's readme, cover and hidden files were listed as entries.
+    Touch(dir + "/readme.md");
+    Touch(dir + "/cover.jpeg");
+    Touch(dir + "/.hidden.mkv");
+    Touch(dir + "/.cache/c.mkv");
     std::ofstream(dir + "/list.m3u") << "#EXTM3U\nrel/c.ogg\nd.txt\n";
 
     FakePlaylistHost host;
@@ -78,10 +83,10 @@ TEST(PlayListTest, AddingHonoursTheExtensionLists)
 
     EXPECT_FALSE(list.AddItem(Item("/m/x.jpg")));
     EXPECT_TRUE(list.AddItem(Item("/m/no_dot_here")));
-    EXPECT_EQ(list.AddFolder(dir, false), 3);  // a.mkv, noext, list.m3u (not a subtitle, not excluded)
+    EXPECT_EQ(list.AddFolder(dir, false), 2);  // a.mkv, list.m3u: media and playlists, not hidden
     list.ClearAll();
     EXPECT_EQ(host.lastCount, 0);
-    EXPECT_EQ(list.AddFolder(dir, true), 4);  // and sub/b.mp3
+    EXPECT_EQ(list.AddFolder(dir, true), 3);  // and sub/b.mp3
     list.ClearAll();
 
     EXPECT_EQ(list.AddFiles({dir + "/list.m3u", dir + "/a.srt", dir + "/a.mkv"}), 2);
@@ -96,6 +101,33 @@ TEST(PlayListTest, AddingHonoursTheExtensionLists)
 
 // Regression: with a search filter active, rows were filter copies, so playing "count before adding"
 // hit the wrong row, the current marker landed on a copy and the close-time save lost entries.
+// Regression: opening an address again added an identical row each time (a failed one on every
+// retry); a file opened from outside the list was not listed at all.
+TEST(PlayListTest, OneRowPerAddressAndMissingRows)
+{
+    const std::string dir = pelmora_test::MakeTempDir();
+    Touch(dir + "/a.mkv");
+    FakePlaylistHost host;
+    CPlayList list(&host);
+    EXPECT_EQ(list.ListLocation("http://h/live", true), 0);
+    EXPECT_EQ(list.ListLocation(dir + "/a.mkv", false), 1);
+    EXPECT_EQ(list.ListLocation("http://h/live", true), 0);
+    EXPECT_EQ(list.ListLocation(dir + "/a.mkv", false), 1);
+    EXPECT_EQ(list.MainCount(), 2);
+    list.SetFilter("nothing");
+    EXPECT_EQ(list.ListLocation(dir + "/a.mkv", false), 1) << "a filter hiding the entry is cleared";
+    EXPECT_FALSE(list.IsFiltered());
+    EXPECT_EQ(list.MainCount(), 2);
+    EXPECT_EQ(list.RowOfLocation("http://h/other"), -1);
+
+    EXPECT_FALSE(list.IsMissingRow(1));
+    list.SetMissing(1, true);
+    EXPECT_TRUE(list.IsMissingRow(1));
+    EXPECT_FALSE(list.IsMissingRow(0));
+    list.StopMetadataScan();
+    fs::remove_all(dir);
+}
+
 TEST(PlayListTest, FilteredRowsMapToTheMainList)
 {
     FakePlaylistHost host;
@@ -104,6 +136,8 @@ TEST(PlayListTest, FilteredRowsMapToTheMainList)
         list.AddItem(Item("/m/" + std::to_string(i) + ".mp3", (i % 3 == 0 ? "Song " : "Other ") + std::to_string(i)));
     list.SetFilter("  song ");
     ASSERT_EQ(list.DisplayedCount(), 4);  // 0, 3, 6, 9
+    // Regression: filtered rows were numbered 1, 2, ... instead of keeping their own position.
+    EXPECT_EQ(list.CellText(2, CPlayList::kColumnNumber), "7");
     list.PlayItemAt(2);
     EXPECT_EQ(host.opened.back(), "/m/6.mp3");
     EXPECT_EQ(list.CurrentIndex(), 2);

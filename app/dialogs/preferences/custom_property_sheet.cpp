@@ -1,5 +1,7 @@
 #include "app/dialogs/preferences/custom_property_sheet.h"
 
+#include "app/settings/app_settings.h"
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -32,10 +34,10 @@ CCustomPropertySheet::CCustomPropertySheet(IPreferencesHost& host, int activePag
     : QDialog(parent), m_host(host)
 {
     setObjectName(QStringLiteral("CCustomPropertySheet"));
-    setWindowTitle(Str(125));
+    setWindowTitle(Str(33159));
     setModal(true);
     // Every page in the same face, whatever the desktop's dialog font.
-    QFont face(QStringLiteral("Segoe UI"));
+    QFont face(CAppSettings::InstalledFontOrSans(QStringLiteral("Segoe UI")));
     face.setPointSize(9);
     setFont(face);
 

@@ -21,11 +21,13 @@
 CPropertyPageOther::CPropertyPageOther(QWidget* parent) : CPreferencePage(477, QStringLiteral("Other"), parent)
 {
     auto* form = new QFormLayout(this);
-    AddCheck(*form, 1120, tr("Enable changing to Skype's mood message with currently playing media"),
-             &CAppSettings::EnableNotifySkypeMood);
     AddCheck(*form, 1122, tr("Enable OSD(On Screen Displays) window"), &CAppSettings::OSDWindow);
     AddTextList(*form, 1057, tr("OSD Font:"), QFontDatabase::families(), &CAppSettings::OSDWindowFont, true);
-    AddIndexList(*form, 1117, tr("OSD size:"), {"0", "1", "2", "3", "4"}, &CAppSettings::OSDWindowFontSize);
+    // The text's height as a part of the view's (COSDWindow::HeightDivisor).
+    AddIndexList(*form, 1117, tr("OSD text height:"),
+                 {tr("Small (1/18 of the view)"), tr("Medium (1/10)"), tr("Large (1/6)"), tr("Very large (1/4)"),
+                  tr("Medium-large (1/8)")},
+                 &CAppSettings::OSDWindowFontSize);
     AddCheck(*form, 1022, tr("Bold"), &CAppSettings::OSDWindowFontBold);
 
     auto* online = new QGroupBox(tr("Online subtitles"), this);

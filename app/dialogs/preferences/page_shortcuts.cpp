@@ -18,12 +18,13 @@
 const std::vector<CPropertyPageShortcuts::Row>& CPropertyPageShortcuts::Rows()
 {
     static const std::vector<Row> rows{
-        {57601, 172}, {32882, 32882}, {32870, 173}, {32872, 337}, {32869, 174}, {32871, 336}, {32867, 346},
-        {32868, 144}, {32866, 132},   {32865, 143}, {32963, 175}, {32964, 347}, {32808, 176}, {32858, 154},
-        {32856, 133}, {32860, 338},   {32829, 177}, {32810, 129}, {32859, 335}, {32854, 334}, {32864, 130},
-        {32836, 194}, {32890, 195},   {32892, 196}, {32886, 197}, {32904, 198}, {32893, 199}, {32905, 200},
-        {32918, 202}, {32925, 223},   {32926, 224}, {32976, 370}, {32982, 385}, {32979, 371}, {32981, 372},
-        {32980, 373}, {32984, 389},   {32990, 404}, {33010, 407}, {33011, 408}, {33015, 410}, {32891, 419}};
+        {57601, 172},   {32882, 32882}, {32870, 173},   {32872, 337},  {32869, 174}, {32871, 336}, {32867, 346},
+        {32868, 144},   {32866, 132},   {32865, 143},   {32963, 175},  {32964, 347}, {32808, 176}, {32858, 154},
+        {32856, 133},   {32860, 338},   {32829, 177},   {32810, 129},  {32859, 335}, {32854, 334}, {32864, 130},
+        {32836, 194},   {32890, 195},   {32892, 196},   {32886, 197},  {32904, 198}, {32893, 199}, {32905, 200},
+        {32918, 202},   {32925, 223},   {32926, 224},   {32976, 370},  {32982, 385}, {32979, 371}, {32981, 372},
+        {32980, 373},   {32984, 389},   {32990, 404},   {33010, 407},  {33011, 408}, {33015, 410}, {32891, 419},
+        {33150, 33150}, {33151, 33151}, {33152, 33152}, {57665, 33153}};
     return rows;
 }
 
@@ -52,6 +53,15 @@ CPropertyPageShortcuts::CPropertyPageShortcuts(QWidget* parent)
     m_key = new QKeySequenceEdit(this);
     m_key->setObjectName(ControlName(1062));
     form->addRow(tr("Press new shortcut key:"), m_key);
+    // A shortcut is one key: the first one ends the capture (no "Z, ..." waiting for a second).
+    connect(m_key, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence& typed) {
+        if (typed.count() < 1) return;
+        if (typed.count() > 1) {
+            m_key->setKeySequence(QKeySequence(typed[0]));
+            return;
+        }
+        m_key->clearFocus();
+    });
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout;
     const std::pair<int, QString> texts[] = {{1065, tr("Remove")}, {1066, tr("Assign")}, {1015, tr("Reset All")}};
@@ -97,13 +107,23 @@ void CPropertyPageShortcuts::Fill()
     const int selected = SelectedCommand();
     m_list->clear();
     for (const Row& row : Rows()) {
-        const QString name = Str(row.nameId);
+        const QString name = RowText(row.nameId, m_host->Settings().SeekIncrVal);
         if (name.isEmpty()) continue;
         auto* item =
             new QTreeWidgetItem(m_list, {name, m_host->Keyboard().Key(row.command).toString(QKeySequence::NativeText)});
         item->setData(0, Qt::UserRole, row.command);
         if (row.command == selected) m_list->setCurrentItem(item);
     }
+}
+
+QString CPropertyPageShortcuts::RowText(int nameId, int seekSeconds)
+{
+    // The seek commands name the step the settings give them, not the default one.
+    if (nameId == 133)
+        return seekSeconds == 1 ? tr("Seek forward 1 second") : tr("Seek forward %1 seconds").arg(seekSeconds);
+    if (nameId == 154)
+        return seekSeconds == 1 ? tr("Seek backward 1 second") : tr("Seek backward %1 seconds").arg(seekSeconds);
+    return Str(nameId);
 }
 
 int CPropertyPageShortcuts::SelectedCommand() const
@@ -133,7 +153,8 @@ void CPropertyPageShortcuts::Remove()
 void CPropertyPageShortcuts::ResetAll()
 {
     if (!m_host) return;
-    if (QMessageBox::warning(this, QString(), Str(171), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) return;
+    if (QMessageBox::warning(this, Str(57344), Str(171), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
     m_host->Keyboard().ResetAll();
     Fill();
 }

@@ -9,6 +9,7 @@
 #include <QStyle>
 
 #include "app/settings/app_settings.h"
+#include "app/view/custom_theme.h"
 #include "app/dialogs/preferences/preference_pages.h"
 #include "app/dialogs/preferences/preferences_host.h"
 
@@ -16,6 +17,22 @@ CPropertyPageAppearance::CPropertyPageAppearance(QWidget* parent)
     : CPreferencePage(449, QStringLiteral("Appearance"), parent)
 {
     auto* form = new QFormLayout(this);
+    // Presets fill every colour below; "Custom" leaves them to the user.
+    m_preset = new QComboBox(this);
+    m_preset->addItems({tr("Custom"), tr("Light"), tr("Dark")});
+    m_preset->setObjectName(ControlName(1190));
+    form->addRow(tr("Theme:"), m_preset);
+    connect(m_preset, &QComboBox::activated, this, [this](int index) {
+        if (index < 0 || (index == 0 && !m_host)) return;
+        CAppSettings colours;
+        StoreBindings(colours);
+        if (index == 0)
+            LoadBindings(m_host->Settings());  // the colours the sheet opened with (Apply stores them)
+        else
+            CustomTheme::ApplyPreset(colours, index == 1 ? CustomTheme::Preset::Light : CustomTheme::Preset::Dark);
+        if (index != 0) LoadBindings(colours);
+        emit Modified();
+    });
     const std::tuple<int, const char*, IntKey> colours[] = {
         {1078, QT_TR_NOOP("Background color:"), &CAppSettings::CustomTheme_BkClr},
         {1077, QT_TR_NOOP("Text color:"), &CAppSettings::CustomTheme_TextClr},
@@ -24,10 +41,10 @@ CPropertyPageAppearance::CPropertyPageAppearance(QWidget* parent)
         {1081, QT_TR_NOOP("Auto. hide button background color:"), &CAppSettings::CustomTheme_AutoHideBtnBkClr},
         {1082, QT_TR_NOOP("Caption background color:"), &CAppSettings::CustomTheme_CaptionBkClr},
         {1084, QT_TR_NOOP("Caption text color:"), &CAppSettings::CustomTheme_CaptionTextClr},
-        {1085, QT_TR_NOOP("Hightlight text color:"), &CAppSettings::CustomTheme_HightlightTextClr},
+        {1085, QT_TR_NOOP("Highlight text color:"), &CAppSettings::CustomTheme_HightlightTextClr},
         {1086, QT_TR_NOOP("Gradient start color:"), &CAppSettings::CustomTheme_GradientStartClr},
         {1087, QT_TR_NOOP("Gradient finish color:"), &CAppSettings::CustomTheme_GradientFinishClr},
-        {1088, QT_TR_NOOP("Hightlight menu item color:"), &CAppSettings::CustomTheme_HightlightMenuItemClr},
+        {1088, QT_TR_NOOP("Highlight menu item color:"), &CAppSettings::CustomTheme_HightlightMenuItemClr},
         {1100, QT_TR_NOOP("Status bar background color:"), &CAppSettings::CustomTheme_StatusBarBkClr},
         {1101, QT_TR_NOOP("Status bar text color:"), &CAppSettings::CustomTheme_StatusBarTextClr},
         {1103, QT_TR_NOOP("Slider channel color:"), &CAppSettings::CustomTheme_SliderChannelClr},
@@ -62,6 +79,7 @@ void CPropertyPageAppearance::Load(IPreferencesHost& host)
 {
     m_host = nullptr;  // filling the logo fields is no change
     CPreferencePage::Load(host);
+    m_preset->setCurrentIndex(CustomTheme::PresetOf(host.Settings()) + 1);
     m_useLogo->setChecked(host.Settings().UseCustomLogo != 0);
     m_logoPath->setText(host.Settings().CustomLogoPath);
     m_host = &host;

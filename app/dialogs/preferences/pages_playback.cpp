@@ -17,6 +17,7 @@
 #include "app/dialogs/preferences/preferences_host.h"
 #include "platform/default_programs.h"
 #include "platform/startup_ini.h"
+#include "platform/string_table.h"
 
 namespace {
 
@@ -35,33 +36,35 @@ CPropertyPageGeneral::CPropertyPageGeneral(QWidget* parent) : CPreferencePage(33
     Watch(m_oneInstance, 1022);
     AddCheck(*form, 1029, tr("Continue playback from where it left off"), &CAppSettings::ContinuePlayback);
     AddCheck(*form, 1113, tr("Remember last selected media tracks"), &CAppSettings::RememberLastSelTracks);
-    AddCheck(*form, 1045, tr("Check for updates automatically"), &CAppSettings::AutoCheckForUpdates);
+    // No update service is configured on this system: no setting that would do nothing.
     AddCheck(*form, 1069, tr("Enable toast notifications"), &CAppSettings::ToastNotifications);
     AddCheck(*form, 1108, tr("Enable searching for network metada on playlist"),
              &CAppSettings::SearchForNetworkMetadata);
     AddCheck(*form, 1118, tr("Enable accurate seeking"), &CAppSettings::EnableDetailedSeeking);
     AddCheck(*form, 1135, tr("Enable \"Play/Pause\" when the screen is clicked"),
              &CAppSettings::EnablePlayPauseOnScreen);
-    AddCheck(*form, 1151, tr("Allow non spec compliant optimizations"), &CAppSettings::AllowNonSpecOptimizations);
-    AddCheck(*form, 1152, tr("Generate missing PTS even if it requires parsing future frames"),
-             &CAppSettings::CodecGeneratePTS);
-    AddCheck(*form, 1153, tr("Read and decode the streams to fill missing information"), &CAppSettings::FindStreamInfo);
     AddCheck(*form, 1158, tr("Enable thumbnail preview while seeking in media"), &CAppSettings::ThumbnailPreview);
-    AddNumber(*form, 1154, tr("Stream lowres value supported by decoder:"), &CAppSettings::StreamLowresVal, 0);
     AddNumber(*form, 1062, tr("Seek increment value in media (in seconds):"), &CAppSettings::SeekIncrVal);
     AddIndexList(*form, 1155, tr("Drop frames when cpu is too slow:"), kAutoOffOn, &CAppSettings::DropFrames);
-    AddIndexList(*form, 1156, tr("Decoder reorder PTS:"), kAutoOffOn, &CAppSettings::DecoderReorderPTS);
-    AddIndexList(*form, 1157, tr("Don't limit the input buffer size:"), kAutoOffOn, &CAppSettings::InfiniteBuffer);
     auto* associate = new QPushButton(tr("Associate media file types..."), this);
     associate->setObjectName(ControlName(1109));
     form->addRow(associate);
     connect(associate, &QPushButton::clicked, this, [this] {
         const DefaultPrograms::Result result = DefaultPrograms::AssociateMediaTypes();
         if (result.ok)
-            QMessageBox::information(this, QString(), result.message);
+            QMessageBox::information(this, Str(57344), result.message);
         else
-            QMessageBox::warning(this, QString(), result.message);
+            QMessageBox::warning(this, Str(57344), result.message);
     });
+    QFormLayout& advanced = AddAdvancedGroup(*form);
+    AddCheck(advanced, 1151, tr("Allow non spec compliant optimizations"), &CAppSettings::AllowNonSpecOptimizations);
+    AddCheck(advanced, 1152, tr("Generate missing PTS even if it requires parsing future frames"),
+             &CAppSettings::CodecGeneratePTS);
+    AddCheck(advanced, 1153, tr("Read and decode the streams to fill missing information"),
+             &CAppSettings::FindStreamInfo);
+    AddNumber(advanced, 1154, tr("Stream lowres value supported by decoder:"), &CAppSettings::StreamLowresVal, 0);
+    AddIndexList(advanced, 1156, tr("Decoder reorder PTS:"), kAutoOffOn, &CAppSettings::DecoderReorderPTS);
+    AddIndexList(advanced, 1157, tr("Don't limit the input buffer size:"), kAutoOffOn, &CAppSettings::InfiniteBuffer);
 }
 
 void CPropertyPageGeneral::Load(IPreferencesHost& host)
@@ -78,11 +81,11 @@ bool CPropertyPageGeneral::Apply(IPreferencesHost& host)
     const QString folder = host.DataFolder();
     if (folder.isEmpty()) return false;
     if (!QDir().mkpath(folder)) {
-        QMessageBox::critical(this, QString(), tr("The folder \"%1\" could not be created.").arg(folder));
+        QMessageBox::critical(this, Str(57344), tr("The folder \"%1\" could not be created.").arg(folder));
         return false;
     }
     if (!CStartupIni(folder).WritePrivateProfileString(kOneInstance, m_oneInstance->isChecked() ? "1" : "0")) {
-        QMessageBox::critical(this, QString(), tr("\"%1\" could not be written.").arg(CStartupIni::FileName(folder)));
+        QMessageBox::critical(this, Str(57344), tr("\"%1\" could not be written.").arg(CStartupIni::FileName(folder)));
         return false;
     }
     CPreferencePage::Apply(host);
@@ -109,7 +112,6 @@ CPropertyPageVideo::CPropertyPageVideo(QWidget* parent) : CPreferencePage(463, Q
     m_driver = AddTextList(*form, 1137, tr("Render driver:"),
                            {QStringLiteral("opengl"), QStringLiteral("opengles2"), QStringLiteral("software")},
                            &CAppSettings::VideoDriverName);
-    SetTip(AddNumber(*form, 1062, tr("Video stream index:"), &CAppSettings::WantedVideoIndex), 397);
     AddIndexList(*form, 1129, tr("Scale quality:"),
                  {QStringLiteral("Nearest pixel"), QStringLiteral("Linear"), QStringLiteral("Best")},
                  &CAppSettings::ScaleQuality);
@@ -121,17 +123,19 @@ CPropertyPageVideo::CPropertyPageVideo(QWidget* parent) : CPreferencePage(463, Q
     SetTip(AddCheck(*form, 1162, tr("Enable hardware acceleration decoding options for thumbnail preview window"),
                     &CAppSettings::EnableHwAccelThumnailMaker),
            422);
-    QLineEdit* path = AddText(*form, 1056, tr("File path:"), &CAppSettings::SnapShotFilePath);
+    QLineEdit* path = AddText(*form, 1056, tr("Snapshot folder:"), &CAppSettings::SnapShotFilePath);
     QAction* browse = path->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     connect(browse, &QAction::triggered, this, [this, path] {
         const QString folder = QFileDialog::getExistingDirectory(this, QString(), path->text());
         if (!folder.isEmpty()) path->setText(folder);
     });
-    AddIndexList(*form, 1057, tr("File extension:"),
+    AddIndexList(*form, 1057, tr("Snapshot file type:"),
                  {QStringLiteral("PNG"), QStringLiteral("BMP"), QStringLiteral("JPEG"), QStringLiteral("TIFF")},
                  &CAppSettings::SnapShotFileExtension);
-    AddText(*form, 1119, tr("Prefix:"), &CAppSettings::SnapShotPrefix);
-    AddCheck(*form, 1113, tr("Sequential numbering"), &CAppSettings::SnapShotSequentialNumber);
+    AddText(*form, 1119, tr("Snapshot name prefix:"), &CAppSettings::SnapShotPrefix);
+    AddCheck(*form, 1113, tr("Number snapshots sequentially"), &CAppSettings::SnapShotSequentialNumber);
+    QFormLayout& advanced = AddAdvancedGroup(*form);
+    SetTip(AddNumber(advanced, 1062, tr("Video stream index:"), &CAppSettings::WantedVideoIndex), 397);
 }
 
 void CPropertyPageVideo::Load(IPreferencesHost& host)
@@ -156,7 +160,6 @@ CPropertyPageAudio::CPropertyPageAudio(QWidget* parent) : CPreferencePage(466, Q
 {
     auto* form = new QFormLayout(this);
     AddCheck(*form, 1022, tr("Enable audio"), &CAppSettings::EnableAudio);
-    QWidget* index = AddNumber(*form, 1062, tr("Audio stream index:"), &CAppSettings::WantedAudioIndex);
     m_device = new QComboBox(this);
     form->addRow(tr("Audio device:"), m_device);
     Watch(m_device, 1057);
@@ -170,6 +173,8 @@ CPropertyPageAudio::CPropertyPageAudio(QWidget* parent) : CPreferencePage(466, Q
     Watch(m_visual, 1117);
     QWidget* language = AddText(*form, 1119, tr("Preferred audio language:"), &CAppSettings::PreferredAudioLang);
     QWidget* floats = AddCheck(*form, 1029, tr("Enable audio float support"), &CAppSettings::AudioFloatSupport);
+    QWidget* index =
+        AddNumber(AddAdvancedGroup(*form), 1062, tr("Audio stream index:"), &CAppSettings::WantedAudioIndex);
     for (auto [control, tip] : {std::pair{floats, 406}, {index, 397}, {language, 395}}) {
         SetTip(control, tip);
         control->setToolTipDuration(10000);

@@ -16,7 +16,6 @@ CPropertyPageSubtitle::CPropertyPageSubtitle(QWidget* parent) : CPreferencePage(
     AddCheck(*form, 1108, tr("Enable subtitles"), &CAppSettings::EnableSubtitles);
     AddCheck(*form, 1022, tr("Prefer external subtitles over embedded subtitles"),
              &CAppSettings::PreferExternalSubtitles);
-    SetTip(AddNumber(*form, 1119, tr("Subtitle stream index:"), &CAppSettings::WantedSubtitleIndex), 397);
     SetTip(AddText(*form, 1134, tr("Preferred subtitle language:"), &CAppSettings::PreferredSubLang), 395);
     AddNumber(*form, 1139, tr("Subtitle delay step(ms):"), &CAppSettings::SubtitleDelayStep);
     AddNumber(*form, 1062, tr("Subtitle position(px):"), &CAppSettings::FontStyle_SubPos, -32768, 32767);
@@ -25,6 +24,8 @@ CPropertyPageSubtitle::CPropertyPageSubtitle(QWidget* parent) : CPreferencePage(
                  &CAppSettings::SubtitleSearchLevel, 2);
     AddText(*form, 1115, tr("Subtitle search filter:"), &CAppSettings::SubtitleSearchFilter);
     AddText(*form, 1116, tr("Subtitle search paths:"), &CAppSettings::SubtitleSearchPaths);
+    SetTip(AddNumber(AddAdvancedGroup(*form), 1119, tr("Subtitle stream index:"), &CAppSettings::WantedSubtitleIndex),
+           397);
 }
 
 bool CPropertyPageSubtitle::Apply(IPreferencesHost& host)

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -52,6 +53,15 @@ void CPreferencePage::Watch(QWidget* control, int id)
 void CPreferencePage::SetTip(QWidget* control, int stringId)
 {
     control->setToolTip(Str(stringId));
+}
+
+QFormLayout& CPreferencePage::AddAdvancedGroup(QFormLayout& form)
+{
+    auto* group = new QGroupBox(tr("Advanced"), this);
+    group->setObjectName(QStringLiteral("Advanced"));
+    auto* rows = new QFormLayout(group);
+    form.addRow(group);
+    return *rows;
 }
 
 QCheckBox* CPreferencePage::AddCheck(QFormLayout& form, int id, const QString& text, IntKey key)

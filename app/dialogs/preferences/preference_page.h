@@ -50,6 +50,9 @@ protected:
                            bool editable = false);
     QLineEdit* AddText(QFormLayout& form, int id, const QString& label, TextKey key);
     CColorButton* AddColor(QFormLayout& form, int id, const QString& label, IntKey key);
+    // The "Advanced" group at the bottom of `form`: the decoder's and demuxer's own knobs, apart
+    // from the everyday settings. Add its rows after every other row of the page.
+    QFormLayout& AddAdvancedGroup(QFormLayout& form);
     // Unbound controls: named and watched for changes.
     void Watch(QWidget* control, int id);
     static void SetTip(QWidget* control, int stringId);

@@ -79,6 +79,8 @@ public:
         int nameId;
     };
     static const std::vector<Row>& Rows();
+    // A row's command text; the seek commands name the step of the settings.
+    static QString RowText(int nameId, int seekSeconds);
     // The actions of the buttons and the context menu, on the selected row.
     void Assign();
     void Remove();
@@ -108,6 +110,7 @@ private:
     IPreferencesHost* m_host = nullptr;
     QCheckBox* m_useLogo = nullptr;
     QLineEdit* m_logoPath = nullptr;
+    QComboBox* m_preset = nullptr;  // Custom, Light, Dark
 };
 
 class CPropertyPageYouTube : public CPreferencePage {

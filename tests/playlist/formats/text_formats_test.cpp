@@ -141,9 +141,18 @@ TEST(M3UWriteTest, ExactText)
     entries[1].location = "http://h/s";
     entries[1].title = "S";
     entries[1].duration = -1;
+    // Regression: lists carried HLS tags, so other players took a list of local files for a stream.
     EXPECT_EQ(FormatForPath("x.m3u")->write(entries),
+              "#EXTM3U\r\n#EXTINF:215,A\r\n/m/a.mp3\r\n#EXTINF:-1,S\r\nhttp://h/s");
+    EXPECT_EQ(FormatForPath("x.m3u8")->write(entries), FormatForPath("x.m3u")->write(entries));
+
+    playlistParserM3U vod;
+    vod.playlistType = playlistParserM3U::kVod;
+    vod.version = 3;
+    vod.entries.push_back({215, "A", "/m/a.mp3", ""});
+    EXPECT_EQ(vod.Write(),
               "#EXTM3U\r\n#EXT-X-TARGETDURATION:0\r\n#EXT-X-VERSION:3\r\n#EXT-X-MEDIA-SEQUENCE:0\r\n"
-              "#EXT-X-PLAYLIST-TYPE:VOD\r\n#EXTINF:215, A\r\n/m/a.mp3\r\n#EXTINF:0, S\r\nhttp://h/s\r\n#EXT-X-ENDLIST");
+              "#EXT-X-PLAYLIST-TYPE:VOD\r\n#EXTINF:215,A\r\n/m/a.mp3\r\n#EXT-X-ENDLIST");
 
     playlistParserM3U live;
     live.playlistType = playlistParserM3U::kLive;
