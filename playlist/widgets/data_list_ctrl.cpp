@@ -10,7 +10,6 @@
 
 #include "platform/string_table.h"
 #include "playlist/play_list.h"
-#include "playlist/widgets/data_list_row_delegate.h"
 #include "playlist/widgets/persist_view_config.h"
 #include "playlist/widgets/playlist_table_model.h"
 
@@ -18,7 +17,7 @@ CDataListCtrl::CDataListCtrl(CPlayList* list, QWidget* parent)
     : QTableView(parent), m_list(list), m_model(new CPlaylistTableModel(list, this))
 {
     setModel(m_model);
-    setItemDelegate(new CDataListRowDelegate(this));
+    setItemDelegate(new CDataListRowDelegate(*this, this));
     setFont(QFont(QStringLiteral("Segoe UI"), 9));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -341,4 +340,14 @@ void CDataListCtrl::paintEvent(QPaintEvent* event)
         const int y = rowViewportPosition(m_hotRow);
         painter.fillRect(QRect(0, y, viewport()->width(), 2), palette().color(QPalette::Highlight));
     }
+}
+
+bool CDataListCtrl::IsCurrentRow(int row) const
+{
+    return m_list->IsCurrentRow(row);
+}
+
+bool CDataListCtrl::IsMissingRow(int row) const
+{
+    return m_list->IsMissingRow(row);
 }

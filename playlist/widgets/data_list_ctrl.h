@@ -8,6 +8,8 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "playlist/widgets/data_list_row_delegate.h"
+
 class CPlayList;
 class CPlaylistTableModel;
 class PersistViewConfig;
@@ -17,10 +19,10 @@ class QMenu;
 // The playlist list control: a table over the playlist model with sorting, search filtering,
 // type-ahead, deleting and moving rows, drag and drop, clipboard copies and a remembered column
 // layout. Playing goes through the model (PlayItemAt), which asks the main frame to open the media.
-class CDataListCtrl : public QTableView {
+class CDataListCtrl : public QTableView, public IDataListRows {
     Q_OBJECT
 public:
-    static constexpr int kRowHeight = 45;
+    static constexpr int kRowHeight = CDataListRowDelegate::kRowHeight;
     static constexpr const char* kViewName = "List_DataListCtrl";
     static constexpr int kDragScrollDelayMs = 100;
 
@@ -58,7 +60,7 @@ public:
     void CopyLocationToClipboard() const;
 
     // Colours: the rows' text and the list's own background (the theme replaces the latter).
-    QColor RowTextColor() const { return m_rowTextColor; }
+    QColor RowTextColor() const override { return m_rowTextColor; }
     void SetRowTextColor(const QColor& color);
     QColor BackgroundColor() const { return m_backgroundColor; }
     void SetBackgroundColor(const QColor& color);
@@ -66,8 +68,13 @@ public:
     static const QColor kLightBackground;
     static const QColor kLightText;
     void SetColors(const QColor& background, const QColor& rows, const QColor& text, const QColor& current);
-    QColor RowColor() const { return m_rowColor; }
-    QColor CurrentRowColor() const { return m_currentRowColor; }
+    QColor RowColor() const override { return m_rowColor; }
+    QColor CurrentRowColor() const override { return m_currentRowColor; }
+    // The rows' states as the delegate draws them.
+    bool IsCurrentRow(int row) const override;
+    bool IsMissingRow(int row) const override;
+    int FocusRow() const override { return currentIndex().row(); }
+    bool RowsEnabled() const override { return isEnabled(); }
 
     // --- Columns and their remembered layout
     bool IsColumnVisible(int column) const;

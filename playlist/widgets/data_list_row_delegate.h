@@ -1,8 +1,25 @@
 #pragma once
 
+#include <QColor>
 #include <QStyledItemDelegate>
 
-class CDataListCtrl;
+// What the delegate asks of the list it draws: the rows' states and the theme's colours.
+class IDataListRows {
+public:
+    virtual bool IsCurrentRow(int row) const = 0;  // the playing entry
+    virtual bool IsMissingRow(int row) const = 0;  // its file was not found
+    virtual int FocusRow() const = 0;
+    virtual bool RowsEnabled() const = 0;
+    virtual QColor RowColor() const = 0;
+    virtual QColor CurrentRowColor() const = 0;
+    virtual QColor RowTextColor() const = 0;
+
+protected:
+    IDataListRows() = default;
+    ~IDataListRows() = default;
+    IDataListRows(const IDataListRows&) = default;
+    IDataListRows& operator=(const IDataListRows&) = default;
+};
 
 // Draws the rows of the playlist list control: the current entry, selected, focused and disabled
 // rows get their own backgrounds; text in the control's row text colour (grey for a missing
@@ -17,7 +34,9 @@ public:
     static const QColor kRowLine;
     static const QColor kMissingText;  // a row whose file was not found
 
-    explicit CDataListRowDelegate(CDataListCtrl* ctrl);
+    static constexpr int kRowHeight = 45;
+
+    CDataListRowDelegate(const IDataListRows& rows, QObject* parent);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -26,5 +45,5 @@ public:
     QColor RowBackground(int row, bool selected, bool enabled) const;
 
 private:
-    CDataListCtrl* m_ctrl;
+    const IDataListRows& m_rows;
 };
