@@ -217,7 +217,8 @@ TEST_F(RecorderTest, AClockJumpBackWithoutASeekIsRebased)
 {
     ASSERT_TRUE(Open("rec/clock_jump.ts"));
     Recorder recorder;
-    ASSERT_TRUE(recorder.Start(input.get(), folder, PlayedStreams(input->Context())));
+    ASSERT_TRUE(
+        recorder.Start(input.get(), InputOverview::Of(input->Context()), folder, PlayedStreams(input->Context())));
     Feed(recorder);
     recorder.Stop();
     Input output = OpenFile(recorder.Path());
@@ -240,7 +241,8 @@ TEST_F(RecorderTest, StopEndsAtThePictureOnScreen)
 {
     ASSERT_TRUE(Open("rec/h264_aac.mp4"));
     Recorder recorder;
-    ASSERT_TRUE(recorder.Start(input.get(), folder, PlayedStreams(input->Context())));
+    ASSERT_TRUE(
+        recorder.Start(input.get(), InputOverview::Of(input->Context()), folder, PlayedStreams(input->Context())));
     AVPacket* packet = av_packet_alloc();
     while (input->ReadPacket(packet) >= 0) {  // read ahead to the end, as far as the recorder knows
         recorder.WritePacket(packet);
