@@ -372,6 +372,7 @@ void CCommandHandlers::SeekChapter(double increment, int step)
     const auto chapters = engine->Chapters();
     if (chapters.empty()) return;
     std::vector<std::int64_t> starts;
+    starts.reserve(chapters.size());
     for (const CommandChapter& chapter : chapters) starts.push_back(chapter.startUs);
     const double position = engine->Position();
     const std::int64_t origin = engine->StartTime();
