@@ -357,6 +357,7 @@ void CMainMenu::Fill(const DynamicPopup& popup)
             break;
         }
     }
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the menu owns the language group (its parent)
     menu.menuAction()->setEnabled(enabled);
 }
 
