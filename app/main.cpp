@@ -26,8 +26,8 @@ namespace {
 // X11 only: SDL cannot draw into a Wayland surface of Qt's.
 void PrepareDisplayEnvironment()
 {
-    setenv("QT_QPA_PLATFORM", "xcb", 0);
-    setenv("SDL_VIDEODRIVER", "x11", 0);
+    setenv("QT_QPA_PLATFORM", "xcb", 0);  // NOLINT(concurrency-mt-unsafe): before any thread starts
+    setenv("SDL_VIDEODRIVER", "x11", 0);  // NOLINT(concurrency-mt-unsafe): before any thread starts
 }
 
 std::string CurrentDirectory()

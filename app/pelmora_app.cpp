@@ -46,7 +46,7 @@ CPelmoraApp::CPelmoraApp()
 {
     // QApplication took the user's LC_NUMERIC: every "%f" the player formats (filter arguments,
     // service requests) and every number it reads back must keep the decimal point.
-    std::setlocale(LC_NUMERIC, "C");
+    std::setlocale(LC_NUMERIC, "C");  // NOLINT(concurrency-mt-unsafe): before the engine starts a thread
 }
 
 CPelmoraApp::~CPelmoraApp()

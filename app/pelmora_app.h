@@ -25,6 +25,7 @@ class CPelmoraApp : public QObject, public IAppServices {
 public:
     CPelmoraApp();
     ~CPelmoraApp() override;
+    Q_DISABLE_COPY_MOVE(CPelmoraApp)
 
     // `arguments` is the full argument vector (program path first), already made absolute.
     // False: the process ends without a window (ExitInstance still runs).

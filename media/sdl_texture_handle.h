@@ -15,6 +15,8 @@ protected:
     ~SDLTextureHandle() = default;
     SDLTextureHandle(const SDLTextureHandle&) = default;
     SDLTextureHandle& operator=(const SDLTextureHandle&) = default;
+    SDLTextureHandle(SDLTextureHandle&&) = default;
+    SDLTextureHandle& operator=(SDLTextureHandle&&) = default;
 
     SDL_Texture* m_texture = nullptr;
 };

@@ -25,7 +25,7 @@ int RecordError(Display*, XErrorEvent* event)
 
 bool ForceDisplayOffX11()
 {
-    const char* name = std::getenv("DISPLAY");
+    const char* name = std::getenv("DISPLAY");  // NOLINT(concurrency-mt-unsafe): the environment is never written
     if (!name || !*name) return false;
     // An own connection keeps this independent of the toolkit's platform plugin.
     std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(name));

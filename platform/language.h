@@ -38,6 +38,7 @@ class CLanguageLoader {
 public:
     explicit CLanguageLoader(QStringList searchFolders = DefaultFolders());
     ~CLanguageLoader();
+    Q_DISABLE_COPY_MOVE(CLanguageLoader)
 
     static QStringList DefaultFolders();
 

@@ -19,6 +19,7 @@ public:
     // The real system and session buses.
     explicit CPowerSession(QObject* parent = nullptr);
     ~CPowerSession() override;
+    Q_DISABLE_COPY_MOVE(CPowerSession)
 
     // Keeps the screen saver and display power-down away while media plays. Returns false when no
     // service took the request (the caller logs it). Calling it again while inhibited does nothing.

@@ -24,6 +24,7 @@ public:
     explicit CSingleInstance(const QString& identifier, const QString& runtimeFolder = QString(),
                              QObject* parent = nullptr);
     ~CSingleInstance() override;
+    Q_DISABLE_COPY_MOVE(CSingleInstance)
 
     // Becomes the first instance (callback runs for every later start, on this thread's event
     // loop) or forwards `arguments` to the running one.

@@ -39,6 +39,7 @@ public:
 
     CWindowMessage(int message, std::uintptr_t wParam, std::intptr_t lParam, std::shared_ptr<void> payload = {});
     ~CWindowMessage() override;
+    Q_DISABLE_COPY_MOVE(CWindowMessage)
 
     static QEvent::Type TypeOf(int message) { return static_cast<QEvent::Type>(QEvent::User + message); }
     // The message number of a Qt event, or 0 when it is no window message.

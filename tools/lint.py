@@ -7,6 +7,7 @@ import concurrent.futures
 import hashlib
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -56,6 +57,20 @@ def cache_key(rel, entry, config):
     return h.hexdigest()[:40]
 
 
+# clang's leak checker takes a static function in a system header for one that never keeps a pointer;
+# Qt's invokeMethod and singleShot hand their new slot object to such functions, which own it from
+# then on. The report lands in Qt's header (the only allocation of those two headers), where no NOLINT can
+# sit, so exactly these are dropped.
+QT_HANDOVER = re.compile(r"^/usr/include/\S*/qt6/QtCore/q(objectdefs|timer)\.h:\d+:\d+: error: Potential memory leak "
+                         r"\[clang-analyzer-cplusplus\.NewDeleteLeaks\b", re.M)
+ERROR = re.compile(r"^\S+:\d+:\d+: error: ", re.M)
+
+
+def only_qt_handovers(output):
+    handovers = len(QT_HANDOVER.findall(output))
+    return handovers > 0 and handovers == len(ERROR.findall(output))
+
+
 def check(rel, entry, build, cache, config):
     key = cache_key(rel, entry, config)
     done = os.path.join(cache, key)
@@ -63,7 +78,7 @@ def check(rel, entry, build, cache, config):
         return rel, True, ""
     r = subprocess.run(["clang-tidy", "-p", build, "--quiet", os.path.join(ROOT, rel)],
                        capture_output=True, text=True)
-    if r.returncode == 0:
+    if r.returncode == 0 or only_qt_handovers(r.stdout):
         open(done, "w").close()
         return rel, True, ""
     return rel, False, r.stdout + r.stderr

@@ -24,6 +24,7 @@ class CMainFrameCommands : public ICommandTarget {
 public:
     CMainFrameCommands(IMainWindow& frame, IAppServices& app, CAppSettings& settings);
     ~CMainFrameCommands() override;
+    Q_DISABLE_COPY_MOVE(CMainFrameCommands)
 
     void Execute(int id);
     // The engine of the moment (null when nothing is open); the frame calls this on every open and close.

@@ -378,6 +378,7 @@ void CMainMenu::Fill(const DynamicPopup& popup)
             break;
         }
     }
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the menu owns the language group (its parent)
     menu.menuAction()->setEnabled(enabled);
 }
 

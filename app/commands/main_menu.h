@@ -26,6 +26,7 @@ class CMainMenu : public QObject {
 public:
     CMainMenu(QWidget& window, ICommandTarget& target, CCommandHandlers& handlers, CCommandUpdate& update);
     ~CMainMenu() override;
+    Q_DISABLE_COPY_MOVE(CMainMenu)
 
     void BuildMenuBar(QMenuBar& bar);
     QMenu& ContextMenu() { return *m_context; }

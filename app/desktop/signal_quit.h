@@ -15,6 +15,7 @@ class CSignalQuit : public QObject {
 public:
     explicit CSignalQuit(std::function<void(int signal)> onSignal, QObject* parent = nullptr);
     ~CSignalQuit() override;
+    Q_DISABLE_COPY_MOVE(CSignalQuit)
 
     // The number of the signal that asked to quit, or 0.
     static int ReceivedSignal();

@@ -316,6 +316,7 @@ void CMainFrame::moveEvent(QMoveEvent* event)
 
 std::intptr_t CMainFrame::OnCommandLine(std::uintptr_t wParam, std::intptr_t lParam)
 {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the sender passes its argument list's address in wParam
     const auto* arguments = reinterpret_cast<const QStringList*>(wParam);
     if (!arguments) return 0;
     std::vector<std::string> argv;

@@ -57,6 +57,7 @@ class CMainFrame : public CustomFrameWnd, public ICommandLineTarget, public IPla
 public:
     CMainFrame(IAppServices& app, CAppSettings& settings, QWidget* parent = nullptr);
     ~CMainFrame() override;
+    Q_DISABLE_COPY_MOVE(CMainFrame)
 
     QString CurrentMedia() const override { return m_currentPath; }
     // The name shown for the open media: the playlist item's title or the file name.

@@ -95,8 +95,8 @@ MediaPlayer::SubtitleStyle SubtitleStyleFrom(const CAppSettings& s)
 QString InterfaceLanguageList()
 {
     const QStringList ui = QLocale().uiLanguages();
-    const QString user = ui.isEmpty() ? Iso6392(QLocale()) : Iso6392(QLocale(ui.first()));
-    const QString system = Iso6392(QLocale::system());
+    QString user = ui.isEmpty() ? Iso6392(QLocale()) : Iso6392(QLocale(ui.first()));
+    QString system = Iso6392(QLocale::system());
     if (user.isEmpty()) return system;
     if (!system.isEmpty() && system != user) return user + QLatin1Char(',') + system;
     return user;

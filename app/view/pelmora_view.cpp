@@ -32,7 +32,7 @@ bool CPelmoraView::CreateSDLWindow(QString* error)
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return true;  // offscreen and the like: no native window SDL could draw into
     const WId id = winId();
-    if (!m_sdlWindow.CreateFrom(reinterpret_cast<const void*>(id))) {
+    if (!m_sdlWindow.CreateFrom(reinterpret_cast<const void*>(id))) {  // NOLINT(performance-no-int-to-ptr): X window id
         if (error) *error = QString::fromUtf8(SDL_GetError());
         return false;
     }

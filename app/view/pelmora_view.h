@@ -19,6 +19,7 @@ class CPelmoraView : public QWidget {
 public:
     explicit CPelmoraView(QWidget* parent = nullptr);
     ~CPelmoraView() override;
+    Q_DISABLE_COPY_MOVE(CPelmoraView)
 
     // SDL window on this widget's native window (only on X11; other platforms have no video).
     // Returns false with SDL's error text when SDL refuses the window.

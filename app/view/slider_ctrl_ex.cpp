@@ -75,6 +75,7 @@ int CSliderCtrlEx::ClickValue(int x, int channelLeft, int channelWidth, int thum
 {
     const int span = channelWidth - thumbWidth;
     if (span <= 0) return minimum;
+    // NOLINTNEXTLINE(bugprone-integer-division): the thumb's centre is a whole pixel
     const double value = minimum + static_cast<double>(x - thumbWidth / 2 - channelLeft) * (maximum - minimum) / span;
     return std::clamp(static_cast<int>(std::lround(value)), minimum, maximum);
 }

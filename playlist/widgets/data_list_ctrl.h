@@ -35,6 +35,7 @@ public:
 
     explicit CDataListCtrl(CPlayList* list, QWidget* parent = nullptr);
     ~CDataListCtrl() override;  // saves the column layout into the attached store
+    Q_DISABLE_COPY_MOVE(CDataListCtrl)
 
     CPlayList* List() const { return m_list; }
     CPlaylistTableModel* TableModel() const { return m_model; }

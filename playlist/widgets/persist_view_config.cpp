@@ -74,7 +74,7 @@ void PersistViewConfigLocal::SetSetting(const QString& name, const QString& valu
 QString PersistViewConfigDefault::GetSetting(const QString& name, const QString& defaultValue, bool* found) const
 {
     bool stored = false;
-    const QString value = ReadSetting(name, defaultValue, &stored);
+    QString value = ReadSetting(name, defaultValue, &stored);
     if (stored) {
         if (found) *found = true;
         return value;
@@ -108,7 +108,7 @@ void PersistViewConfigProfiles::AddProfile(const QString& profile)
 
 QString PersistViewConfigProfiles::GetActiveProfile() const
 {
-    const QString active = ReadProfile(m_viewName, QStringLiteral("ActiveProfile"), QString(), nullptr);
+    QString active = ReadProfile(m_viewName, QStringLiteral("ActiveProfile"), QString(), nullptr);
     if (!active.isEmpty()) return active;
     const QStringList profiles = GetProfiles();
     return profiles.isEmpty() ? QString() : profiles.front();

@@ -22,6 +22,7 @@ public:
     // is destroyed, so the profile store must outlive the pane.
     CPlayListView(CPlayList* list, CProfileStore* profile, QWidget* parent = nullptr);
     ~CPlayListView() override;
+    Q_DISABLE_COPY_MOVE(CPlayListView)
 
     CDataListCtrl* ListCtrl() const { return m_list; }
     CClassToolBar* ToolBar() const { return m_toolbar; }
