@@ -6,6 +6,7 @@
 #include "engine/pelmora_engine.h"
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
 
@@ -14,6 +15,13 @@ namespace MediaPlayer {
 namespace {
 
 constexpr int64_t kMaxAudioDelayMs = 10000;
+
+// The input's start in whole seconds, as Position() leaves it out.
+double StartSeconds(const AVFormatContext* context, bool realtime)
+{
+    if (realtime || !context || context->start_time == AV_NOPTS_VALUE || context->start_time <= 0) return 0;
+    return static_cast<double>(context->start_time / 1000000);  // NOLINT(bugprone-integer-division): whole seconds
+}
 
 }  // namespace
 
@@ -48,7 +56,13 @@ bool PelmoraEngine::CheckAbLoop(bool drained)
     if (std::isnan(start) || std::isnan(end) || (m_state & kStateSeekPending)) return false;
     // After the loop's seek the clocks read NaN until the pictures and sound of the new serial
     // play, so a position past the end is never the old one seen twice.
-    const double position = Position();
+    double position = Position();
+    // Paused, the sound does not play, so its clock stays unset after a seek: the picture on
+    // screen tells where playback stands.
+    if (std::isnan(position) && m_paused && m_video_stream) {
+        const double shown = m_video_clock.Value();
+        if (!std::isnan(shown)) position = shown - StartSeconds(m_main_input.Context(), m_realtime);
+    }
     if (!drained && (std::isnan(position) || position < end)) return false;
     av_log(nullptr, AV_LOG_VERBOSE, "A-B loop: back to %.3f s\n", start);
     m_ab_seek_pending = true;

@@ -157,12 +157,8 @@ QString CMainFrame::PlainFailureText(int result)
             return tr("no permission to read it");
         case AVERROR_INVALIDDATA:
             return tr("it is no media file, or it is damaged");
-        case AVERROR(ECONNREFUSED):
-            return tr("the server refused the connection");
-        case AVERROR(ETIMEDOUT):
-            return tr("the server did not answer");
-        case AVERROR_HTTP_NOT_FOUND:
-            return tr("the server does not have it");
+        // Network failures already read as plain words ("Connection refused", "Server not found",
+        // "No answer from the server", "Not found (HTTP 404)"): FailureReason gives them.
         case AVERROR_HTTP_FORBIDDEN:
         case AVERROR_HTTP_UNAUTHORIZED:
             return tr("the server refused access");

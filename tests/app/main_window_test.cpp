@@ -292,7 +292,7 @@ TEST_F(MainWindow, UnplayableFileSaysWhy)
 {
     frame->OpenMedia(QString::fromStdString(pelmora_test::Fixture("noise.mp4")), -1, -1, -1, 0, -1);
     EXPECT_TRUE(QTest::qWaitFor([this] { return !frame->HasEngine(); }, 15000));
-    EXPECT_EQ(frame->View().OSD().Text(), "Cannot play noise.mp4: Invalid data found when processing input");
+    EXPECT_EQ(frame->View().OSD().Text(), "Cannot play noise.mp4: it is no media file, or it is damaged");
 }
 
 // Filter arguments such as "atempo=1.500000" keep their decimal point whatever LC_NUMERIC the

@@ -391,7 +391,8 @@ TEST(PixelFormats, FlipSettingGivesFlipAndAngle)
     } rows[] = {
         {0, true, SDL_FLIP_NONE, 0},         {1, true, SDL_FLIP_HORIZONTAL, 45}, {4, true, SDL_FLIP_HORIZONTAL, 180},
         {7, true, SDL_FLIP_HORIZONTAL, 315}, {8, true, SDL_FLIP_VERTICAL, 45},   {9, true, SDL_FLIP_VERTICAL, 90},
-        {14, true, SDL_FLIP_VERTICAL, 315},  {15, false, SDL_FLIP_NONE, 0},      {-1, false, SDL_FLIP_NONE, 0}};
+        {14, true, SDL_FLIP_VERTICAL, 315},  {15, true, SDL_FLIP_NONE, 90},      {17, true, SDL_FLIP_NONE, 270},
+        {18, false, SDL_FLIP_NONE, 0},       {-1, false, SDL_FLIP_NONE, 0}};
     for (const Row& r : rows) {
         MediaPlayer::FlipAngle fa{SDL_FLIP_NONE, 0.0};
         EXPECT_EQ(MediaPlayer::FlipFromSetting(r.value, fa), r.valid) << r.value;
