@@ -205,6 +205,9 @@ TEST_F(Recording, SnapshotCarriesTheSubtitleOnScreenAtItsPlace)
     Settings().SnapShotFilePath = folder;
     Settings().SnapShotSequentialNumber = 1;
     Settings().SnapShotFileExtension = 0;
+    // Each case opens the file from its start: a resumed second opening would switch to the bitmap
+    // track after its cue began, which a switch does not read again.
+    Settings().ContinuePlayback = 0;
     const struct {
         int stream;
         QRect on;   // where the cue is (SubRip: white text at the bottom; DVD: a green box)
