@@ -51,7 +51,9 @@ resumed=$(sed -n 's/.*resume at \([0-9.]*\) s.*/\1/p' "$work/second.out" | head 
 python3 -c "import sys; sys.exit(0 if 30 <= float('$resumed') <= 42 else 1)" || fail "resumed at $resumed s"
 echo "killed 40 s in, resumed at $resumed s"
 
-# A playlist of three entries, a normal close, and it is there again.
+# A playlist of three entries, a normal close, and it is there again. The clip played above is
+# listed too (what plays is listed): the list starts empty here.
+rm -f "$XDG_DATA_HOME/Pelmora/Playlist.plml"
 printf '%s\n' "$clip" "$clip" "$clip" > "$work/three.m3u"
 "$player" "$work/three.m3u" > "$work/third.out" 2>&1 &
 pid=$!
