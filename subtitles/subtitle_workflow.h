@@ -78,6 +78,8 @@ protected:
     ~SubtitleTaskOwner() = default;
     SubtitleTaskOwner(const SubtitleTaskOwner&) = default;
     SubtitleTaskOwner& operator=(const SubtitleTaskOwner&) = default;
+    SubtitleTaskOwner(SubtitleTaskOwner&&) = default;
+    SubtitleTaskOwner& operator=(SubtitleTaskOwner&&) = default;
 };
 
 // Next id of a listed result (process-wide; wraps from −1 to 0).

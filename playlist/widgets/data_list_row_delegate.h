@@ -19,6 +19,8 @@ protected:
     ~IDataListRows() = default;
     IDataListRows(const IDataListRows&) = default;
     IDataListRows& operator=(const IDataListRows&) = default;
+    IDataListRows(IDataListRows&&) = default;
+    IDataListRows& operator=(IDataListRows&&) = default;
 };
 
 // Draws the rows of the playlist list control: the current entry, selected, focused and disabled
