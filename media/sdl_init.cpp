@@ -5,7 +5,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <SDL.h>
 
@@ -20,6 +19,19 @@ std::mutex g_audio_mutex;
 std::condition_variable g_audio_done;
 AudioStart g_audio_state = AudioStart::kNotAsked;
 int g_audio_result = 0;
+
+int StartAudio(void*)
+{
+    const int result = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    if (result != 0) SDL_Log("sound: %s", SDL_GetError());
+    {
+        std::lock_guard done(g_audio_mutex);
+        g_audio_result = result;
+        g_audio_state = AudioStart::kDone;
+    }
+    g_audio_done.notify_all();
+    return result;
+}
 
 }  // namespace
 
@@ -40,20 +52,18 @@ int InitSubsystems(unsigned flags)
 
 void StartAudioInBackground()
 {
-    std::lock_guard lock(g_audio_mutex);
-    if (g_audio_state != AudioStart::kNotAsked) return;
-    g_audio_state = AudioStart::kRunning;
-    // Detached: WaitForAudio is the join. The thread touches nothing but SDL's sound state.
-    std::thread([] {
-        const int result = SDL_InitSubSystem(SDL_INIT_AUDIO);
-        if (result != 0) SDL_Log("sound: %s", SDL_GetError());
-        {
-            std::lock_guard done(g_audio_mutex);
-            g_audio_result = result;
-            g_audio_state = AudioStart::kDone;
-        }
-        g_audio_done.notify_all();
-    }).detach();
+    {
+        std::lock_guard lock(g_audio_mutex);
+        if (g_audio_state != AudioStart::kNotAsked) return;
+        g_audio_state = AudioStart::kRunning;
+    }
+    // Detached: WaitForAudio is the join. The thread touches nothing but SDL's sound state. An SDL
+    // thread, so that SDL frees what it keeps per thread (its error text) when the thread ends.
+    SDL_Thread* thread = SDL_CreateThread(StartAudio, "sound start", nullptr);
+    if (thread)
+        SDL_DetachThread(thread);
+    else
+        StartAudio(nullptr);  // no thread to be had: the start runs here
 }
 
 int WaitForAudio()
