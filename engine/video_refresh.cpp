@@ -96,9 +96,6 @@ void PelmoraEngine::TakeDuePictures()
         CountShownPicture(time - due);
         pictures.Next();
         m_force_refresh = true;
-        // Paused, the read thread sleeps: a picture past B that a seek showed must still bring the
-        // A-B loop back to A, which the read thread checks.
-        if (m_paused && !std::isnan(m_ab_loop_end.load())) WakeReadThread();
         if (m_step && !m_paused) DoTogglePause();
     }
 }
