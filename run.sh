@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and plays FILE-OR-URL in the player (a generated demo clip when none is given).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test: once normally, once under ASan + UBSan, the
 # threaded suites under TSan, and the parsers' fuzz targets briefly. Each pass's duration is printed
 # at the end. PELMORA_SKIP_ASAN=1 skips the sanitizer pass, PELMORA_SKIP_TSAN=1 the thread pass,
@@ -26,6 +27,8 @@ pass "install" bash tools/install-deps.sh
 # One style everywhere: unformatted files are refused before any time goes into building.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+  # Every source file carries its licence line.
+  python3 tools/spdx_headers.py
 fi
 # No include circles anywhere: a source file and its header count as one unit.
 python3 tools/include_cycles.py

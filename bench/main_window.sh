@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The full player against the development player, under Xvfb with the dummy audio driver:
 #  - time from process start to the first picture shown, for a local 720p file (median of 5 starts), in the
 #    main window and in pelmora-play;

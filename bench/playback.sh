@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays generated H.264 clips under Xvfb and prints CPU seconds, peak RSS, dropped frames and time
 # to first frame for each player, with Pelmora's ratios:
 #  - the 20 s 1080p30 clip in a 960x540 window: pelmora-play, ffplay (default renderer and SDL's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist list control with 100,000 entries: one repaint of the visible rows, at the top, in
 // the middle and at the end of the list, with the current entry on screen. A screen must paint
 // well within one frame (16 ms).

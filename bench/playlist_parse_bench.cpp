@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing large playlists: 100,000 entries of M3U and of XSPF, as written by our own exporters.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist model with 100,000 entries: sorting by title (natural order) and by duration, and
 // filtering by a search text, as the list control does on a header click or a typed search.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Time per seek-bar preview on a generated 60 s 1080p30 H.264 clip (a key frame every 250
 # pictures, as x264 makes them by default): the first preview and the median of the nine later
 # ones, for a slow hover (ten times 0.4 s apart inside one group of pictures) and for ten times

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The media types the player opens: its desktop entry and its remote control on the bus list them.
 set(PELMORA_MIME_TYPES
   video/mp4 video/x-matroska video/webm video/x-msvideo video/quicktime video/mpeg video/mp2t

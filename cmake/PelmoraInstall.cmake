@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cmake --install` lays the player out under the prefix the way a desktop finds it, and CPack
 # turns the same layout into a Debian package (`cpack -G DEB` in the build folder).
 include(GNUInstallDirs)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # pelmora_library(NAME DIR [EXCLUDE file...] LINKS lib...)
 # One static library per folder, its sources globbed so that adding a file needs no CMake edit.
 # A folder with no sources yet becomes an interface library with the same links.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Audio path: device opening, the audio decoder thread and the SDL device callback.
 #include <chrono>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture shown while sound plays with nothing to draw: the renderer owns the window then, so
 // the engine draws its owner's idle picture itself, centred on black.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The playback engine as the rest of the player sees it. Its threads, queues and decoders live behind

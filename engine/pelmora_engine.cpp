@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Engine object: construction, options, Open and the close procedure.
 // Lock order: a frame queue's lock before a clock's lock; the subtitle-file input's lock before the
 // subtitle packet queue's lock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Options beyond plain playback: the A-B loop, the sound's delay, deinterlacing, volume levelling,
 // tone-mapping. Each takes effect while playing; the filter graphs are rebuilt for the last three.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read thread: opens the input, chooses the streams and reads packets into the queues.
 #include <chrono>
 #include <cstring>

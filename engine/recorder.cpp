@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording of the played streams into a file: container by codec, stream map, time stamps.
 #include "engine/recorder.h"
 

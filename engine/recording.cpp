@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's recording commands; the read thread feeds the recorder (read_thread.cpp).
 #include "engine/pelmora_engine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The refresh timer thread and the RefreshVideo command around one refresh pass.
 #include <chrono>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The secondary subtitle: a second text track shown at the top of the picture. A subtitle file is
 // loaded whole into its libass track; a stream of the main input is decoded as the read thread
 // reads it, its events flushed at each seek like the primary's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Seek commands (user-interface thread) and carrying them out (read thread).
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture on screen with its subtitles burned in, for snapshots (user-interface thread, like
 // the display that shows the same picture).
 #include "engine/pelmora_engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The microphone chosen with a camera: a second input whose sound plays with the camera's pictures.
 // It has a thread of its own, as both devices block until they have something to give.
 #include <memory>

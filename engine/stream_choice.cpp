@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the streams at opening, and opening and closing tracks.
 #include <sstream>
 #include <strings.h>

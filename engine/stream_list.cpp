@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/stream_list.h"
 
 #include "engine/track_name.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Subtitle files opened as the subtitle track, and the user's subtitle style.
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's search for subtitle files next to the media. The search thread only records what it
 // finds; the user-interface thread appends the finds to the track list and opens the chosen file on
 // message 106, so the list and the subtitle decoder are never changed under the drawing code.

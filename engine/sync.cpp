@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Master clock choice, pause, the A/V correction rules and the accurate-seek handshake.
 #include <chrono>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/thumbnail_maker.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One video refresh: takes the next picture when it is due, drops late ones, expires subtitles,
 // and draws when something changed. Runs on the user-interface thread.
 #include <algorithm>

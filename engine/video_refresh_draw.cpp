@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing of the display step: the picture with aspect mode, zoom, turn and flip, then subtitles.
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The video decoder thread: decode, drop late pictures early, filter, queue for display.
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waves and spectrum of the last played samples, drawn through the renderer; measurements for tests.
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "media/pixel_format_table.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tolerant reading step for text subtitle files: every rule is here, each with the quirk of real
 // files it handles. Scanning goes one line at a time with bounded fields; no regular expression ever
 // runs over the file. What the step rewrites is the plain form of the same format, so FFmpeg's own

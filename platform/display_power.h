@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Switches the X11 display's monitor off through the DPMS extension. Returns false when there is no

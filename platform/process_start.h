@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Milliseconds since this process was created (by the kernel's start time of the process, which

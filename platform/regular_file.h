@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Reading files whose names come from outside (playlists, subtitle files, .nfo files) without ever

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/startup_ini.h"
 
 #include "platform/profile_store.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playlist/play_list_item.h"
 
 #include "playlist/formats/uri_util.h"

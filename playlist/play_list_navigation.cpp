@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Navigation rules of the main frame: playing a row, next/previous, shuffle, the end of a media.
 #include <algorithm>
 

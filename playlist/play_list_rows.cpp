@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Row operations of the list control: sorting, moving, type-ahead and the texts of cells.
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The background metadata scan: worker threads read titles and durations with libavformat.
 #include <algorithm>
 #include <thread>

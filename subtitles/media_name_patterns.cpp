@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "subtitles/media_name_patterns.h"
 
 namespace MediaNamePatterns {

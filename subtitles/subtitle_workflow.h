@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The online subtitle workflow's shared vocabulary: the reports of its workers, where they go, what a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds one build folder: tools/build.sh FOLDER [cmake options...] [-- targets...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Finds include circles between the files of the project: tools/include_cycles.py [FOLDER...].
 A source file and its header count as one unit, so x.cpp including y.h while y.cpp includes x.h is
 a circle. Prints each circle and exits 1 when there is one."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs clang-tidy (the .clang-tidy at the top) over the project's own sources in a build folder's
 compile database: tools/lint.py BUILD_DIR [--qt-free] [FILE...]. --qt-free keeps to the sources built
 without Qt (the engine, media, network, subtitle and playlist cores). A file whose preprocessed text, compile command

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Command numbers of the main window: menu 128, accelerator table 128, context menu 457, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/commands/main_frame_commands.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/desktop/update_checker.h"
 
 void UpdateChecker::SetAppDetails(const QString& company, const QString& application, const QString& version)

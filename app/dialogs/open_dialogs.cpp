@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/dialogs/open_dialogs.h"
 
 #include <QCheckBox>

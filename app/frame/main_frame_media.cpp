@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening and closing media: the engine's whole life, the resume data, the playlist after an end.
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window messages of the main frame: the engine's, the control bar's, drops, redraws, and the
 // power and session events.
 #include <algorithm>

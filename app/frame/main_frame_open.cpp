@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open dialogs and the information windows of the main window: multiple files, folder,
 // network stream, clipboard, capture device; the log window, media information and About.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist pane in the main window: made with the frame, shown and hidden by "Playlist"
 // (32836), out of the way in full screen, and kept current from the playlist's reports.
 #include <QDockWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences sheet as the main frame opens it, the run-time pushes of its pages, and the
 // keyboard shortcuts the user changed.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording state on the control bar, and the three snapshot commands.
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Online subtitles on the main frame: the manager's life, the automatic search, saving and loading
 // downloaded files, the upload request, and the workers' progress on the log and the OSD.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window state of the main frame: full screen, minimise and restore, placement, title.
 #include <QAbstractButton>
 #include <QWheelEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/frame/snapshot_name.h"
 
 #include "platform/startup_ini.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/settings/mru_file_and_url_list.h"
 
 #include <algorithm>

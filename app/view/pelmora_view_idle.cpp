@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The idle picture of the video view.
 #include <QFont>
 #include <QPainter>

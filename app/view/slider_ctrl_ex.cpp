@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/view/slider_ctrl_ex.h"
 
 #include <cmath>

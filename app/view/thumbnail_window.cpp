@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/view/thumbnail_window.h"
 
 #include <system_error>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playlist/formats/archive.h"
 
 #include "playlist/formats/text_codec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playlist/formats/xml_util.h"
 
 #include <tinyxml2.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playlist/widgets/data_list_ctrl.h"
 
 #include <QApplication>

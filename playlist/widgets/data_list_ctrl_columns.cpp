@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list control's columns: showing and hiding them, the header's context menu and the column
 // layout kept in the layout store's profiles.
 #include <algorithm>

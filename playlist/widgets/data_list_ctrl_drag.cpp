@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list control's drag and drop: rows dragged out as text, moved within the list, files dropped
 // in from outside, and scrolling while a drag rests near the top or bottom edge.
 #include <QDrag>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playlist/widgets/persist_view_config.h"
 
 #include "platform/profile_store.h"

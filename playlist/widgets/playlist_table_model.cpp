@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "playlist/widgets/playlist_table_model.h"
 
 #include "platform/string_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands driven against a playing engine; every effect is read back from the engine.
 #include <gtest/gtest.h>
 

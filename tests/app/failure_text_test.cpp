@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words of a failure: network failures in plain terms, the rest as FFmpeg says it.
 #include "app/frame/failure_text.h"
 

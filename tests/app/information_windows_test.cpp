@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log window, the media information sheet and the About sheet's library versions.
 #include <filesystem>
 #include <fstream>

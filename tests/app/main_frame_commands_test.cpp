@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's commands on the engine it owns: keys on the focused view and in full screen,
 // menu items and control-bar buttons, each effect read back from the window's engine. Runs for
 // real only on an X display (tests/e2e/main_frame_commands.sh starts it under Xvfb).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist pane docked in the main window, on a real X server (tests/e2e/playlist_pane.sh runs
 // it under Xvfb; under the offscreen platform it skips): rows filled in by the metadata scan, Enter
 // plays through the frame, the Playlist command, full screen, a restart, drops under a search

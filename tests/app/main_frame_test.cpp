@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window playing real media. Runs for real only on an X display
 // (tests/e2e/main_frame.sh starts it under Xvfb); under the offscreen platform it skips.
 #include <dirent.h>

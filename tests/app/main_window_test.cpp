@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a user meets it: the control bar's pictures and layout, clicks on the seek bar,
 // the wheel, the recent files, the command line's subtitle, chapter keys, and playback speed in
 // any locale. Runs for real only on an X display (tests/e2e/main_window.sh); offscreen it skips.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open dialogs and information windows on the real main window: a network address served on
 // 127.0.0.1, the clipboard, the desktop as a capture input, a folder of clips, the media
 // information of a file with two audio tracks, and the log window. Runs for real only on an X

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network dialog's recent URL list, the capture dialog's input text and device boxes, and the
 // video-site playlist listing.
 #include <filesystem>

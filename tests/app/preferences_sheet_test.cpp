@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences sheet on a fake main window: every page loads the settings, stores its
 // controls on Apply and pushes the run-time values.
 #include <fstream>

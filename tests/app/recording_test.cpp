@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording and snapshots from the main window: Ctrl+R into the Videos folder, the record button,
 // Ctrl+H and Ctrl+G images, numbered names and the wallpaper command. Runs for real only on an
 // X display (tests/e2e/recording.sh starts it under Xvfb).

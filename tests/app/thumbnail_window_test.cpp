@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seek-bar preview in the main window: hovering shows the picture of the hovered time, and
 // moving along the bar changes it. Needs an X display (tests/e2e/thumbnails.sh runs it under
 // Xvfb); under the offscreen platform it skips.

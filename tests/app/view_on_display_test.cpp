@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs for real only on an X display (tests/e2e/view_on_display.sh starts it under Xvfb);
 // under the offscreen platform of the unit tests it skips.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's own caption, its theme and the preferences as a user meets them, on a real X
 // display (tests/e2e/window_chrome.sh runs it under Xvfb, with a window manager for the moves).
 #include <cmath>

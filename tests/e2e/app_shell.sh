@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The application shell under Xvfb: main window titled "Pelmora" (screenshot), SIGTERM quits
 # cleanly with the settings saved, --help, a second start forwarding to the first, stale socket.
 set -uo pipefail

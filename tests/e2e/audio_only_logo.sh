@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sound without visualisation in the main window: while it plays, the view shows its disc (drawn
 # by the engine, which owns the window then) with the title and artist beside it, not a black or
 # stale picture, nor the idle logo with its Play button that looks stopped.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The same colours everywhere: a 1280x720 BT.709 clip of red, green and blue thirds is played by the
 # development player under Xvfb with each renderer; the screen is grabbed while it plays, while it
 # is paused, and paused after the window was resized. Each third must agree with ffmpeg's own

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The player on a private session bus under Xvfb with a mock notification server: a media that
 # starts while the window is minimised is announced (and only then, and only with
 # ToastNotifications on); the notification's default action restores the window. With

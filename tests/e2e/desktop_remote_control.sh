@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The player on a private session bus under Xvfb: its remote control (play, pause, seek, skip, stop,
 # status and metadata, with the change signals), its launcher-entry progress, and several files
 # handed to the running player by a second start (as a file manager does through the desktop entry).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Online subtitles end to end: the real window plays a video without subtitles, with the automatic
 # search on and English preferred, against a fake subtitle service on 127.0.0.1. The best result
 # must be saved as Subs/Movie.srt beside the video, loaded, and its text drawn at the bottom of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The online subtitle windows against fake services on 127.0.0.1, on the real window:
 # 1. every service stalls: "Abort" during the search must give the button back as "Refresh", and
 #    pressing it must search again;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The online subtitles window end to end: the real window plays a video without subtitles, the
 # automatic search off, against fake services on 127.0.0.1 (OpenSubtitles, SubDB, podnapisi,
 # turkcealtyazi). Ctrl+D must open "Online subtitles" and search every enabled service; a click on

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing and packaging: `cmake --install` lays out the program, its translations, the
 # notification picture, the desktop entry, the icons and the metainfo under a prefix; the entry and
 # the metainfo validate; CPack's Debian package holds the same files, declares the runtime packages

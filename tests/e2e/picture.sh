@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The development player shows pictures: under Xvfb it plays the colour bars and the rotated clip,
 # the screen is grabbed while they play, and colours are checked at the places they belong.
 #   tests/e2e/picture.sh BUILD_DIR     (exit 77 = skipped)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The player itself under Xvfb: `pelmora clip` shows the video in the main window with the control
 # bar beneath, and the elapsed-time label advances (two screenshots compared).
 #   tests/e2e/player_window.sh BUILD_DIR     (exit 77 = skipped)

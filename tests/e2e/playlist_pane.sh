@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The playlist pane in the main window under Xvfb: `pelmora list.m3u` on screen:
 # the pane at the right shows three rows, the playing one in its own colour (screenshot kept in
 # BUILD/e2e-shots).

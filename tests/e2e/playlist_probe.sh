@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # pelmora-probe playlist / convert: lists entries, converts between formats without losing any,
 # and fails with a clear message on unreadable playlists.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # pelmora-probe identify on generated files, and pelmora-probe xmlrpc against Python's own
 # XML-RPC server on 127.0.0.1 (another implementation of the protocol).
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Nothing lost when the player is killed: a 60 s clip plays, `kill -9` 40 s in; the next start of
 # the same clip resumes at 30 s or later (the position is stored every 30 s while playing). Then a
 # playlist of three entries survives a normal close and shows again at the next start.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A live RTSP stream plays: GStreamer's RTSP server on 127.0.0.1 sends test pictures (H.264) and a
 # tone (Opus); pelmora-play shows pictures and plays sound for 3 s, over UDP and over TCP.
 #   tests/e2e/rtsp_stream.sh BUILD_DIR     (exit 77 = skipped)

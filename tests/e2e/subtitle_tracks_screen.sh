@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Embedded subtitle tracks on screen: pelmora-play under Xvfb plays subtracks.mkv (flat dark picture;
 # SRT white at the bottom, ASS red at the top by its own style, DVD bitmap green box in the middle)
 # and screenshots are compared with one of the same clip without subtitles. Each track must draw

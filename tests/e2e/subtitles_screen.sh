@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Subtitles on screen: pelmora-play under Xvfb shows a still grey picture with an external SRT; a
 # screenshot 1.4 s in must differ from one without subtitles in the bottom band only; a bigger
 # size draws more; a delay that moves the time before the first cue draws nothing.

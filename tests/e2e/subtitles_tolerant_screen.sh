@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A WebVTT file as streaming services deliver it (STYLE, REGION and NOTE blocks, which FFmpeg alone
 # reads no cue from): pelmora-play under Xvfb shows its first cue over a still grey picture. A
 # screenshot 1.4 s in must differ from one without subtitles in the bottom band only.

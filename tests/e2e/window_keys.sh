@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main window's keys and playlist after some use, on a real X server under a window manager
 # (openbox), keys typed with xdotool into the focused window:
 # - after a click in the playlist, F enters and F leaves full screen; letters (T, M) and the

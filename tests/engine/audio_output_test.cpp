@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Audio output measured on the samples that leave the mixer (the test observes every device block).
 #include <cmath>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inputs that cannot be played end with the log line and message 100, promptly and without crashing.
 #include <arpa/inet.h>
 #include <netinet/in.h>

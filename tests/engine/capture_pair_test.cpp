@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A camera chosen with a microphone: the sound is a second input played with the camera's pictures.
 // lavfi sources stand in for both devices.
 #include <mutex>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoder threads: flushing by serial at seeks, accurate seek, damaged input, teardown mid-decoding.
 #include <atomic>
 #include <chrono>

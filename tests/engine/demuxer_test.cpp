@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Seek-target arithmetic of one input.
 #include <gtest/gtest.h>
 

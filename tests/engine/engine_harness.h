@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drives one engine the way the main window does: a forwarding message loop, and 101 answered with
 // RefreshVideo on the test's thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the filter graphs do to the frames the decoders queue: rotation, effects, tempo.
 #include <atomic>
 #include <chrono>

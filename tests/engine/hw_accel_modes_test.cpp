@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hardware decoding modes on the engine: without a usable device every mode plays in software,
 // with the same pictures as mode 0; with a VAAPI render node the hardware pictures match too.
 #include <glob.h>

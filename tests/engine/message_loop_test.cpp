@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Engine messages through the forwarding callback, as the main window receives them.
 #include <atomic>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playback features: A-B loop, audio delay, deinterlacing, volume levelling, tone-mapping.
 #include <algorithm>
 #include <atomic>

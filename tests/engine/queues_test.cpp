@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Packet, frame and message queues: serials, counters, abort and keep-last.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening, stream choice, seeking, looping and teardown through the engine's own interface.
 #include <atomic>
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorder on real inputs: container choice, streams copied without re-encoding, file names,
 // time stamps across jumps, and a file that stops being writable.
 #include <sys/resource.h>

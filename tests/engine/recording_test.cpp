@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording through the engine: the read loop feeds the recorder while playback goes on, from a
 // file and from an HTTP stream, and every file ends with its trailer.
 #include <filesystem>

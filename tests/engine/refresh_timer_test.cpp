@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The refresh timer asks for refreshes only while something can fall due.
 #include <gtest/gtest.h>
 

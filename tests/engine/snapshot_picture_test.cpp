@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture for a snapshot: a copy of the picture on screen with the subtitle on screen burned
 // in at its place, the picture on screen itself left untouched.
 #include <gtest/gtest.h>

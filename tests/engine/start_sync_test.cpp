@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start of playback: sound and pictures begin together.
 #include <atomic>
 #include <chrono>

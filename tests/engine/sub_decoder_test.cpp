@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Subtitles through the engine: embedded text streams into libass, subtitle files opened as the
 // subtitle track, the search for files next to the media, bitmap subtitle files.
 #include <filesystem>

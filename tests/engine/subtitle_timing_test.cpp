@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Subtitle files beside inputs whose time stamps do not start at 0: cues count from the start.
 #include <cmath>
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Seek-bar previews: the picture of the asked time, whether the maker seeks or decodes on.
 #include <memory>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Switching tracks while playing: the mixer's output follows the new audio track.
 #include <cmath>
 #include <mutex>

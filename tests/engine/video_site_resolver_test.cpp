@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The video-site resolver: address pattern, identifier check and the yt-dlp run (a fake on PATH).
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes a bitmap subtitle fixture with libavcodec's dvdsub encoder: a Matroska file whose
 // DVD subtitle stream shows a solid rectangle from 0.5 s to 2.5 s, optionally after the streams

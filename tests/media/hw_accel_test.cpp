@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which device types a mode tries for a codec, and what a failed set-up leaves behind.
 #include <glob.h>
 

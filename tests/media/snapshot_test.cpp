@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Snapshot images: encoder by extension, the pixels, exact file names, nothing ever overwritten,
 // nothing left behind by a failed save; and the subtitle blending rule.
 #include <filesystem>

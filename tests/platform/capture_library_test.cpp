@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture inputs exist once their library is loaded, and only then: start-up does not load it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wallpaper command against stand-in desktop tools on PATH: the arguments they receive.
 #include <cstdlib>
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What "Media location" does with a playlist entry's location.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list control's columns: hiding and showing them, header drags past hidden columns, and the
 // column layout kept per profile in the profile store across a restart.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist list control on real widgets (offscreen): sorting by header clicks, filtering,
 // type-ahead, moving, deleting, clipboard, dropped files, playing and the context menus.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the list control draws its rows and its empty state, and how a drag scrolls near the edges.
 #include <gtest/gtest.h>
 

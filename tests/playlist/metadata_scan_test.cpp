@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The background metadata scan: fills titles and durations on worker threads, never blocks the
 // caller, and stops promptly when the list is cleared or destroyed.
 #include <gtest/gtest.h>

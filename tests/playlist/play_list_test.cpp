@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist model: adding, the search filter's row mapping, the own archive and navigation.
 #include <gtest/gtest.h>
 

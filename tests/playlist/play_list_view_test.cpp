@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playlist pane: the toolbar with the search box at the top right, the list below it, the
 // search box's keys and cue text, the theme background and the saved column layout.
 #include <gtest/gtest.h>

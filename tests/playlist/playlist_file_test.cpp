@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading playlist files as the player does, and saving them atomically.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the end-to-end scripts that start the player on a private X server.
 
 # A private home in WORK: the player's settings, database and single-instance socket stay there.

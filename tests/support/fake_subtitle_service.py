@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A stand-in for the OpenSubtitles services on 127.0.0.1, for tests.
 
 --mode xmlrpc speaks the XML-RPC method table at /xml-rpc; --mode rest the REST API under /api/v1.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Stand-ins for the SubDB, podnapisi and turkcealtyazi services on 127.0.0.1, for tests.
 
 Each service lives under its own path (/subdb, /podnapisi, /turk). Prints the port on the first line

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Whether subtitle text shows on the grey test picture in a raw 1280 x 800 RGB screenshot.
 
 The grey picture (0x60) locates the video area: the largest connected grey region of a 4-pixel

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Binary PPM screenshots (as `convert x.png x.ppm` writes them) for the end-to-end scripts."""
 
 

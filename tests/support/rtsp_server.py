@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A live RTSP stream on 127.0.0.1 for the end-to-end checks: test pictures as H.264 and a tone as
 # Opus, from GStreamer's RTSP server. Prints the port it listens on, then serves until killed.
 #   rtsp_server.py [PORT]      (path /test)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one window test on an X server of its own (Xvfb at 1280x800), as ctest registers the window
 # suites; a test whose name says WindowManager runs under openbox, which carries out moves and resizes.
 #   tests/support/run_on_x.sh TEST_EXECUTABLE [ARGS...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Marks an X window iconic (or normal) the way a window manager does, through its WM_STATE
 property: `x_window_state.py WINDOW iconic|normal`. The test X servers run no window manager, and
 toolkits learn of minimising only from this property."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pelmora-play's interface that scripts rely on: exit status and the final stats line.
 #include <sys/wait.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pelmora-probe cues, run as a user would run it, on a small file and on the shared corpus of real files.
 #include <cstdio>
 #include <filesystem>

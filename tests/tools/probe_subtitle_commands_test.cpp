@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pelmora-probe tracks, subtitles and charset, run as a user would run them.
 #include <cstdio>
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pelmora-probe thumbnail, run as a script would: the preview's size, its colours, and no picture
 // where there is none to make.
 #include <sys/wait.h>

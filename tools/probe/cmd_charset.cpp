@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pelmora-probe charset FILE: the character set the player hands to the subtitle decoder.
 #include <cstdio>
 

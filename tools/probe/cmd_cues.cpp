@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pelmora-probe cues [--untouched] FILE: the cues of a subtitle file as the player will show them, one
 // per line: start and end in milliseconds and the text (libass markup, line breaks as \N), separated by
 // tabs. Bitmap cues show "[bitmap]". --untouched skips the tolerant reading step: what FFmpeg alone

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pelmora-probe identify FILE: what the subtitle services would be told about a media file.
 #include <cstdio>
 #include <string>

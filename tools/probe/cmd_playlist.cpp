@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pelmora-probe playlist FILE / convert IN OUT: playlists read and written as the player does.
 #include <cstdio>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pelmora-probe subtitles FILE: the subtitle files the player finds next to a video, with the
 // default settings; the one it would open is marked with "*".
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pelmora-probe thumbnail FILE SECONDS OUT.png: the seek-bar preview picture of FILE at SECONDS, as
 // the player makes it; pelmora-probe thumbnail-times: how long each preview takes, for benchmarks.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pelmora-probe tracks FILE: the track list as the player builds and names it, the streams of the
 // file followed by those of the subtitle files found next to it.
 #include <cstdio>

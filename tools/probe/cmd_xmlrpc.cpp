@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pelmora-probe xmlrpc URL METHOD [ARG...]: calls an XML-RPC method with the player's client.
 // Each ARG is a JSON value; the answer is printed as JSON.
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pelmora-probe: tells what the player would do with a file, for users and scripts.
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/dialogs/preferences/custom_property_sheet.h"
 
 #include "app/settings/app_settings.h"

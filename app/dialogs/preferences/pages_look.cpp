@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Appearance and YouTube pages.
 #include <QAction>
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The General, Video and Audio pages.
 #include <QAction>
 #include <QCheckBox>

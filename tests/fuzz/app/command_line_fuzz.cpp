@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command lines reach the player from any caller (desktop files, scripts, a later start).
 #include <cstddef>
 #include <cstdint>

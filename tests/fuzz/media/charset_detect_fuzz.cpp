@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Charset detection over arbitrary bytes: the answer must always decode the input.
 #include <cstdint>
 #include <cstdlib>

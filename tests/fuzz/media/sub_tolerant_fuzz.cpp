@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tolerant reading step on any bytes: no crash, bounded work, and what it writes needs no second
 // pass (reading its own output again gives the same text).
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a subtitle file as the player does: charset detection (UTF-16 read from memory), demuxing,
 // decoding with the detected charset, the events into libass, one rendered frame.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Service answers are outside input: the response parser must either succeed or throw
 // XmlRpcException, and whatever it accepts must write back and read again without harm.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Identification reads names from the disk and the .nfo beside the media: both are outside input.
 // The first line of the data names the media (a file name), the rest is its .nfo; the whole data
 // is also identified as a path and normalised as a title.

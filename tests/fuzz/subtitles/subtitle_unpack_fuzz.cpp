@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Downloads are outside input: unpacking must stay within its limits whatever the bytes, and every
 // name it yields must either be refused or reduce to one plain path component.
 #include <cstdint>

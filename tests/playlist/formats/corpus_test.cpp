@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real playlists from other projects' test data: every file imports without a crash or hang, with the
 // entry count a careful parser finds (except where our reading rules differ on purpose, listed below).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile input: every parser returns entries or a clear error, never crashes or hangs.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The own ".plml" archive: exact bytes, byte-for-byte round trips and damaged files.
 #include <gtest/gtest.h>
 

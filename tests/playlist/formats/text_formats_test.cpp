@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // M3U, M3U8 and PLS: reading rules, the exact exported text, and export -> import round trips.
 #include <gtest/gtest.h>
 

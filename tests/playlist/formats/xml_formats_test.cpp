@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // XSPF, ASX, WPL and B4S: the element rules, locations, and the XSPF export.
 #include <gtest/gtest.h>
 
