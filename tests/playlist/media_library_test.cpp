@@ -36,6 +36,23 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    // The database as an earlier run left it: no audio delay or secondary subtitle columns, one item.
+    void WriteEarlierRunDatabase()
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open16(CppSQLite3Utf16(m_path).c_str(), &raw), SQLITE_OK);
+        const char* earlier =
+            "CREATE TABLE playList(playListID INTEGER PRIMARY KEY, playListName VARCHAR(260) NOT NULL);"
+            "INSERT INTO playList VALUES(NULL,'PlayList');"
+            "CREATE TABLE itemTable(itemID INTEGER PRIMARY KEY,itemPath VARCHAR(1024) NOT NULL UNIQUE,"
+            "itemVideoIndex INTEGER DEFAULT -1,itemAudioIndex INTEGER DEFAULT -1,itemSubtitleIndex INTEGER DEFAULT -1,"
+            "itemStartTime REAL,playList_ID INTEGER NOT NULL,FOREIGN KEY(playList_ID) REFERENCES playList(playListID));"
+            "INSERT INTO itemTable VALUES(7,'/old/film.mp4',3,4,-1,12.5,1);";
+        const int written = sqlite3_exec(raw, earlier, nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        ASSERT_EQ(written, SQLITE_OK);
+    }
+
     std::string m_dir;
     std::string m_path;
 };
@@ -79,17 +96,7 @@ TEST_F(MediaLibraryTest, FirstStartCreatesSchemaInUtf16AndLaterStartsKeepData)
 
 TEST_F(MediaLibraryTest, DatabaseOfAnEarlierRunOpensUnchanged)
 {
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open16(CppSQLite3Utf16(m_path).c_str(), &raw), SQLITE_OK);
-    const char* earlier =
-        "CREATE TABLE playList(playListID INTEGER PRIMARY KEY, playListName VARCHAR(260) NOT NULL);"
-        "INSERT INTO playList VALUES(NULL,'PlayList');"
-        "CREATE TABLE itemTable(itemID INTEGER PRIMARY KEY,itemPath VARCHAR(1024) NOT NULL UNIQUE,"
-        "itemVideoIndex INTEGER DEFAULT -1,itemAudioIndex INTEGER DEFAULT -1,itemSubtitleIndex INTEGER DEFAULT -1,"
-        "itemStartTime REAL,playList_ID INTEGER NOT NULL,FOREIGN KEY(playList_ID) REFERENCES playList(playListID));"
-        "INSERT INTO itemTable VALUES(7,'/old/film.mp4',3,4,-1,12.5,1);";
-    ASSERT_EQ(sqlite3_exec(raw, earlier, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(raw);
+    ASSERT_NO_FATAL_FAILURE(WriteEarlierRunDatabase());
 
     CMediaLibrary library;
     library.Open(m_path);
@@ -157,17 +164,7 @@ TEST_F(MediaLibraryTest, SettingsDecideWhatIsWrittenAndRead)
 // comes back with the tracks, and a write without tracks drops it as it drops them.
 TEST_F(MediaLibraryTest, AudioDelayAndSecondarySubtitleAreKeptWithTheTracks)
 {
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open16(CppSQLite3Utf16(m_path).c_str(), &raw), SQLITE_OK);
-    const char* earlier =
-        "CREATE TABLE playList(playListID INTEGER PRIMARY KEY, playListName VARCHAR(260) NOT NULL);"
-        "INSERT INTO playList VALUES(NULL,'PlayList');"
-        "CREATE TABLE itemTable(itemID INTEGER PRIMARY KEY,itemPath VARCHAR(1024) NOT NULL UNIQUE,"
-        "itemVideoIndex INTEGER DEFAULT -1,itemAudioIndex INTEGER DEFAULT -1,itemSubtitleIndex INTEGER DEFAULT -1,"
-        "itemStartTime REAL,playList_ID INTEGER NOT NULL,FOREIGN KEY(playList_ID) REFERENCES playList(playListID));"
-        "INSERT INTO itemTable VALUES(7,'/old/film.mp4',3,4,-1,12.5,1);";
-    ASSERT_EQ(sqlite3_exec(raw, earlier, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(raw);
+    ASSERT_NO_FATAL_FAILURE(WriteEarlierRunDatabase());
 
     CMediaLibrary library;
     library.Open(m_path);
