@@ -82,9 +82,9 @@ TEST_P(ListInTheme, PlayingRowIsBoldWithAPlayMarkAndEveryRowIsReadable)
 {
     for (const QColor& background : {colors.rows, colors.current, colors.selected})
         EXPECT_GE(Contrast(colors.text, background), 3.0) << background.name().toStdString();
-    EXPECT_NE(colors.selected, colors.rows);
-    EXPECT_NE(colors.selected, colors.current);
-    EXPECT_NE(colors.current, colors.rows);
+    EXPECT_NE(colors.selected.rgb(), colors.rows.rgb());
+    EXPECT_NE(colors.selected.rgb(), colors.current.rgb());
+    EXPECT_NE(colors.current.rgb(), colors.rows.rgb());
 
     const QRect number0 = Cell(0, CPlayList::kColumnNumber), title0 = Cell(0, CPlayList::kColumnTitle);
     const QImage plain = Grab();
@@ -95,9 +95,9 @@ TEST_P(ListInTheme, PlayingRowIsBoldWithAPlayMarkAndEveryRowIsReadable)
     const auto blank = [&](int row) {
         return marked.pixelColor(Cell(row, CPlayList::kColumnTitle).topRight() + QPoint(-4, 20));
     };
-    EXPECT_EQ(blank(0), colors.current);
-    EXPECT_EQ(blank(1), colors.selected);
-    EXPECT_EQ(blank(2), colors.rows);
+    EXPECT_EQ(blank(0).rgb(), colors.current.rgb());
+    EXPECT_EQ(blank(1).rgb(), colors.selected.rgb());
+    EXPECT_EQ(blank(2).rgb(), colors.rows.rgb());
     // The same title bold takes more ink; the play mark adds a filled triangle before the number.
     const int plainTitle = Ink(plain, title0, colors.rows), boldTitle = Ink(marked, title0, colors.current);
     EXPECT_GT(boldTitle, plainTitle * 11 / 10) << plainTitle << " " << boldTitle;

@@ -28,6 +28,7 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/playlist_save.h"
 #include "app/pelmora_app.h"
+#include "app/view/osd_window.h"
 #include "app/view/pelmora_view.h"
 #include "engine/pelmora.h"
 #include "platform/isolated_home.h"
