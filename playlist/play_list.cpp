@@ -180,6 +180,13 @@ int CPlayList::RowOfLocation(const std::string& location) const
     return -1;
 }
 
+bool CPlayList::HasLocation(const std::string& location) const
+{
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [&](const CPlayListItem& item) { return item.Location() == location; });
+}
+
 int CPlayList::ListLocation(const std::string& location, bool url)
 {
     if (const int row = RowOfLocation(location); row >= 0) return row;

@@ -52,6 +52,8 @@ public:
     bool AddUrl(const std::string& url);
     // The displayed row of the entry with this location, or -1.
     int RowOfLocation(const std::string& location) const;
+    // Whether the whole list (a search filter aside) has an entry with this location.
+    bool HasLocation(const std::string& location) const;
     // One row per address: the row of the entry with this location, added (a file, or a URL as
     // AddUrl does) when the list has none; a filter hiding it is cleared. -1 when it cannot be added.
     int ListLocation(const std::string& location, bool url);

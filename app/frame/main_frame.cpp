@@ -46,7 +46,6 @@
 #include "playlist/play_list.h"
 #include "subtitles/subtitle_manager.h"
 #include "playlist/widgets/data_list_ctrl.h"
-#include "playlist/widgets/data_list_row_delegate.h"
 #include "playlist/widgets/play_list_view.h"
 
 Q_LOGGING_CATEGORY(lcFrame, "pelmora.frame")
@@ -201,14 +200,7 @@ void CMainFrame::ApplyTheme()
                           m_settings.CustomTheme_SliderChannelProgressClr, m_settings.CustomTheme_SliderThumbLineClr,
                           m_settings.CustomTheme_SliderThumbFillClr);
     m_playlistView->SetBackgroundColor(p.background);
-    // The list follows a dark theme; on a light one it keeps its own light colours.
-    if (CDataListCtrl* list = m_playlistView->ListCtrl()) {
-        if (CustomTheme::IsDark(p.background))
-            list->SetColors(p.background, p.background.lighter(130), p.text, QColor(40, 70, 110));
-        else
-            list->SetColors(CDataListCtrl::kLightBackground, Qt::white, CDataListCtrl::kLightText,
-                            CDataListRowDelegate::kCurrentBackground);
-    }
+    if (CDataListCtrl* list = m_playlistView->ListCtrl()) list->SetColors(CustomTheme::ListColorsFor(p));
     if (!qobject_cast<CCustomVisualManager*>(m_playlistDock->style())) {
         auto* manager = new CCustomVisualManager();
         manager->setParent(m_playlistDock);
@@ -427,12 +419,11 @@ void CMainFrame::CurrentItemChanged(int index)
 
 void CMainFrame::DisplayedCountChanged(int count)
 {
-    // A failure's line goes with the entries it was about.
-    if (m_failureShown && !m_engine && count < m_listCount) {
+    // A failure's line goes with the entry it was about; a search filter only hides that.
+    if (m_failureShown && !m_engine && !m_failureLocation.empty() && !m_playList->HasLocation(m_failureLocation)) {
         m_failureShown = false;
         SetIdleMessage(QString());
     }
-    m_listCount = count;
     emit PlaylistCountChanged(count);
 }
 

@@ -301,9 +301,9 @@ private:
     std::int64_t m_resumeSeekAtUs = 0;    // the resumed position until the start's seek reports
     // The open media came from outside the list (and was added to it).
     bool m_listedFromOutside = false;
-    // The status bar shows a failure, until media opens or entries go.
+    // The status bar shows a failure, until media opens or its entry goes.
     bool m_failureShown = false;
-    int m_listCount = 0;  // the displayed entries at the last count change
+    std::string m_failureLocation;  // the failed entry's; empty when it was not listed
     bool m_remainingTime = false;
     bool m_pausedByMinimise = false;
     bool m_seekedWhilePaused = false;  // the time shown is the seek's target until playback goes on

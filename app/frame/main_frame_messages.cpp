@@ -188,7 +188,9 @@ void CMainFrame::ShowFailure(const QString& path, int result)
         text = tr("Cannot play %1: %2").arg(name, plain);
     else
         text = status;
-    if (missing && m_playList->CurrentIndex() >= 0) m_playList->SetMissing(m_playList->CurrentIndex(), true);
+    const int entry = m_playList->CurrentIndex();
+    if (missing && entry >= 0) m_playList->SetMissing(entry, true);
+    m_failureLocation = entry >= 0 ? m_playList->ItemAt(entry).Location() : std::string();
     av_log(nullptr, AV_LOG_ERROR, "%s\n", qUtf8Printable(status));
     m_view->OSD().Show(text);
     m_failureText = text;

@@ -4,6 +4,7 @@
 #include <QToolTip>
 
 #include "app/settings/app_settings.h"
+#include "playlist/widgets/data_list_ctrl.h"
 
 namespace CustomTheme {
 
@@ -147,6 +148,17 @@ bool IsDark(const QColor& background)
 QColor IconColorFor(const QColor& background)
 {
     return background.lightness() < 140 ? QColor(240, 240, 240) : QColor(40, 40, 40);
+}
+
+DataListColors ListColorsFor(const CustomPalette& p)
+{
+    if (!IsDark(p.background)) return CDataListCtrl::LightColors();
+    // The selection a quarter of the way from the background to the text: it stands out from the
+    // rows and keeps the light text readable (lighter() leaves a black background black).
+    const auto toward = [&](int from, int to) { return from + (to - from) / 4; };
+    const QColor selected(toward(p.background.red(), p.text.red()), toward(p.background.green(), p.text.green()),
+                          toward(p.background.blue(), p.text.blue()));
+    return {p.background, p.background.lighter(130), p.text, QColor(40, 70, 110), selected};
 }
 
 QPalette ToolTipPalette(const CustomPalette& p)

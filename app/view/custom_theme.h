@@ -6,6 +6,7 @@
 #include <QString>
 
 class CAppSettings;
+struct DataListColors;
 
 // The window's colours: the nineteen theme colours of the settings, filled by the theme
 // application and read by every self-drawn part when it paints.
@@ -45,5 +46,7 @@ int PresetOf(const CAppSettings& settings);
 bool IsDark(const QColor& background);
 // Control-bar pictures drawn in one colour that stands out from the bar.
 QColor IconColorFor(const QColor& background);
+// The playlist's colours: a dark theme's own, on a light one the list's light colours.
+DataListColors ListColorsFor(const CustomPalette& palette);
 
 }  // namespace CustomTheme

@@ -73,12 +73,19 @@ void CDataListCtrl::SetRowTextColor(const QColor& color)
 const QColor CDataListCtrl::kLightBackground(255, 250, 250);
 const QColor CDataListCtrl::kLightText(105, 105, 105);
 
-void CDataListCtrl::SetColors(const QColor& background, const QColor& rows, const QColor& text, const QColor& current)
+DataListColors CDataListCtrl::LightColors()
 {
-    m_rowColor = rows;
-    m_currentRowColor = current;
-    SetRowTextColor(text);
-    SetBackgroundColor(background);
+    return {kLightBackground, Qt::white, kLightText, CDataListRowDelegate::kCurrentBackground,
+            CDataListRowDelegate::kSelectedBackground};
+}
+
+void CDataListCtrl::SetColors(const DataListColors& colors)
+{
+    m_rowColor = colors.rows;
+    m_currentRowColor = colors.current;
+    m_selectedRowColor = colors.selected;
+    SetRowTextColor(colors.text);
+    SetBackgroundColor(colors.background);
 }
 
 void CDataListCtrl::SetBackgroundColor(const QColor& color)

@@ -66,12 +66,14 @@ public:
     void SetRowTextColor(const QColor& color);
     QColor BackgroundColor() const { return m_backgroundColor; }
     void SetBackgroundColor(const QColor& color);
-    // Everything a theme sets at once: the background, the rows, their text and the playing row.
+    // Everything a theme sets at once; the light colours are the list's own.
     static const QColor kLightBackground;
     static const QColor kLightText;
-    void SetColors(const QColor& background, const QColor& rows, const QColor& text, const QColor& current);
+    static DataListColors LightColors();
+    void SetColors(const DataListColors& colors);
     QColor RowColor() const override { return m_rowColor; }
     QColor CurrentRowColor() const override { return m_currentRowColor; }
+    QColor SelectedRowColor() const override { return m_selectedRowColor; }
     // The rows' states as the delegate draws them.
     bool IsCurrentRow(int row) const override;
     bool IsMissingRow(int row) const override;
@@ -141,6 +143,7 @@ private:
     QColor m_backgroundColor{255, 250, 250};
     QColor m_rowColor{255, 255, 255};
     QColor m_currentRowColor{240, 248, 255};
+    QColor m_selectedRowColor{211, 211, 211};
     std::vector<ColumnState> m_columns;
     bool m_arrangingColumns = false;  // our own section moves are not user drags
     std::unique_ptr<PersistViewConfigProfiles> m_store;

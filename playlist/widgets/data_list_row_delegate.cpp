@@ -25,7 +25,7 @@ CDataListRowDelegate::CDataListRowDelegate(const IDataListRows& rows, QObject* p
 QColor CDataListRowDelegate::RowBackground(int row, bool selected, bool enabled) const
 {
     if (m_rows.IsCurrentRow(row)) return m_rows.CurrentRowColor();
-    if (selected) return kSelectedBackground;
+    if (selected) return m_rows.SelectedRowColor();
     if (m_rows.FocusRow() == row) return m_rows.RowColor();
     if (!enabled) return kDisabledBackground;
     return m_rows.RowColor();

@@ -13,6 +13,7 @@ public:
     virtual bool RowsEnabled() const = 0;
     virtual QColor RowColor() const = 0;
     virtual QColor CurrentRowColor() const = 0;
+    virtual QColor SelectedRowColor() const = 0;
     virtual QColor RowTextColor() const = 0;
 
 protected:
@@ -24,6 +25,15 @@ protected:
     IDataListRows& operator=(IDataListRows&&) = default;
 };
 
+// Everything a theme gives the list at once.
+struct DataListColors {
+    QColor background;  // the list's own, below the last row
+    QColor rows;
+    QColor text;
+    QColor current;  // the playing row
+    QColor selected;
+};
+
 // Draws the rows of the playlist list control: the current entry, selected, focused and disabled
 // rows get their own backgrounds; text in the control's row text colour (grey for a missing
 // file, bold with a play mark for the current entry), elided at the end; a one-pixel line along
@@ -32,7 +42,7 @@ class CDataListRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static const QColor kCurrentBackground;
-    static const QColor kSelectedBackground;
+    static const QColor kSelectedBackground;  // on a light list
     static const QColor kDisabledBackground;
     static const QColor kRowLine;
     static const QColor kMissingText;  // a row whose file was not found

@@ -14,15 +14,21 @@
 #include <QHeaderView>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
+#include <QSet>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
+#include "app/commands/command_ids.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/playlist_save.h"
 #include "app/pelmora_app.h"
+#include "app/view/osd_window.h"
 #include "app/view/pelmora_view.h"
 #include "engine/pelmora.h"
 #include "platform/isolated_home.h"
@@ -260,20 +266,43 @@ TEST_F(PlaylistPane, AddFolderListsTheFilesInNaturalOrder)
 namespace {
 
 // Regression: "M3U Playlist (*.m3u)" with a name typed without extension wrote the own binary
-// format, and the M3U writer's HLS tags made other players take the list for a stream. (The
-// dialog's choice goes through PlaylistPathForFilter, as the Save playlist command does.)
+// format, the M3U writer's HLS tags made other players take the list for a stream, and the
+// filter list named one format twice. Driven through the save dialog as a user does it.
 TEST_F(PlaylistPane, SavingThroughTheM3uFilterWritesAPlainM3uOfLocalFiles)
 {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);  // a desktop's own dialog is no widget here
     const std::string dir = pelmora_test::MakeTempDir();
     const std::string clip = pelmora_test::Fixture("small.mp4");
     frame->PlayList().AddFiles({clip, pelmora_test::Fixture("long.mp4")});
     frame->PlayList().StopMetadataScan();
-    const std::string saved = PlaylistPathForFilter(dir + "/list", "M3U Playlist (*.m3u)");
-    ASSERT_EQ(saved, dir + "/list.m3u") << "the filter's extension is added";
-    ASSERT_TRUE(frame->PlayList().ExportPlaylist(saved));
+    QStringList filters;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !filters.isEmpty()) return;
+        filters = dialog->nameFilters();
+        dialog->setDirectory(QString::fromStdString(dir));
+        dialog->selectNameFilter(QStringLiteral("M3U Playlist (*.m3u)"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) return static_cast<QDialog*>(dialog)->reject();
+        QTest::keyClicks(name, QStringLiteral("list"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    poll.start(50);
+    frame->OnCommand(CommandId::kSavePlaylist);
+    poll.stop();
+    ASSERT_FALSE(filters.isEmpty()) << "no dialog";
+    for (const char* format : {"(*.plml)", "(*.xspf)", "(*.m3u)", "(*.m3u8)", "(*.pls)"})
+        EXPECT_EQ(filters.filter(QLatin1String(format)).size(), 1)
+            << format << " in " << filters.join(";").toStdString();
+    EXPECT_EQ(QSet<QString>(filters.begin(), filters.end()).size(), filters.size()) << filters.join(";").toStdString();
+    const std::string saved = dir + "/list.m3u";
+    ASSERT_TRUE(std::filesystem::exists(saved)) << "the filter's extension is added";
+    EXPECT_FALSE(std::filesystem::exists(dir + "/list"));
     std::ifstream in(saved, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.rfind("#EXTM3U", 0), 0u);
+    EXPECT_NE(text.find("\n#EXTINF:"), std::string::npos) << text;
     EXPECT_EQ(text.find("#EXT-X-"), std::string::npos) << text;
     EXPECT_NE(text.find(clip), std::string::npos);
     // ffprobe reads it as a list of the two local files.
@@ -315,6 +344,50 @@ TEST_F(PlaylistPane, OpenPlaylistReadsTheFileIntoTheList)
     ASSERT_EQ(frame->PlayList().DisplayedCount(), 2);
     EXPECT_TRUE(QTest::qWaitFor([this] { return frame->PlayList().CurrentIndex() == 0 && frame->HasEngine(); }, 10000));
     frame->CloseMedia(false);
+    std::filesystem::remove_all(dir);
+}
+
+// A file deleted after it was listed: the OSD names it and its row is greyed. The failure's line
+// in the status bar goes with the entry. Regression: a search filter hiding the row, or another
+// entry being removed, cleared it too.
+TEST_F(PlaylistPane, AMissingFileIsNamedAndGreyedAndItsStatusLineGoesWithItsEntry)
+{
+    const std::string dir = pelmora_test::MakeTempDir();
+    const std::string gone = dir + "/Gone clip.mp4";
+    std::filesystem::copy_file(pelmora_test::Fixture("small.mp4"), gone);
+    frame->PlayList().AddFiles({gone});
+    frame->PlayList().StopMetadataScan();
+    std::filesystem::remove(gone);
+    frame->PlayList().PlayItemAt(0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return !frame->HasEngine() && frame->View().OSD().Text() == "File not found: Gone clip.mp4"; }, 15000))
+        << frame->View().OSD().Text().toStdString();
+    ASSERT_TRUE(frame->PlayList().IsMissingRow(0));
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect cell = list->visualRect(list->model()->index(0, CPlayList::kColumnTitle));
+    bool grey = false;
+    for (int y = cell.top(); y <= cell.bottom() && !grey; ++y) {
+        for (int x = cell.left(); x <= cell.right() && !grey; ++x)
+            grey = image.pixelColor(QPoint(x, y) * image.devicePixelRatio()) == CDataListRowDelegate::kMissingText;
+    }
+    EXPECT_TRUE(grey) << "the row's text is not greyed";
+
+    const auto statusLine = [this] {
+        for (QLabel* pane : frame->statusBar()->findChildren<QLabel*>())
+            if (pane->objectName() != QLatin1String("pane299")) return pane->text();
+        return QString();
+    };
+    const QString line = statusLine();
+    EXPECT_TRUE(line.startsWith("Cannot play Gone clip.mp4")) << line.toStdString();
+    list->SetSearchText(QStringLiteral("nothing is called this"));
+    EXPECT_EQ(statusLine(), line) << "a filter only hides the entry";
+    list->SetSearchText(QString());
+    frame->PlayList().AddFiles({pelmora_test::Fixture("long.mp4")});
+    frame->PlayList().StopMetadataScan();
+    frame->PlayList().RemoveRows({1});
+    EXPECT_EQ(statusLine(), line) << "another entry went";
+    frame->PlayList().RemoveRows({0});
+    EXPECT_EQ(statusLine(), QString());
     std::filesystem::remove_all(dir);
 }
 
