@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
 #include "engine/sub_decoder.h"
 #include "engine_harness.h"
 #include "media/sdl_surface.h"
@@ -42,6 +47,27 @@ protected:
         for (int y = 0; y < s->h; ++y)
             for (int x = 0; x < s->w; ++x) n += static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3] > 128;
         return n;
+    }
+
+    // Luma of the picture on screen, with its subtitles burned in, at (x, y).
+    int ShownLuma(Pelmora& engine, int x, int y)
+    {
+        AVFrame* picture = engine.GetPictureWithSubtitles();
+        if (!picture) return -1;
+        const int luma = picture->format == AV_PIX_FMT_YUV420P ? picture->data[0][y * picture->linesize[0] + x] : -1;
+        av_frame_free(&picture);
+        return luma;
+    }
+
+    // List position of the main input's stream `stream_index`.
+    int PositionOf(Pelmora& engine, int stream_index)
+    {
+        for (int p = 0; p < engine.Tracks().Size(); ++p) {
+            CStreamList entry;
+            if (engine.Tracks().Get(p, &entry) && entry.file_path.empty() && entry.stream_index == stream_index)
+                return p;
+        }
+        return -1;
     }
 
     std::string CurrentName(Pelmora& engine)
@@ -89,6 +115,56 @@ TEST_F(SubDecoderTest, EmbeddedLinesShowAtOnceAfterASeekOrATrackSwitch)
     ASSERT_TRUE(h.engine->SwitchTrack(kTrackSubtitle, ass));
     h.PlayFor(0.8);
     EXPECT_GT(DrawnPixels(*h.engine, 7000), 50) << "ASS line chosen in its middle";
+}
+
+// Regression: a bitmap subtitle that began before a seek target, or before its track was chosen or
+// the sound track switched (which seeks), stayed hidden until the next one began.
+TEST_F(SubDecoderTest, BitmapSubtitleSpanningTheNewPositionShowsAtOnce)
+{
+    const struct {
+        const char* name;
+        AVCodecID codec;
+    } cases[] = {{"dvdsub", AV_CODEC_ID_DVD_SUBTITLE}, {"dvbsub", AV_CODEC_ID_DVB_SUBTITLE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A white box from 1 s to 11 s over the black picture of clip.mkv (streams: video, sound,
+        // the sound again, the bitmap track).
+        pelmora_test::BitmapSubFixture spec;
+        spec.codec = c.codec;
+        spec.start_ms = 1000;
+        spec.end_ms = 11000;
+        spec.box = {40, 100, 240, 40, 0xFFFFFFFF};
+        spec.second_audio = true;
+        const std::string path = dir + "/" + c.name + ".mkv";
+        ASSERT_TRUE(pelmora_test::WriteBitmapSubFixture(path, Fixture("clip.mkv"), spec));
+        constexpr int kBitmapStream = 3;
+        EngineHarness h(sdl.window);
+        PelmoraOptions options;
+        options.wanted_subtitle = kBitmapStream;
+        ASSERT_TRUE(h.Start(path, options));
+        ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+        h.PlayFor(0.3);
+        EXPECT_LT(ShownLuma(*h.engine, 160, 120), 64) << "no box before 1 s";
+
+        // Each time, once the pictures play on from where the seek landed.
+        auto shown_after = [&](double seconds) {
+            h.RunUntil([&](const pelmora_test::ReceivedMessage&) { return h.engine->VideoClock().Pts() >= seconds; },
+                       10);
+            h.PlayFor(0.2);
+            return ShownLuma(*h.engine, 160, 120);
+        };
+        h.engine->SeekTo(6'000'000);
+        EXPECT_GT(shown_after(6.0), 192) << "after a seek into the box's time";
+
+        h.engine->CloseTrack(kTrackSubtitle);
+        h.PlayFor(0.3);
+        ASSERT_TRUE(h.engine->SwitchTrack(kTrackSubtitle, PositionOf(*h.engine, kBitmapStream)));
+        EXPECT_GT(shown_after(h.engine->VideoClock().Pts() + 0.1), 192) << "after the bitmap track was chosen mid-file";
+
+        const int other_sound = h.engine->CurrentTrack(kTrackAudio) == PositionOf(*h.engine, 1) ? 2 : 1;
+        ASSERT_TRUE(h.engine->SwitchTrack(kTrackAudio, PositionOf(*h.engine, other_sound)));
+        EXPECT_GT(shown_after(h.engine->VideoClock().Pts() + 0.1), 192) << "after the sound track switched";
+    }
 }
 
 TEST_F(SubDecoderTest, ExternalFileBecomesTheTrackAndAFailedOneBringsItBack)
