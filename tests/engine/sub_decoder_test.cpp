@@ -124,7 +124,12 @@ TEST_F(SubDecoderTest, BitmapSubtitleSpanningTheNewPositionShowsAtOnce)
     const struct {
         const char* name;
         AVCodecID codec;
-    } cases[] = {{"dvdsub", AV_CODEC_ID_DVD_SUBTITLE}, {"dvbsub", AV_CODEC_ID_DVB_SUBTITLE}};
+        const char* container;
+    } cases[] = {
+        {"dvdsub.mkv", AV_CODEC_ID_DVD_SUBTITLE, "matroska"},
+        {"dvbsub.mkv", AV_CODEC_ID_DVB_SUBTITLE, "matroska"},
+        {"dvbsub.ts", AV_CODEC_ID_DVB_SUBTITLE, "mpegts"},  // seeks by bytes
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // A white box from 1 s to 11 s over the black picture of clip.mkv (streams: video, sound,
@@ -135,7 +140,8 @@ TEST_F(SubDecoderTest, BitmapSubtitleSpanningTheNewPositionShowsAtOnce)
         spec.end_ms = 11000;
         spec.box = {40, 100, 240, 40, 0xFFFFFFFF};
         spec.second_audio = true;
-        const std::string path = dir + "/" + c.name + ".mkv";
+        spec.container = c.container;
+        const std::string path = dir + "/" + c.name;
         ASSERT_TRUE(pelmora_test::WriteBitmapSubFixture(path, Fixture("clip.mkv"), spec));
         constexpr int kBitmapStream = 3;
         EngineHarness h(sdl.window);
@@ -164,6 +170,14 @@ TEST_F(SubDecoderTest, BitmapSubtitleSpanningTheNewPositionShowsAtOnce)
         const int other_sound = h.engine->CurrentTrack(kTrackAudio) == PositionOf(*h.engine, 1) ? 2 : 1;
         ASSERT_TRUE(h.engine->SwitchTrack(kTrackAudio, PositionOf(*h.engine, other_sound)));
         EXPECT_GT(shown_after(h.engine->VideoClock().Pts() + 0.1), 192) << "after the sound track switched";
+
+        h.engine->SeekTo(12'000'000);
+        EXPECT_LT(shown_after(12.0), 64) << "the box ended at 11 s";
+        h.engine->TogglePause();
+        h.PlayFor(0.2);
+        h.engine->SeekTo(8'000'000);
+        EXPECT_GT(shown_after(8.0), 192) << "after a seek while paused";
+        EXPECT_TRUE(h.engine->Paused());
     }
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Writes bitmap subtitle fixtures with libavcodec's own encoders (dvdsub, dvbsub): a Matroska file
-// whose bitmap subtitle stream shows a solid rectangle for a while, optionally after the streams of
+// Writes bitmap subtitle fixtures with libavcodec's own encoders (dvdsub, dvbsub): a Matroska (or
+// MPEG-TS) file whose bitmap subtitle stream shows a solid rectangle for a while, optionally after the streams of
 // a video file (copied).
 
 #include <cstring>
@@ -26,6 +26,7 @@ struct BitmapSubFixture {
     int64_t end_ms = 2500;
     DvdSubBox box;
     bool second_audio = false;  // the source's sound copied twice, so that there is a track to switch to
+    const char* container = "matroska";
 };
 
 inline bool WriteBitmapSubFixture(const std::string& out, const std::string& videoSource, const BitmapSubFixture& spec)
@@ -45,7 +46,12 @@ inline bool WriteBitmapSubFixture(const std::string& out, const std::string& vid
     if (!videoSource.empty() && avformat_open_input(&in, videoSource.c_str(), nullptr, nullptr) < 0) in = nullptr;
     if (in) avformat_find_stream_info(in, nullptr);
     AVFormatContext* mux = nullptr;
-    avformat_alloc_output_context2(&mux, nullptr, "matroska", out.c_str());
+    avformat_alloc_output_context2(&mux, nullptr, spec.container, out.c_str());
+    if (!mux) {
+        avformat_close_input(&in);
+        avcodec_free_context(&enc);
+        return false;
+    }
     std::vector<std::vector<int>> map;  // per input stream, the output streams it goes to
     auto copyStream = [&](const AVStream* from) {
         AVStream* s = avformat_new_stream(mux, nullptr);
