@@ -181,6 +181,30 @@ TEST_F(SubDecoderTest, BitmapSubtitleSpanningTheNewPositionShowsAtOnce)
     }
 }
 
+// A bitmap subtitle file is sought on its own input, to the picture that began before the target.
+TEST_F(SubDecoderTest, ExternalBitmapFileShowsThePictureSpanningASeekTarget)
+{
+    pelmora_test::BitmapSubFixture spec;
+    spec.start_ms = 1000;
+    spec.end_ms = 11000;
+    spec.box = {40, 100, 240, 40, 0xFFFFFFFF};
+    const std::string path = dir + "/box.mkv";
+    ASSERT_TRUE(pelmora_test::WriteBitmapSubFixture(path, "", spec));
+    EngineHarness h(sdl.window);
+    ASSERT_TRUE(h.Start(Fixture("clip.mkv")));
+    ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    ASSERT_EQ(h.engine->OpenExternalSubtitle(path, -1, -1), 0);
+    auto shown_after = [&](double seconds) {
+        h.RunUntil([&](const pelmora_test::ReceivedMessage&) { return h.engine->VideoClock().Pts() >= seconds; }, 10);
+        h.PlayFor(0.2);
+        return ShownLuma(*h.engine, 160, 120);
+    };
+    h.engine->SeekTo(6'000'000);
+    EXPECT_GT(shown_after(6.0), 192) << "after a seek";
+    h.engine->SeekTo(3'000'000);
+    EXPECT_GT(shown_after(3.0), 192) << "after a seek back";
+}
+
 TEST_F(SubDecoderTest, ExternalFileBecomesTheTrackAndAFailedOneBringsItBack)
 {
     EngineHarness h(sdl.window);
