@@ -59,6 +59,14 @@ protected:
         return luma;
     }
 
+    // The luma at the middle of the picture once the pictures play on from `seconds` (where a seek landed).
+    int ShownAfter(EngineHarness& h, double seconds)
+    {
+        h.RunUntil([&](const pelmora_test::ReceivedMessage&) { return h.engine->VideoClock().Pts() >= seconds; }, 10);
+        h.PlayFor(0.2);
+        return ShownLuma(*h.engine, 160, 120);
+    }
+
     // List position of the main input's stream `stream_index`.
     int PositionOf(Pelmora& engine, int stream_index)
     {
@@ -144,39 +152,40 @@ TEST_F(SubDecoderTest, BitmapSubtitleSpanningTheNewPositionShowsAtOnce)
         const std::string path = dir + "/" + c.name;
         ASSERT_TRUE(pelmora_test::WriteBitmapSubFixture(path, Fixture("clip.mkv"), spec));
         constexpr int kBitmapStream = 3;
-        EngineHarness h(sdl.window);
         PelmoraOptions options;
         options.wanted_subtitle = kBitmapStream;
+        {
+            PelmoraOptions resume = options;
+            resume.start_time = 5'000'000;
+            EngineHarness h(sdl.window);
+            ASSERT_TRUE(h.Start(path, resume));
+            EXPECT_GT(ShownAfter(h, 5.0), 192) << "resumed in the box's time";
+        }
+        EngineHarness h(sdl.window);
         ASSERT_TRUE(h.Start(path, options));
         ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
         h.PlayFor(0.3);
         EXPECT_LT(ShownLuma(*h.engine, 160, 120), 64) << "no box before 1 s";
 
-        // Each time, once the pictures play on from where the seek landed.
-        auto shown_after = [&](double seconds) {
-            h.RunUntil([&](const pelmora_test::ReceivedMessage&) { return h.engine->VideoClock().Pts() >= seconds; },
-                       10);
-            h.PlayFor(0.2);
-            return ShownLuma(*h.engine, 160, 120);
-        };
         h.engine->SeekTo(6'000'000);
-        EXPECT_GT(shown_after(6.0), 192) << "after a seek into the box's time";
+        EXPECT_GT(ShownAfter(h, 6.0), 192) << "after a seek into the box's time";
 
         h.engine->CloseTrack(kTrackSubtitle);
         h.PlayFor(0.3);
         ASSERT_TRUE(h.engine->SwitchTrack(kTrackSubtitle, PositionOf(*h.engine, kBitmapStream)));
-        EXPECT_GT(shown_after(h.engine->VideoClock().Pts() + 0.1), 192) << "after the bitmap track was chosen mid-file";
+        EXPECT_GT(ShownAfter(h, h.engine->VideoClock().Pts() + 0.1), 192)
+            << "after the bitmap track was chosen mid-file";
 
         const int other_sound = h.engine->CurrentTrack(kTrackAudio) == PositionOf(*h.engine, 1) ? 2 : 1;
         ASSERT_TRUE(h.engine->SwitchTrack(kTrackAudio, PositionOf(*h.engine, other_sound)));
-        EXPECT_GT(shown_after(h.engine->VideoClock().Pts() + 0.1), 192) << "after the sound track switched";
+        EXPECT_GT(ShownAfter(h, h.engine->VideoClock().Pts() + 0.1), 192) << "after the sound track switched";
 
         h.engine->SeekTo(12'000'000);
-        EXPECT_LT(shown_after(12.0), 64) << "the box ended at 11 s";
+        EXPECT_LT(ShownAfter(h, 12.0), 64) << "the box ended at 11 s";
         h.engine->TogglePause();
         h.PlayFor(0.2);
         h.engine->SeekTo(8'000'000);
-        EXPECT_GT(shown_after(8.0), 192) << "after a seek while paused";
+        EXPECT_GT(ShownAfter(h, 8.0), 192) << "after a seek while paused";
         EXPECT_TRUE(h.engine->Paused());
     }
 }
@@ -194,15 +203,10 @@ TEST_F(SubDecoderTest, ExternalBitmapFileShowsThePictureSpanningASeekTarget)
     ASSERT_TRUE(h.Start(Fixture("clip.mkv")));
     ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
     ASSERT_EQ(h.engine->OpenExternalSubtitle(path, -1, -1), 0);
-    auto shown_after = [&](double seconds) {
-        h.RunUntil([&](const pelmora_test::ReceivedMessage&) { return h.engine->VideoClock().Pts() >= seconds; }, 10);
-        h.PlayFor(0.2);
-        return ShownLuma(*h.engine, 160, 120);
-    };
     h.engine->SeekTo(6'000'000);
-    EXPECT_GT(shown_after(6.0), 192) << "after a seek";
+    EXPECT_GT(ShownAfter(h, 6.0), 192) << "after a seek";
     h.engine->SeekTo(3'000'000);
-    EXPECT_GT(shown_after(3.0), 192) << "after a seek back";
+    EXPECT_GT(ShownAfter(h, 3.0), 192) << "after a seek back";
 }
 
 TEST_F(SubDecoderTest, ExternalFileBecomesTheTrackAndAFailedOneBringsItBack)
