@@ -40,6 +40,7 @@ struct AVCodecContext;
 struct AVDictionary;
 struct AVFrame;
 struct AVInputFormat;
+struct AVPacket;
 struct AVStream;
 struct SDL_Window;
 struct SwrContext;
@@ -244,6 +245,11 @@ private:
     void NoteSeekCommand();
     void CarryOutSeek();
     bool LoopToStart();
+    // bitmap_subtitle_seek.cpp (read thread)
+    void NoteReadPacket(const AVPacket& packet, const AVStream& stream);
+    bool IndexedBitmapPacket(const AVPacket& packet, const AVStream& stream);
+    void CatchUpBitmapSubtitle();
+    void QueueIndexedSubtitles(int64_t show_us, int64_t until_us, bool flush);
     // playback_features.cpp: the read thread's look at the A-B loop; true when it asked for a seek.
     bool CheckAbLoop(bool drained);
     // sync.cpp
@@ -462,6 +468,14 @@ private:
     bool m_loop_seek_failed = false;
     bool m_loop_seek_pending = false;
     bool m_ab_seek_pending = false;  // the A-B loop's seek, always accurate (read thread)
+    // Bitmap subtitles after a seek (read thread): where the input landed is the time of the first
+    // packet read; the index's display sets before it go to the decoder, and the input's own copies
+    // up to m_indexed_until_us are skipped. m_read_until_us: the latest packet time read (µs).
+    bool m_bitmap_resync_pending = false;
+    int64_t m_landed_us = INT64_MIN;
+    int64_t m_read_until_us = INT64_MIN;
+    int64_t m_indexed_until_us = INT64_MIN;
+    std::atomic<bool> m_bitmap_catch_up{false};  // set by the index, read after a seek it missed
 
     // Streams.
     std::atomic<int> m_sync_type{0};

@@ -257,6 +257,7 @@ int PelmoraEngine::ReadOnePacket(AVPacket* packet)
     }
     m_eof = false;
     int index = packet->stream_index;
+    NoteReadPacket(*packet, *context->streams[index]);
     auto note_queued = [&](int type) {
         ++m_stats.packets_queued[type];
         if (m_seek_was_made && packet->pts != AV_NOPTS_VALUE && type != kTrackSubtitle) {
@@ -283,7 +284,10 @@ int PelmoraEngine::ReadOnePacket(AVPacket* packet)
         if (index == m_secondary_stream_index) DecodeSecondaryPacket(packet);
         note_queued(kTrackSubtitle);
         if (m_recorder.Recording()) m_recorder.WritePacket(packet);
-        m_subtitle_decoder.Packets().Put(packet);
+        if (IndexedBitmapPacket(*packet, *context->streams[index]))
+            av_packet_unref(packet);  // given to the decoder from the index already
+        else
+            m_subtitle_decoder.Packets().Put(packet);
     } else if (index == m_secondary_stream_index) {
         DecodeSecondaryPacket(packet);
         av_packet_unref(packet);
@@ -317,6 +321,7 @@ int PelmoraEngine::ReadLoop()
         }
         CheckAbLoop(false);
         if (m_state & kStateSeekPending) CarryOutSeek();
+        if (m_bitmap_catch_up.exchange(false)) CatchUpBitmapSubtitle();
         if (m_recorder.Recording()) m_recorder.WriteDue(RecordingPosition());
         if (m_queue_attachments.exchange(false)) {
             AVStream* video = m_video_stream;

@@ -136,6 +136,8 @@ void PelmoraEngine::CarryOutSeek()
         FlushSecondarySubtitle();
         if (m_video_stream) m_video_decoder.FlushForSeek();
         m_recorder.Discontinuity(m_seek_for_switch.exchange(false));
+        m_bitmap_resync_pending = true;
+        m_read_until_us = m_landed_us = m_indexed_until_us = INT64_MIN;
         double target =
             m_main_input.SeekByBytes() == 1 ? NAN : static_cast<double>(m_main_input.SeekPosition()) / 1000000.0;
         m_external_clock.Set(target, 0);

@@ -205,7 +205,18 @@ int PelmoraEngine::OpenTrack(int position)
     decoder->SetReorderMode(m_options.reorder_pts);
     m_eof = false;
     stream->discard = AVDISCARD_DEFAULT;
-    return StartDecoderFor(entry, stream, context, position);
+    const int ret = StartDecoderFor(entry, stream, context, position);
+    // A bitmap track of a local file is indexed beside playback, so that a seek finds the picture
+    // that began before where it lands.
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(context->codec_id);
+    if (ret >= 0 && descriptor && (descriptor->props & AV_CODEC_PROP_BITMAP_SUB) && entry.file_path.empty() &&
+        (m_input.kind == InputKind::kLocal || m_input.kind == InputKind::kFile)) {
+        m_subtitle_decoder.BitmapIndex().Start(InputAddress(), entry.stream_index, context->codec_id, [this] {
+            m_bitmap_catch_up = true;
+            WakeReadThread();
+        });
+    }
+    return ret;
 }
 
 int PelmoraEngine::StartDecoderFor(const CStreamList& entry, AVStream* stream, AVCodecContext* context, int position)

@@ -114,6 +114,7 @@ void CSubDecoder::FlushForSeek()
 void CSubDecoder::Close()
 {
     StopPreload();
+    m_bitmap_index.Stop();
     Destroy();
     m_ass.FreeLibass();
 }

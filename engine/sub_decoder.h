@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/bitmap_subtitle_index.h"
 #include "engine/decoder.h"
 #include "media/ass_context.h"
 
@@ -20,7 +21,8 @@ namespace MediaPlayer {
 // A text track of a local file is also read whole in the background, on an input of its own: once
 // that is done, the libass track holds every line of the stream, so after a seek or a track switch
 // the lines that began before the new position show at once. Until then the lines come as the
-// subtitle thread decodes them.
+// subtitle thread decodes them. A bitmap track of a local file is indexed the same way (see
+// BitmapSubtitleIndex).
 class CSubDecoder : public Decoder {
 public:
     CSubDecoder() = default;
@@ -28,6 +30,7 @@ public:
     CSubDecoder(const CSubDecoder&) = delete;
     CSubDecoder& operator=(const CSubDecoder&) = delete;
     AssContext& Ass() { return m_ass; }
+    BitmapSubtitleIndex& BitmapIndex() { return m_bitmap_index; }
 
     // Starts reading stream `stream_index` of the file at `path` in the background.
     void StartPreload(const std::string& path, int stream_index, const std::optional<std::string>& charset);
@@ -39,7 +42,7 @@ public:
     // Seek flush: the packet queue and (unless the whole stream is loaded) the events of the libass
     // track go, the flush packet comes.
     void FlushForSeek() override;
-    // Closing the stream: the background reading and the thread stop, decoder and libass objects are freed.
+    // Closing the stream: the background readings and the thread stop, decoder and libass objects are freed.
     void Close();
 
 private:
@@ -51,6 +54,7 @@ private:
     std::atomic<bool> m_preloaded{false};
     std::atomic<bool> m_preload_abort{false};
     std::thread m_preload;
+    BitmapSubtitleIndex m_bitmap_index;
 };
 
 }  // namespace MediaPlayer

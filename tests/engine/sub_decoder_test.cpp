@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
 #include "engine/sub_decoder.h"
 #include "engine_harness.h"
 #include "media/sdl_surface.h"
@@ -42,6 +47,35 @@ protected:
         for (int y = 0; y < s->h; ++y)
             for (int x = 0; x < s->w; ++x) n += static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3] > 128;
         return n;
+    }
+
+    // Luma of the picture on screen, with its subtitles burned in, at (x, y).
+    int ShownLuma(Pelmora& engine, int x, int y)
+    {
+        AVFrame* picture = engine.GetPictureWithSubtitles();
+        if (!picture) return -1;
+        const int luma = picture->format == AV_PIX_FMT_YUV420P ? picture->data[0][y * picture->linesize[0] + x] : -1;
+        av_frame_free(&picture);
+        return luma;
+    }
+
+    // The luma at the middle of the picture once the pictures play on from `seconds` (where a seek landed).
+    int ShownAfter(EngineHarness& h, double seconds)
+    {
+        h.RunUntil([&](const pelmora_test::ReceivedMessage&) { return h.engine->VideoClock().Pts() >= seconds; }, 10);
+        h.PlayFor(0.2);
+        return ShownLuma(*h.engine, 160, 120);
+    }
+
+    // List position of the main input's stream `stream_index`.
+    int PositionOf(Pelmora& engine, int stream_index)
+    {
+        for (int p = 0; p < engine.Tracks().Size(); ++p) {
+            CStreamList entry;
+            if (engine.Tracks().Get(p, &entry) && entry.file_path.empty() && entry.stream_index == stream_index)
+                return p;
+        }
+        return -1;
     }
 
     std::string CurrentName(Pelmora& engine)
@@ -89,6 +123,90 @@ TEST_F(SubDecoderTest, EmbeddedLinesShowAtOnceAfterASeekOrATrackSwitch)
     ASSERT_TRUE(h.engine->SwitchTrack(kTrackSubtitle, ass));
     h.PlayFor(0.8);
     EXPECT_GT(DrawnPixels(*h.engine, 7000), 50) << "ASS line chosen in its middle";
+}
+
+// Regression: a bitmap subtitle that began before a seek target, or before its track was chosen or
+// the sound track switched (which seeks), stayed hidden until the next one began.
+TEST_F(SubDecoderTest, BitmapSubtitleSpanningTheNewPositionShowsAtOnce)
+{
+    const struct {
+        const char* name;
+        AVCodecID codec;
+        const char* container;
+    } cases[] = {
+        {"dvdsub.mkv", AV_CODEC_ID_DVD_SUBTITLE, "matroska"},
+        {"dvbsub.mkv", AV_CODEC_ID_DVB_SUBTITLE, "matroska"},
+        {"dvbsub.ts", AV_CODEC_ID_DVB_SUBTITLE, "mpegts"},  // seeks by bytes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A white box from 1 s to 11 s over the black picture of clip.mkv (streams: video, sound,
+        // the sound again, the bitmap track).
+        pelmora_test::BitmapSubFixture spec;
+        spec.codec = c.codec;
+        spec.start_ms = 1000;
+        spec.end_ms = 11000;
+        spec.box = {40, 100, 240, 40, 0xFFFFFFFF};
+        spec.second_audio = true;
+        spec.container = c.container;
+        const std::string path = dir + "/" + c.name;
+        ASSERT_TRUE(pelmora_test::WriteBitmapSubFixture(path, Fixture("clip.mkv"), spec));
+        constexpr int kBitmapStream = 3;
+        PelmoraOptions options;
+        options.wanted_subtitle = kBitmapStream;
+        {
+            PelmoraOptions resume = options;
+            resume.start_time = 5'000'000;
+            EngineHarness h(sdl.window);
+            ASSERT_TRUE(h.Start(path, resume));
+            EXPECT_GT(ShownAfter(h, 5.0), 192) << "resumed in the box's time";
+        }
+        EngineHarness h(sdl.window);
+        ASSERT_TRUE(h.Start(path, options));
+        ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+        h.PlayFor(0.3);
+        EXPECT_LT(ShownLuma(*h.engine, 160, 120), 64) << "no box before 1 s";
+
+        h.engine->SeekTo(6'000'000);
+        EXPECT_GT(ShownAfter(h, 6.0), 192) << "after a seek into the box's time";
+
+        h.engine->CloseTrack(kTrackSubtitle);
+        h.PlayFor(0.3);
+        ASSERT_TRUE(h.engine->SwitchTrack(kTrackSubtitle, PositionOf(*h.engine, kBitmapStream)));
+        EXPECT_GT(ShownAfter(h, h.engine->VideoClock().Pts() + 0.1), 192)
+            << "after the bitmap track was chosen mid-file";
+
+        const int other_sound = h.engine->CurrentTrack(kTrackAudio) == PositionOf(*h.engine, 1) ? 2 : 1;
+        ASSERT_TRUE(h.engine->SwitchTrack(kTrackAudio, PositionOf(*h.engine, other_sound)));
+        EXPECT_GT(ShownAfter(h, h.engine->VideoClock().Pts() + 0.1), 192) << "after the sound track switched";
+
+        h.engine->SeekTo(12'000'000);
+        EXPECT_LT(ShownAfter(h, 12.0), 64) << "the box ended at 11 s";
+        h.engine->TogglePause();
+        h.PlayFor(0.2);
+        h.engine->SeekTo(8'000'000);
+        EXPECT_GT(ShownAfter(h, 8.0), 192) << "after a seek while paused";
+        EXPECT_TRUE(h.engine->Paused());
+    }
+}
+
+// A bitmap subtitle file is sought on its own input, to the picture that began before the target.
+TEST_F(SubDecoderTest, ExternalBitmapFileShowsThePictureSpanningASeekTarget)
+{
+    pelmora_test::BitmapSubFixture spec;
+    spec.start_ms = 1000;
+    spec.end_ms = 11000;
+    spec.box = {40, 100, 240, 40, 0xFFFFFFFF};
+    const std::string path = dir + "/box.mkv";
+    ASSERT_TRUE(pelmora_test::WriteBitmapSubFixture(path, "", spec));
+    EngineHarness h(sdl.window);
+    ASSERT_TRUE(h.Start(Fixture("clip.mkv")));
+    ASSERT_TRUE(h.RunUntilMessage(kMsgPlaying, 10));
+    ASSERT_EQ(h.engine->OpenExternalSubtitle(path, -1, -1), 0);
+    h.engine->SeekTo(6'000'000);
+    EXPECT_GT(ShownAfter(h, 6.0), 192) << "after a seek";
+    h.engine->SeekTo(3'000'000);
+    EXPECT_GT(ShownAfter(h, 3.0), 192) << "after a seek back";
 }
 
 TEST_F(SubDecoderTest, ExternalFileBecomesTheTrackAndAFailedOneBringsItBack)
