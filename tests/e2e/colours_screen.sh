@@ -3,8 +3,9 @@
 # The same colours everywhere: 1280x720 clips of red, green and blue thirds (limited BT.709,
 # full-range BT.709, limited and full-range BT.2020) are played by the development player under
 # Xvfb with each renderer; the screen is grabbed while it plays, while it is paused, and paused after
-# the window was resized, and a snapshot of the paused picture is saved. Each third must agree with
-# ffmpeg's own conversion of the picture within 3, and the snapshot with the screen (regressions: the
+# the window was resized, and a snapshot of the paused picture is saved; the main window, when built,
+# plays both BT.709 clips. Each third must agree with ffmpeg's own conversion of the picture within
+# 3, and the snapshot with the screen (regressions: the
 # software renderer showed BT.709 red as 228,0,0 and green as 17,255,5; full-range BT.709 and BT.2020
 # went into SDL's YUV textures, which draw them with BT.601 or limited BT.709).
 #   tests/e2e/colours_screen.sh BUILD_DIR     (exit 77 = skipped)
@@ -36,11 +37,14 @@ wm=$!
 sleep 0.5
 for input in "$@"; do
   shot=$out-$(basename "${input%.*}")
-  "$play" --size 640x360 --at 1.0:pause --at "1.0:snapshot=$shot-snapshot.png" "$input" > "$shot.out" 2>&1 &
+  "$play" --size 640x360 --at 1.5:pause --at "1.5:snapshot=$shot-snapshot.png" "$input" > "$shot.out" 2>&1 &
   pid=$!
-  sleep 0.8
-  xwd -root -silent | convert xwd:- "$shot-playing.ppm"
-  sleep 1.2
+  # While it plays (a slow start may miss the first ones).
+  for n in 1 2 3 4; do
+    sleep 0.3
+    xwd -root -silent | convert xwd:- "$shot-playing$n.ppm"
+  done
+  sleep 2
   xwd -root -silent | convert xwd:- "$shot-paused.ppm"
   xdotool windowsize "$(xdotool search --name pelmora-play | head -1)" 900 500
   sleep 1.0
@@ -57,6 +61,34 @@ for renderer in software opengl; do
   SDL_RENDER_DRIVER=$renderer xvfb-run -a -s "-screen 0 1280x720x24 -br" \
     bash "$work/grab.sh" "$play" "$work/$renderer" "${inputs[@]}"
 done
+# The main window, when built, on both BT.709 clips: half a second apart, the first screens that
+# show all three thirds count (its view draws through the same engine with the software renderer).
+mainwindow=$build/pelmora
+if [[ -x $mainwindow ]]; then
+  source "$(dirname "$0")/../support/e2e_player.sh"
+  e2e_isolated_home "$work"
+  cat > "$work/grab-main.sh" <<'SH'
+set -euo pipefail
+player=$1 out=$2
+shift 2
+for input in "$@"; do
+  shot=$out-$(basename "${input%.*}")
+  "$player" "$input" > "$shot.out" 2>&1 &
+  pid=$!
+  sleep 1
+  for n in 1 2 3 4 5 6; do
+    xwd -root -silent | convert xwd:- "$shot-$n.ppm"
+    sleep 0.5
+  done
+  kill -TERM "$pid"
+  wait "$pid" || true
+done
+SH
+  xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/grab-main.sh" "$mainwindow" "$work/main" \
+    "$fixtures/rgb709.mp4" "$fixtures/rgb709full.webm"
+else
+  echo "main window not built: only the development player is checked"
+fi
 for clip in "${clips[@]}"; do
   read -r file matrix range <<< "$clip"
   ffmpeg -nostdin -hide_banner -loglevel error -y -ss 0.5 -i "$fixtures/$file" -frames:v 1 \
@@ -100,8 +132,12 @@ for clip in sys.argv[3:]:
     print(f"{name}: ffmpeg's conversion {wanted}")
     for renderer in ("software", "opengl"):
         screens = {}
-        for moment in ("playing", "paused", "resized"):
+        playing = [got for got in (thirds(f"{work}/{renderer}-{name}-playing{n}.ppm") for n in range(1, 5))
+                   if None not in got]
+        screens["playing"] = playing[0] if playing else [None] * 3
+        for moment in ("paused", "resized"):
             screens[moment] = thirds(f"{work}/{renderer}-{name}-{moment}.ppm")
+        for moment in ("playing", "paused", "resized"):
             check(near(screens[moment], wanted), f"{name} {renderer} {moment}: {screens[moment]}")
         snapshot = f"{work}/{renderer}-{name}-snapshot.ppm"
         if not os.path.exists(snapshot):
@@ -109,5 +145,9 @@ for clip in sys.argv[3:]:
             continue
         got = thirds(snapshot)
         check(near(got, wanted) and near(got, screens["paused"]), f"{name} {renderer} snapshot: {got}")
+    shots = [f"{work}/main-{name}-{n}.ppm" for n in range(1, 7)]
+    if os.path.exists(shots[0]):
+        seen = [got for got in map(thirds, filter(os.path.exists, shots)) if None not in got]
+        check(bool(seen) and near(seen[0], wanted), f"{name} main window: {seen[0] if seen else None}")
 sys.exit(1 if failures else 0)
 PY
