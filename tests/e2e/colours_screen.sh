@@ -5,9 +5,9 @@
 # Xvfb with each renderer; the screen is grabbed while it plays, while it is paused, and paused after
 # the window was resized, and a snapshot of the paused picture is saved; the main window, when built,
 # plays both BT.709 clips. Each third must agree with ffmpeg's own conversion of the picture within
-# 3, and the snapshot with the screen (regressions: the
-# software renderer showed BT.709 red as 228,0,0 and green as 17,255,5; full-range BT.709 and BT.2020
-# went into SDL's YUV textures, which draw them with BT.601 or limited BT.709).
+# 3, and the snapshot with the screen (regressions: the software renderer showed BT.709 red as
+# 228,0,0 and green as 17,255,5; full-range BT.709 and BT.2020 went into SDL's YUV textures, which
+# drew them with BT.601 or limited BT.709).
 #   tests/e2e/colours_screen.sh BUILD_DIR     (exit 77 = skipped)
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
