@@ -68,7 +68,7 @@ int SDLTexture::UploadFrame(SDLRenderer& renderer, AVPixelFormat format, const u
         return UploadConverted(format, nullptr, m_width, m_height, planes, linesizes, matrix) < 0 ? -1 : 0;
 
     // Renderers without YUV textures convert on upload.
-    SDL_SetYUVConversionMode(m_yuvMode);
+    if (SDL_ISPIXELFORMAT_FOURCC(sdlFormat)) SDL_SetYUVConversionMode(m_yuvMode);
     if (sdlFormat == SDL_PIXELFORMAT_IYUV) {
         if (linesizes[0] > 0 && linesizes[1] > 0 && linesizes[2] > 0)
             return SDL_UpdateYUVTexture(m_texture, nullptr, planes[0], linesizes[0], planes[1], linesizes[1], planes[2],
