@@ -14,8 +14,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "media/pixel_format_table.h"
 #include "media/snapshot.h"
 #include "media/subtitle_burn.h"
+#include "media/sws_convert_ctx.h"
 #include "support/test_support.h"
 
 using namespace MediaPlayer;
@@ -237,3 +239,33 @@ TEST(SubtitleBlend, AlphaMixesLumaAndAveragedAlphaMixesChroma)
 }
 
 }  // namespace
+
+// Regression: an RGB picture copied to YUV for burning in kept its own (absent) matrix tag, so an HD
+// one was read back with BT.709 while libswscale had written BT.601 (red gained 24 of green).
+TEST(SubtitleBlend, AnRgbPictureCopiedForBurningInIsReadBackInItsColours)
+{
+    AVFrame* red = av_frame_alloc();
+    red->format = AV_PIX_FMT_BGRA;
+    red->width = 64;
+    red->height = 720;
+    ASSERT_GE(av_frame_get_buffer(red, 32), 0);
+    for (int y = 0; y < red->height; ++y)
+        for (int x = 0; x < red->width; ++x) memcpy(red->data[0] + y * red->linesize[0] + x * 4, "\x00\x00\xff\xff", 4);
+    SwsConvertCtx scaler;
+    AVFrame* copy = ConvertForBurnIn(red, scaler);
+    ASSERT_TRUE(copy);
+    const auto format = static_cast<AVPixelFormat>(copy->format);
+    const YuvMatrix matrix = YuvMatrixFor(format, copy->color_range, copy->colorspace, copy->height);
+    uint8_t rgb[3] = {};
+    uint8_t* dst[4] = {rgb, nullptr, nullptr, nullptr};
+    const int dstStrides[4] = {3, 0, 0, 0};
+    SwsConvertCtx back;
+    ASSERT_TRUE(back.Prepare(copy->width, copy->height, format, 1, 1, AV_PIX_FMT_RGB24, SWS_POINT));
+    ASSERT_TRUE(back.SetColorspace(matrix.swsColorspace, matrix.fullRange));
+    ASSERT_EQ(back.Scale(copy->data, copy->linesize, 0, copy->height, dst, dstStrides), 1);
+    EXPECT_GE(rgb[0], 250);
+    EXPECT_LE(rgb[1], 5);
+    EXPECT_LE(rgb[2], 5);
+    av_frame_free(&copy);
+    av_frame_free(&red);
+}
