@@ -48,6 +48,7 @@ void PelmoraEngine::DisplayStep()
         m_renderer->Clear();
         DrawPicture();
         m_renderer->Present();
+        SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
     }
 }
 
@@ -80,35 +81,34 @@ void PelmoraEngine::DrawPicture()
     const auto prescaled_size =
         prescaled ? std::optional<PixelSize>(PixelSize{prescaled->w, prescaled->h}) : std::nullopt;
 
-    // SDL converts YUV on upload for renderers without YUV textures and on copy for the others;
-    // either way with the picture's own matrix rather than its guess by height.
+    // The picture's own matrix and range, whoever converts it: libswscale when prescaling or when
+    // SDL has no such mode, else SDL (on upload for renderers without YUV textures, on drawing for
+    // the others).
     const auto format = static_cast<AVPixelFormat>(frame->format);
-    SDL_SetYUVConversionMode(YuvConversionModeFor(format, frame->color_range, frame->colorspace));
+    const YuvMatrix matrix = YuvMatrixFor(format, frame->color_range, frame->colorspace, vp->height);
     if (!vp->uploaded || m_video_texture_prescaled != prescaled_size) {
         // The quality is read when a texture is made; the options may have changed it since construction.
         if (!m_video_texture.Get()) SDL::SetScaleQualityHint(m_options.scale_quality);
         int ret = 0;
         if (prescaled) {
             m_video_texture.SetSize(prescaled->w, prescaled->h);
-            const YuvMatrix matrix = YuvMatrixFor(format, frame->color_range, frame->colorspace, vp->height);
             ret = m_video_texture.UploadScaled(
                 *m_renderer, PrescaledTextureFormat(m_window), format, vp->width, vp->height, frame->data,
                 frame->linesize, SDL::ScalerFlagsForScaleQuality(), matrix.swsColorspace, matrix.fullRange);
         } else {
             m_video_texture.SetSize(vp->width, vp->height);
-            ret = m_video_texture.UploadFrame(*m_renderer, format, frame->data, frame->linesize);
+            ret = m_video_texture.UploadFrame(*m_renderer, format, frame->data, frame->linesize, matrix);
         }
-        if (ret < 0) {
-            SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
-            return;
-        }
+        if (ret < 0) return;
         m_video_texture_prescaled = prescaled_size;
         std::lock_guard lock(pictures.Mutex());
         vp->uploaded = true;
-        vp->flip_vertical = frame->linesize[0] < 0;
+        vp->flip_vertical = m_video_texture.BottomUp();
     }
 
     const SDL_RendererFlip flip = vp->flip_vertical ? SDL_FLIP_VERTICAL : m_turn.flip;
+    // Kept until the picture is presented: renderers that batch their drawing convert only then.
+    SDL_SetYUVConversionMode(m_video_texture.YuvMode());
     if (prescaled) {
         const SDL_FRect to{static_cast<float>(prescaled->x), static_cast<float>(prescaled->y),
                            static_cast<float>(prescaled->w), static_cast<float>(prescaled->h)};
@@ -116,7 +116,6 @@ void PelmoraEngine::DrawPicture()
     } else {
         m_renderer->CopyVisible(m_video_texture, dst ? &*dst : nullptr, m_turn.angle, flip);
     }
-    SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
 
     DrawSecondarySubtitle(*vp, viewport);
     if (m_subtitle_stream && m_subtitle_decoder.Frames().Remaining() > 0 && DrawBitmapSubtitle(*vp)) return;

@@ -7,20 +7,11 @@ extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
-#include <libavutil/pixdesc.h>
 }
+
+#include "media/pixel_format_table.h"
 
 namespace MediaPlayer {
-
-namespace {
-
-bool IsYuv(AVPixelFormat format)
-{
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
-    return desc && !(desc->flags & AV_PIX_FMT_FLAG_RGB) && desc->nb_components >= 3;
-}
-
-}  // namespace
 
 void PictureScaler::BufferFree::operator()(uint8_t* p) const
 {
@@ -56,7 +47,7 @@ int PictureScaler::Scale(const uint8_t* const planes[], const int linesizes[], A
     const int sourceWidth = resizeFirst ? target.width : width;
     if (!m_convert.Prepare(sourceWidth, sourceHeight, format, target.width, target.height, target.format, flags))
         return -1;
-    if (IsYuv(format) && !m_convert.SetColorspace(swsColorspace, fullRange)) return -1;
+    if (IsYuvFormat(format) && !m_convert.SetColorspace(swsColorspace, fullRange)) return -1;
     uint8_t* const dst[4] = {target.pixels, nullptr, nullptr, nullptr};
     const int dstLinesizes[4] = {target.pitch, 0, 0, 0};
     return m_convert.Scale(source, sourceLinesizes, 0, sourceHeight, dst, dstLinesizes);

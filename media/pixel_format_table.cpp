@@ -5,10 +5,13 @@
 #include <array>
 
 extern "C" {
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
 namespace MediaPlayer {
+
+static_assert(YuvMatrix{}.swsColorspace == SWS_CS_ITU601);
 
 namespace {
 
@@ -71,38 +74,42 @@ SDL_BlendMode BlendModeFor(AVPixelFormat format)
     }
 }
 
-SDL_YUV_CONVERSION_MODE YuvConversionModeFor(AVPixelFormat format, AVColorRange range, AVColorSpace space)
+bool IsYuvFormat(AVPixelFormat format)
 {
-    if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUYV422 && format != AV_PIX_FMT_UYVY422)
-        return SDL_YUV_CONVERSION_AUTOMATIC;
-    if (range == AVCOL_RANGE_JPEG) return SDL_YUV_CONVERSION_JPEG;
-    switch (space) {
-        case AVCOL_SPC_BT709:
-            return SDL_YUV_CONVERSION_BT709;
-        case AVCOL_SPC_BT470BG:
-        case AVCOL_SPC_SMPTE170M:
-        case AVCOL_SPC_SMPTE240M:
-            return SDL_YUV_CONVERSION_BT601;
-        default:
-            return SDL_YUV_CONVERSION_AUTOMATIC;
-    }
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    return desc && !(desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) && desc->nb_components >= 3;
 }
 
 YuvMatrix YuvMatrixFor(AVPixelFormat format, AVColorRange range, AVColorSpace space, int height)
 {
-    SDL_YUV_CONVERSION_MODE mode = YuvConversionModeFor(format, range, space);
-    // SDL's automatic choice by height (its global mode may be anything at this point).
-    constexpr int kStandardDefinitionLines = 576;
-    if (mode == SDL_YUV_CONVERSION_AUTOMATIC)
-        mode = height <= kStandardDefinitionLines ? SDL_YUV_CONVERSION_BT601 : SDL_YUV_CONVERSION_BT709;
-    switch (mode) {
-        case SDL_YUV_CONVERSION_JPEG:
-            return {SWS_CS_ITU601, true};
-        case SDL_YUV_CONVERSION_BT709:
-            return {SWS_CS_ITU709, false};
+    const bool full = range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P ||
+                      format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
+    switch (space) {
+        case AVCOL_SPC_BT709:
+            return {SWS_CS_ITU709, full};
+        case AVCOL_SPC_BT470BG:
+        case AVCOL_SPC_SMPTE170M:
+            return {SWS_CS_ITU601, full};
+        case AVCOL_SPC_SMPTE240M:
+            return {SWS_CS_SMPTE240M, full};
+        case AVCOL_SPC_FCC:
+            return {SWS_CS_FCC, full};
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL:
+            return {SWS_CS_BT2020, full};
         default:
-            return {SWS_CS_ITU601, false};
+            break;
     }
+    constexpr int kStandardDefinitionLines = 576;
+    return {height <= kStandardDefinitionLines ? SWS_CS_ITU601 : SWS_CS_ITU709, full};
+}
+
+std::optional<SDL_YUV_CONVERSION_MODE> SdlYuvModeFor(const YuvMatrix& matrix)
+{
+    if (matrix.swsColorspace == SWS_CS_ITU601)
+        return matrix.fullRange ? SDL_YUV_CONVERSION_JPEG : SDL_YUV_CONVERSION_BT601;
+    if (matrix.swsColorspace == SWS_CS_ITU709 && !matrix.fullRange) return SDL_YUV_CONVERSION_BT709;
+    return std::nullopt;
 }
 
 bool FlipFromSetting(int value, FlipAngle& out)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -11,6 +12,8 @@ extern "C" {
 #include <SDL_blendmode.h>
 #include <SDL_render.h>
 #include <SDL_surface.h>
+
+#include "media/yuv_matrix.h"
 
 namespace MediaPlayer {
 
@@ -37,16 +40,17 @@ std::vector<AVPixelFormat> SinkPixelFormats(const SDL_RendererInfo& info);
 // Pictures with an alpha channel are blended; everything else is copied opaque.
 SDL_BlendMode BlendModeFor(AVPixelFormat format);
 
-// The YUV matrix SDL should use for a picture: from its colour range and space, not SDL's guess by height.
-SDL_YUV_CONVERSION_MODE YuvConversionModeFor(AVPixelFormat format, AVColorRange range, AVColorSpace space);
+// YUV pictures (not RGB, not palettes) are converted to RGB with a matrix and a range.
+bool IsYuvFormat(AVPixelFormat format);
 
-// The matrix and range of a picture's conversion to RGB as SDL applies them for the conversion mode
-// above: an SWS_CS_* value, and whether the source uses the full range.
-struct YuvMatrix {
-    int swsColorspace = 0;
-    bool fullRange = false;
-};
+// The picture's own matrix (BT.601, BT.709, BT.2020, SMPTE 240M, FCC); untagged ones BT.601 up to
+// 576 lines and BT.709 above. Full range when tagged so or stored in a YUVJ format.
 YuvMatrix YuvMatrixFor(AVPixelFormat format, AVColorRange range, AVColorSpace space, int height);
+
+// SDL's conversion mode that applies `matrix` exactly to a YUV texture. SDL knows BT.601 in both
+// ranges and limited BT.709 only: none for the others (full-range BT.709, BT.2020, ...), whose
+// pictures libswscale converts to RGB instead.
+std::optional<SDL_YUV_CONVERSION_MODE> SdlYuvModeFor(const YuvMatrix& matrix);
 
 // The user's flip setting (0 to 14) as an SDL flip and a rotation angle in degrees.
 struct FlipAngle {

@@ -16,7 +16,6 @@ extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
-#include <libavutil/pixdesc.h>
 }
 
 #include "media/pixel_format_table.h"
@@ -129,15 +128,29 @@ int Snapshot::Encode(const std::string& file)
         return ret;
     }
     // An RGB image gets the picture's colours as the screen shows them: the stream's own matrix and
-    // range by the screen's rule, not libswscale's BT.601 default.
+    // range, not libswscale's BT.601 default. A YUV image (JPEG) is read as BT.601; libswscale
+    // changes only the range between YUV formats, so another matrix goes through RGB first.
     const auto source = static_cast<AVPixelFormat>(m_picture->format);
-    const AVPixFmtDescriptor* from = av_pix_fmt_desc_get(source);
-    const AVPixFmtDescriptor* to = av_pix_fmt_desc_get(format);
-    const bool to_rgb = from && to && !(from->flags & AV_PIX_FMT_FLAG_RGB) && (to->flags & AV_PIX_FMT_FLAG_RGB);
     const YuvMatrix matrix = YuvMatrixFor(source, m_picture->color_range, m_picture->colorspace, m_picture->height);
-    if (!m_scaler.Prepare(m_picture->width, m_picture->height, source, work->width, work->height, format, 0) ||
-        (to_rgb && !m_scaler.SetColorspace(matrix.swsColorspace, matrix.fullRange)) ||
-        m_scaler.Scale(m_picture->data, m_picture->linesize, 0, m_picture->height, work->data, work->linesize) <= 0) {
+    const bool from_yuv = IsYuvFormat(source);
+    const bool via_rgb = from_yuv && IsYuvFormat(format) && matrix.swsColorspace != YuvMatrix{}.swsColorspace;
+    const AVPixelFormat first = via_rgb ? AV_PIX_FMT_RGB24 : format;
+    std::unique_ptr<AVFrame, FrameFree> rgb(via_rgb ? av_frame_alloc() : nullptr);
+    if (via_rgb) {
+        if (!rgb) return AVERROR(ENOMEM);
+        rgb->format = first;
+        rgb->width = work->width;
+        rgb->height = work->height;
+        if ((ret = av_frame_get_buffer(rgb.get(), 32)) < 0) return ret;
+    }
+    AVFrame* const converted = via_rgb ? rgb.get() : work.get();
+    SwsConvertCtx to_image;
+    if (!m_scaler.Prepare(m_picture->width, m_picture->height, source, work->width, work->height, first, 0) ||
+        (from_yuv && !IsYuvFormat(first) && !m_scaler.SetColorspace(matrix.swsColorspace, matrix.fullRange)) ||
+        m_scaler.Scale(m_picture->data, m_picture->linesize, 0, m_picture->height, converted->data,
+                       converted->linesize) <= 0 ||
+        (via_rgb && (!to_image.Prepare(work->width, work->height, first, work->width, work->height, format, 0) ||
+                     to_image.Scale(rgb->data, rgb->linesize, 0, rgb->height, work->data, work->linesize) <= 0))) {
         av_log(nullptr, AV_LOG_ERROR, "Scaling of the picture is failed!\n");
         return AVERROR(EINVAL);
     }

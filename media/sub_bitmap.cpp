@@ -35,7 +35,7 @@ int UploadBitmapSubtitle(SDL::SDLRenderer& renderer, SDL::SDLTexture& texture, c
         if (!ClampSubtitleRect(width, height, &r)) continue;
         const uint8_t* const planes[4] = {rect->data[0], rect->data[1], nullptr, nullptr};
         const int linesizes[4] = {rect->linesize[0], rect->linesize[1], 0, 0};
-        const int ret = texture.UploadConverted(AV_PIX_FMT_PAL8, &r, r.w, r.h, planes, linesizes);
+        const int ret = texture.UploadConverted(AV_PIX_FMT_PAL8, &r, r.w, r.h, planes, linesizes, {});
         if (ret < 0) return ret;
     }
     return 0;

@@ -27,7 +27,7 @@ bool PrepareTextSubtitles(AssContext& ass, SDL::SDLRenderer& renderer, SDL::SDLT
         const uint8_t* const planes[4] = {static_cast<const uint8_t*>(s->pixels), nullptr, nullptr, nullptr};
         const int linesizes[4] = {s->pitch, 0, 0, 0};
         texture.SetSize(s->w, s->h);
-        if (texture.UploadFrame(renderer, AV_PIX_FMT_BGRA, planes, linesizes) < 0) return false;
+        if (texture.UploadFrame(renderer, AV_PIX_FMT_BGRA, planes, linesizes, {}) < 0) return false;
     }
     return texture.Get() != nullptr;
 }

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include "media/pixel_format_table.h"
 #include "media/sws_convert_ctx.h"
 
 namespace MediaPlayer {
@@ -59,6 +60,11 @@ AVFrame* ConvertForBurnIn(const AVFrame* picture, SwsConvertCtx& scaler)
         scaler.Scale(picture->data, picture->linesize, 0, picture->height, converted->data, converted->linesize) <= 0) {
         av_frame_free(&converted);
         return nullptr;
+    }
+    // libswscale writes RGB as limited-range BT.601 YUV: the copy says so, for whoever reads it back.
+    if (!IsYuvFormat(static_cast<AVPixelFormat>(picture->format))) {
+        converted->colorspace = AVCOL_SPC_SMPTE170M;
+        converted->color_range = AVCOL_RANGE_MPEG;
     }
     return converted;
 }

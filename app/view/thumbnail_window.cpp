@@ -173,16 +173,18 @@ void ThumbnailWindow::Present(const AVFrame* frame)
 {
     // The picture's own matrix, as the video view uses it (SDL would guess by the small size).
     const auto format = static_cast<AVPixelFormat>(frame->format);
-    SDL_SetYUVConversionMode(MediaPlayer::YuvConversionModeFor(format, frame->color_range, frame->colorspace));
+    const MediaPlayer::YuvMatrix matrix =
+        MediaPlayer::YuvMatrixFor(format, frame->color_range, frame->colorspace, frame->height);
     m_texture.SetSize(frame->width, frame->height);
-    if (m_texture.UploadFrame(m_renderer, format, frame->data, frame->linesize) < 0) {
+    if (m_texture.UploadFrame(m_renderer, format, frame->data, frame->linesize, matrix) < 0) {
         SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
         return;
     }
     m_renderer.SetLogicalSize(frame->width, frame->height);
     m_renderer.Clear();
-    m_renderer.CopyEx(m_texture, nullptr, nullptr, 0, frame->linesize[0] < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
-    SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
+    SDL_SetYUVConversionMode(m_texture.YuvMode());
+    m_renderer.CopyEx(m_texture, nullptr, nullptr, 0, m_texture.BottomUp() ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
     m_renderer.Present();
+    SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
     ++m_shown;
 }

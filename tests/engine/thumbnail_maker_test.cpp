@@ -13,6 +13,8 @@ extern "C" {
 }
 
 #include "engine/thumbnail_maker.h"
+#include "media/pixel_format_table.h"
+#include "media/sws_convert_ctx.h"
 #include "support/test_support.h"
 
 using MediaPlayer::ThumbnailMaker;
@@ -115,6 +117,42 @@ TEST_F(ThumbnailMakerTest, AnUntaggedPictureCarriesTheMatrixOfItsStreamsSize)
         ASSERT_TRUE(opened) << fixture;
         ASSERT_TRUE(maker->MakeThumbnail(200000)) << fixture;
         EXPECT_EQ(maker->Frame()->colorspace, space) << fixture;
+    }
+}
+
+// The thumbnail's samples and its matrix and range tags agree, whatever the filters did to them:
+// read with the tags as the thumbnail window reads them, the thirds of the colour clips keep their
+// colours (a BT.2020 or full-range picture read with BT.709 or limited range is 8 or more off).
+TEST_F(ThumbnailMakerTest, ColoursReadWithThePicturesTagsAreTheClipsInEveryMatrixAndRange)
+{
+    struct Clip {
+        const char* fixture;
+        uint8_t level, other;  // each third: its own channel at `level`, the others at `other`
+    } clips[] = {
+        {"rgb709.mp4", 253, 0}, {"rgb709full.webm", 192, 32}, {"rgb2020.webm", 192, 32}, {"rgb2020full.webm", 192, 32}};
+    for (const Clip& c : clips) {
+        SCOPED_TRACE(c.fixture);
+        auto maker = OpenMaker(c.fixture);
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(maker->MakeThumbnail(500000));
+        const AVFrame* f = maker->Frame();
+        const auto format = static_cast<AVPixelFormat>(f->format);
+        const MediaPlayer::YuvMatrix matrix =
+            MediaPlayer::YuvMatrixFor(format, f->color_range, f->colorspace, f->height);
+        std::vector<uint8_t> rgb(static_cast<size_t>(f->width) * f->height * 3);
+        uint8_t* dst[4] = {rgb.data(), nullptr, nullptr, nullptr};
+        const int dstStrides[4] = {f->width * 3, 0, 0, 0};
+        MediaPlayer::SwsConvertCtx sws;
+        ASSERT_TRUE(sws.Prepare(f->width, f->height, format, f->width, f->height, AV_PIX_FMT_RGB24, SWS_BICUBIC));
+        ASSERT_TRUE(!MediaPlayer::IsYuvFormat(format) || sws.SetColorspace(matrix.swsColorspace, matrix.fullRange));
+        ASSERT_EQ(sws.Scale(f->data, f->linesize, 0, f->height, dst, dstStrides), f->height);
+        for (int third = 0; third < 3; ++third) {
+            const uint8_t* p =
+                rgb.data() + (static_cast<size_t>(f->height / 2) * f->width + f->width * (2 * third + 1) / 6) * 3;
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(p[channel], channel == third ? c.level : c.other, 5)
+                    << "third " << third << " channel " << channel;
+        }
     }
 }
 

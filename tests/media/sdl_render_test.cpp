@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <SDL.h>
@@ -106,6 +107,12 @@ std::string Hex(uint32_t v)
 
 constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
 
+// The matrix TwoColourFrame wrote: libswscale's default BT.601, full range in YUVJ formats.
+MediaPlayer::YuvMatrix SourceMatrix(AVPixelFormat format)
+{
+    return MediaPlayer::YuvMatrixFor(format, AVCOL_RANGE_UNSPECIFIED, AVCOL_SPC_UNSPECIFIED, kH);
+}
+
 class SdlRender : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
@@ -121,7 +128,8 @@ TEST_F(SdlRender, EveryTableFormatUploadsUnconvertedIntoItsTextureFormat)
         ASSERT_TRUE(frame);
         SDL::SDLTexture tex;
         tex.SetSize(kW, kH);
-        ASSERT_EQ(tex.UploadFrame(canvas.renderer, entry.av, frame->data, frame->linesize), 0) << SDL_GetError();
+        ASSERT_EQ(tex.UploadFrame(canvas.renderer, entry.av, frame->data, frame->linesize, SourceMatrix(entry.av)), 0)
+            << SDL_GetError();
         Uint32 format = 0;
         ASSERT_EQ(SDL_QueryTexture(tex.Get(), &format, nullptr, nullptr, nullptr), 0);
         EXPECT_EQ(format, entry.sdl) << SDL_GetPixelFormatName(format);
@@ -144,7 +152,7 @@ TEST_F(SdlRender, OtherFormatsAreConvertedToBgra)
         ASSERT_TRUE(frame);
         SDL::SDLTexture tex;
         tex.SetSize(kW, kH);
-        ASSERT_EQ(tex.UploadFrame(canvas.renderer, f, frame->data, frame->linesize), 0);
+        ASSERT_EQ(tex.UploadFrame(canvas.renderer, f, frame->data, frame->linesize, SourceMatrix(f)), 0);
         EXPECT_EQ(tex.Format(), static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888));
         canvas.Draw(tex);
         EXPECT_TRUE(Near(canvas.Pixel(4, kH / 2), kRed, 12));
@@ -163,13 +171,13 @@ TEST_F(SdlRender, BottomUpYuvPictureIsUprightWhenDrawnWithVerticalFlip)
     const int strides[4] = {-frame->linesize[0], -frame->linesize[1], -frame->linesize[2], 0};
     SDL::SDLTexture tex;
     tex.SetSize(kW, kH);
-    ASSERT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_YUV420P, planes, strides), 0);
+    ASSERT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_YUV420P, planes, strides, {}), 0);
     canvas.Draw(tex, SDL_FLIP_VERTICAL);
     EXPECT_TRUE(Near(canvas.Pixel(kW / 2, 2), kBlue, 12));
     EXPECT_TRUE(Near(canvas.Pixel(kW / 2, kH - 3), kRed, 12));
 
     const int mixed[4] = {frame->linesize[0], -frame->linesize[1], frame->linesize[2], 0};
-    EXPECT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_YUV420P, frame->data, mixed), -1);
+    EXPECT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_YUV420P, frame->data, mixed, {}), -1);
 }
 
 TEST_F(SdlRender, BottomUpPackedPictureUploadsFromItsLastLine)
@@ -180,7 +188,7 @@ TEST_F(SdlRender, BottomUpPackedPictureUploadsFromItsLastLine)
     const int strides[4] = {-frame->linesize[0], 0, 0, 0};
     SDL::SDLTexture tex;
     tex.SetSize(kW, kH);
-    ASSERT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_BGRA, planes, strides), 0);
+    ASSERT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_BGRA, planes, strides, {}), 0);
     canvas.Draw(tex, SDL_FLIP_VERTICAL);
     EXPECT_TRUE(Near(canvas.Pixel(kW / 2, 2), kBlue, 0));
     EXPECT_TRUE(Near(canvas.Pixel(kW / 2, kH - 3), kRed, 0));
@@ -192,12 +200,12 @@ TEST_F(SdlRender, TextureIsKeptWhileFormatAndSizeStayAndRecreatedOtherwise)
     FramePtr frame = TwoColourFrame(AV_PIX_FMT_YUV420P);
     SDL::SDLTexture tex;
     tex.SetSize(kW, kH);
-    ASSERT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_YUV420P, frame->data, frame->linesize), 0);
+    ASSERT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_YUV420P, frame->data, frame->linesize, {}), 0);
     SDL_Texture* first = tex.Get();
-    ASSERT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_YUV420P, frame->data, frame->linesize), 0);
+    ASSERT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_YUV420P, frame->data, frame->linesize, {}), 0);
     EXPECT_EQ(tex.Get(), first);
     tex.SetSize(kW / 2, kH / 2);
-    ASSERT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_YUV420P, frame->data, frame->linesize), 0);
+    ASSERT_EQ(tex.UploadFrame(canvas.renderer, AV_PIX_FMT_YUV420P, frame->data, frame->linesize, {}), 0);
     int w = 0, h = 0;
     SDL_QueryTexture(tex.Get(), nullptr, nullptr, &w, &h);
     EXPECT_EQ(w, kW / 2);
@@ -214,13 +222,13 @@ TEST_F(SdlRender, ConvertedUploadFillsOnlyTheTargetRectangleOfABlendedTexture)
     ASSERT_TRUE(subs.Realloc(canvas.renderer, /*clear=*/true));
     FramePtr frame = TwoColourFrame(AV_PIX_FMT_YUV444P);
     const SDL_Rect target{0, 0, kW, kH};
-    EXPECT_EQ(subs.UploadConverted(AV_PIX_FMT_YUV444P, &target, kW, kH, frame->data, frame->linesize), kH);
+    EXPECT_EQ(subs.UploadConverted(AV_PIX_FMT_YUV444P, &target, kW, kH, frame->data, frame->linesize, {}), kH);
     const SDL_Rect half{0, 0, kW / 2, kH};
     SDL::SDLTexture small(SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_BLEND);
     small.SetSize(kW, kH);
     ASSERT_TRUE(small.Realloc(canvas.renderer, true));
     FramePtr left = TwoColourFrame(AV_PIX_FMT_YUV444P);
-    EXPECT_EQ(small.UploadConverted(AV_PIX_FMT_YUV444P, &half, kW / 2, kH, left->data, left->linesize), kH);
+    EXPECT_EQ(small.UploadConverted(AV_PIX_FMT_YUV444P, &half, kW / 2, kH, left->data, left->linesize, {}), kH);
     canvas.renderer.SetDrawColor(0, 255, 0, 255);  // green shows through the cleared, transparent part
     canvas.Draw(small);
     EXPECT_TRUE(Near(canvas.Pixel(4, 4), kRed, 12));
@@ -259,29 +267,58 @@ TEST_F(SdlRender, SinkFormatsFollowTheRendererOrderAndEndWithNone)
               (std::vector<AVPixelFormat>{AV_PIX_FMT_YUV420P, AV_PIX_FMT_BGRA, AV_PIX_FMT_NONE}));
 }
 
-// The matrix and range SDL would apply to a YUV texture, for the engine's own conversion.
-TEST(PixelFormats, YuvMatrixFollowsTheConversionModeAndSdlsRuleByHeight)
+// The picture's own matrix and range; SDL's guess by height only for untagged pictures.
+TEST(PixelFormats, YuvMatrixIsThePicturesOwnAndByHeightWhenUntagged)
 {
     using MediaPlayer::YuvMatrix;
     struct Row {
+        AVPixelFormat f;
         AVColorRange r;
         AVColorSpace s;
         int height;
         int colorspace;
         bool full;
     } rows[] = {
-        {AVCOL_RANGE_JPEG, AVCOL_SPC_BT709, 1080, SWS_CS_ITU601, true},
-        {AVCOL_RANGE_MPEG, AVCOL_SPC_BT709, 480, SWS_CS_ITU709, false},
-        {AVCOL_RANGE_MPEG, AVCOL_SPC_SMPTE170M, 1080, SWS_CS_ITU601, false},
-        {AVCOL_RANGE_UNSPECIFIED, AVCOL_SPC_UNSPECIFIED, 1080, SWS_CS_ITU709, false},
-        {AVCOL_RANGE_UNSPECIFIED, AVCOL_SPC_UNSPECIFIED, 576, SWS_CS_ITU601, false},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_JPEG, AVCOL_SPC_BT709, 1080, SWS_CS_ITU709, true},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_BT709, 480, SWS_CS_ITU709, false},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_SMPTE170M, 1080, SWS_CS_ITU601, false},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_JPEG, AVCOL_SPC_BT470BG, 720, SWS_CS_ITU601, true},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_BT2020_NCL, 480, SWS_CS_BT2020, false},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_JPEG, AVCOL_SPC_BT2020_NCL, 2160, SWS_CS_BT2020, true},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_BT2020_CL, 2160, SWS_CS_BT2020, false},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_SMPTE240M, 1080, SWS_CS_SMPTE240M, false},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_UNSPECIFIED, AVCOL_SPC_UNSPECIFIED, 1080, SWS_CS_ITU709, false},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_UNSPECIFIED, AVCOL_SPC_UNSPECIFIED, 576, SWS_CS_ITU601, false},
+        {AV_PIX_FMT_YUVJ420P, AVCOL_RANGE_UNSPECIFIED, AVCOL_SPC_UNSPECIFIED, 480, SWS_CS_ITU601, true},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.height);
-        const YuvMatrix m = MediaPlayer::YuvMatrixFor(AV_PIX_FMT_YUV420P, r.r, r.s, r.height);
+        SCOPED_TRACE(std::string(av_color_space_name(r.s)) + " " + av_color_range_name(r.r) + " " +
+                     std::to_string(r.height));
+        const YuvMatrix m = MediaPlayer::YuvMatrixFor(r.f, r.r, r.s, r.height);
         EXPECT_EQ(m.swsColorspace, r.colorspace);
         EXPECT_EQ(m.fullRange, r.full);
     }
+}
+
+// SDL's YUV textures know full and limited BT.601 and limited BT.709, nothing else.
+TEST(PixelFormats, SdlYuvModeOnlyForTheMatricesSdlApplies)
+{
+    using Mode = std::optional<SDL_YUV_CONVERSION_MODE>;
+    struct Row {
+        int colorspace;
+        bool full;
+        Mode want;
+    } rows[] = {
+        {SWS_CS_ITU601, true, SDL_YUV_CONVERSION_JPEG},
+        {SWS_CS_ITU601, false, SDL_YUV_CONVERSION_BT601},
+        {SWS_CS_ITU709, false, SDL_YUV_CONVERSION_BT709},
+        {SWS_CS_ITU709, true, std::nullopt},
+        {SWS_CS_BT2020, false, std::nullopt},
+        {SWS_CS_BT2020, true, std::nullopt},
+        {SWS_CS_SMPTE240M, false, std::nullopt},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(MediaPlayer::SdlYuvModeFor({r.colorspace, r.full}), r.want) << r.colorspace << " " << r.full;
 }
 
 // A picture of one YUV colour.
@@ -314,6 +351,8 @@ TEST_F(SdlRender, ScaledUploadConvertsWithThePicturesMatrixAndRange)
         {"red, BT.601 limited", 81, 90, 240, SWS_CS_ITU601, false, kRed},
         {"red, BT.709 limited", 63, 102, 240, SWS_CS_ITU709, false, kRed},
         {"red, BT.601 full", 76, 85, 255, SWS_CS_ITU601, true, kRed},
+        {"red, BT.709 full", 54, 99, 255, SWS_CS_ITU709, true, kRed},
+        {"red, BT.2020 limited", 74, 97, 240, SWS_CS_BT2020, false, kRed},
         {"BT.709 red read as BT.601", 63, 102, 240, SWS_CS_ITU601, false, 0xE90002},
         {"black, limited", 16, 128, 128, SWS_CS_ITU709, false, 0x000000},
         {"limited black read as full", 16, 128, 128, SWS_CS_ITU601, true, 0x101010},
@@ -343,6 +382,43 @@ TEST_F(SdlRender, ScaledUploadConvertsWithThePicturesMatrixAndRange)
     }
 }
 
+// Regression: a full-range BT.709 or a BT.2020 picture went into a YUV texture and SDL drew it
+// with BT.601 or limited BT.709 (red came out as 232,0,0 or 255,14,2). What SDL cannot apply is
+// converted by libswscale with the picture's own matrix; both ways give the same colour.
+TEST_F(SdlRender, YuvUploadUsesThePicturesMatrixWhereverItIsConverted)
+{
+    struct Row {
+        const char* name;
+        uint8_t y, u, v;
+        int colorspace;
+        bool full;
+        bool sdlConverts;
+    } rows[] = {
+        {"BT.601 limited", 81, 90, 240, SWS_CS_ITU601, false, true},
+        {"BT.601 full", 76, 85, 255, SWS_CS_ITU601, true, true},
+        {"BT.709 limited", 63, 102, 240, SWS_CS_ITU709, false, true},
+        {"BT.709 full", 54, 99, 255, SWS_CS_ITU709, true, false},
+        {"BT.2020 limited", 74, 97, 240, SWS_CS_BT2020, false, false},
+        {"BT.2020 full", 67, 92, 255, SWS_CS_BT2020, true, false},
+    };
+    Canvas canvas;
+    SDL::SDLTexture texture;
+    texture.SetSize(kW, kH);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        FramePtr f = PlainYuvFrame(kW, kH, r.y, r.u, r.v);
+        ASSERT_TRUE(f);
+        ASSERT_EQ(
+            texture.UploadFrame(canvas.renderer, AV_PIX_FMT_YUV420P, f->data, f->linesize, {r.colorspace, r.full}), 0);
+        EXPECT_EQ(texture.Format(),
+                  static_cast<uint32_t>(r.sdlConverts ? SDL_PIXELFORMAT_IYUV : SDL_PIXELFORMAT_ARGB8888));
+        SDL_SetYUVConversionMode(texture.YuvMode());
+        canvas.Draw(texture);
+        SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_AUTOMATIC);
+        EXPECT_TRUE(Near(canvas.Pixel(kW / 2, kH / 2), kRed, 6));
+    }
+}
+
 // Each half of a two-colour picture stays on its side when the picture is scaled down.
 TEST_F(SdlRender, ScaledUploadKeepsThePictureInPlace)
 {
@@ -358,28 +434,6 @@ TEST_F(SdlRender, ScaledUploadKeepsThePictureInPlace)
     canvas.Draw(texture);
     EXPECT_TRUE(Near(canvas.Pixel(2, 8), kRed, 24));
     EXPECT_TRUE(Near(canvas.Pixel(kW / 2 - 3, 8), kBlue, 24));
-}
-
-TEST(PixelFormats, YuvConversionModeFollowsRangeAndColourSpace)
-{
-    struct Row {
-        AVPixelFormat f;
-        AVColorRange r;
-        AVColorSpace s;
-        SDL_YUV_CONVERSION_MODE want;
-    } rows[] = {
-        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_JPEG, AVCOL_SPC_BT709, SDL_YUV_CONVERSION_JPEG},
-        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_BT709, SDL_YUV_CONVERSION_BT709},
-        {AV_PIX_FMT_YUYV422, AVCOL_RANGE_MPEG, AVCOL_SPC_BT470BG, SDL_YUV_CONVERSION_BT601},
-        {AV_PIX_FMT_UYVY422, AVCOL_RANGE_UNSPECIFIED, AVCOL_SPC_SMPTE170M, SDL_YUV_CONVERSION_BT601},
-        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_SMPTE240M, SDL_YUV_CONVERSION_BT601},
-        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_UNSPECIFIED, SDL_YUV_CONVERSION_AUTOMATIC},
-        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_BT2020_NCL, SDL_YUV_CONVERSION_AUTOMATIC},
-        {AV_PIX_FMT_BGRA, AVCOL_RANGE_JPEG, AVCOL_SPC_BT709, SDL_YUV_CONVERSION_AUTOMATIC},
-        {AV_PIX_FMT_NV12, AVCOL_RANGE_MPEG, AVCOL_SPC_BT709, SDL_YUV_CONVERSION_AUTOMATIC},
-    };
-    for (const Row& r : rows)
-        EXPECT_EQ(MediaPlayer::YuvConversionModeFor(r.f, r.r, r.s), r.want) << av_get_pix_fmt_name(r.f);
 }
 
 TEST(PixelFormats, FlipSettingGivesFlipAndAngle)

@@ -11,10 +11,13 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
 }
 
+#include "media/pixel_format_table.h"
 #include "media/snapshot.h"
 #include "media/subtitle_burn.h"
+#include "media/sws_convert_ctx.h"
 #include "support/test_support.h"
 
 using namespace MediaPlayer;
@@ -122,28 +125,42 @@ TEST_F(SnapshotSave, EachExtensionGivesItsImageWithThePicture)
 }
 
 // Regression: snapshots converted every picture with BT.601, so an HD picture's red (BT.709) came
-// out as 233,0,0 beside the 255,0,0 on screen.
-TEST_F(SnapshotSave, ColoursFollowTheStreamsMatrixAsOnScreen)
+// out as 233,0,0 beside the 255,0,0 on screen; full-range BT.709 and BT.2020 were read with another
+// matrix too, and a JPEG kept a BT.709 picture's samples, which viewers read as BT.601.
+TEST_F(SnapshotSave, ColoursFollowTheStreamsMatrixAndRangeAsOnScreen)
 {
     struct Case {
+        const char* name;
         AVColorSpace space;
+        AVColorRange range;
         int height;
+        uint8_t y, u, v;  // red in that matrix and range
+        const char* extension;
+    } cases[] = {
+        {"BT.709", AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, 720, 63, 102, 240, ".png"},
+        {"untagged HD", AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_MPEG, 720, 63, 102, 240, ".png"},
+        {"full-range BT.709", AVCOL_SPC_BT709, AVCOL_RANGE_JPEG, 720, 54, 99, 255, ".png"},
+        {"BT.2020", AVCOL_SPC_BT2020_NCL, AVCOL_RANGE_MPEG, 720, 74, 97, 240, ".png"},
+        {"full-range BT.2020", AVCOL_SPC_BT2020_NCL, AVCOL_RANGE_JPEG, 480, 67, 92, 255, ".png"},
+        {"BT.709 as JPEG", AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, 720, 63, 102, 240, ".jpeg"},
+        {"BT.2020 as JPEG", AVCOL_SPC_BT2020_NCL, AVCOL_RANGE_MPEG, 720, 74, 97, 240, ".jpeg"},
     };
-    // BT.709 red in limited range, tagged, and untagged at an HD size (BT.709 by SDL's rule too).
-    for (const Case& c : {Case{AVCOL_SPC_BT709, 720}, Case{AVCOL_SPC_UNSPECIFIED, 720}}) {
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + c.extension);
         AVFrame* red = av_frame_alloc();
         red->format = AV_PIX_FMT_YUV420P;
         red->width = 64;
         red->height = c.height;
         red->colorspace = c.space;
-        red->color_range = AVCOL_RANGE_MPEG;
+        red->color_range = c.range;
         av_frame_get_buffer(red, 32);
-        for (int y = 0; y < red->height; ++y) memset(red->data[0] + y * red->linesize[0], 63, 64);
+        for (int y = 0; y < red->height; ++y) memset(red->data[0] + y * red->linesize[0], c.y, 64);
         for (int y = 0; y < red->height / 2; ++y) {
-            memset(red->data[1] + y * red->linesize[1], 102, 32);
-            memset(red->data[2] + y * red->linesize[2], 240, 32);
+            memset(red->data[1] + y * red->linesize[1], c.u, 32);
+            memset(red->data[2] + y * red->linesize[2], c.v, 32);
         }
-        Snapshot snapshot(folder + "/red" + std::to_string(c.space) + ".png", red);
+        Snapshot snapshot(folder + "/red" + std::to_string(n++) + c.extension, red);
         ASSERT_EQ(snapshot.Save(), 0);
         AVFormatContext* in = nullptr;
         ASSERT_GE(avformat_open_input(&in, snapshot.SavedPath().c_str(), nullptr, nullptr), 0);
@@ -155,11 +172,19 @@ TEST_F(SnapshotSave, ColoursFollowTheStreamsMatrixAsOnScreen)
         AVFrame* frame = av_frame_alloc();
         ASSERT_TRUE(avcodec_open2(ctx, codec, nullptr) >= 0 && av_read_frame(in, packet) >= 0 &&
                     avcodec_send_packet(ctx, packet) >= 0 && avcodec_receive_frame(ctx, frame) >= 0);
-        ASSERT_EQ(frame->format, AV_PIX_FMT_RGB24);
-        const uint8_t* pixel = frame->data[0] + 10 * frame->linesize[0] + 3 * 10;
-        EXPECT_GE(pixel[0], 250) << c.space;
-        EXPECT_LE(pixel[1], 3) << c.space;
-        EXPECT_LE(pixel[2], 3) << c.space;
+        // A JPEG as any viewer reads it: BT.601, full range.
+        uint8_t rgb[3] = {};
+        uint8_t* dst[1] = {rgb};
+        const int dstStride[1] = {3};
+        SwsContext* sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), 1, 1,
+                                         AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(sws);
+        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+        sws_freeContext(sws);
+        const int tolerance = std::string(c.extension) == ".jpeg" ? 6 : 3;
+        EXPECT_GE(rgb[0], 255 - tolerance);
+        EXPECT_LE(rgb[1], tolerance);
+        EXPECT_LE(rgb[2], tolerance);
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&ctx);
@@ -214,3 +239,33 @@ TEST(SubtitleBlend, AlphaMixesLumaAndAveragedAlphaMixesChroma)
 }
 
 }  // namespace
+
+// Regression: an RGB picture copied to YUV for burning in kept its own (absent) matrix tag, so an HD
+// one was read back with BT.709 while libswscale had written BT.601 (red gained 24 of green).
+TEST(SubtitleBlend, AnRgbPictureCopiedForBurningInIsReadBackInItsColours)
+{
+    AVFrame* red = av_frame_alloc();
+    red->format = AV_PIX_FMT_BGRA;
+    red->width = 64;
+    red->height = 720;
+    ASSERT_GE(av_frame_get_buffer(red, 32), 0);
+    for (int y = 0; y < red->height; ++y)
+        for (int x = 0; x < red->width; ++x) memcpy(red->data[0] + y * red->linesize[0] + x * 4, "\x00\x00\xff\xff", 4);
+    SwsConvertCtx scaler;
+    AVFrame* copy = ConvertForBurnIn(red, scaler);
+    ASSERT_TRUE(copy);
+    const auto format = static_cast<AVPixelFormat>(copy->format);
+    const YuvMatrix matrix = YuvMatrixFor(format, copy->color_range, copy->colorspace, copy->height);
+    uint8_t rgb[3] = {};
+    uint8_t* dst[4] = {rgb, nullptr, nullptr, nullptr};
+    const int dstStrides[4] = {3, 0, 0, 0};
+    SwsConvertCtx back;
+    ASSERT_TRUE(back.Prepare(copy->width, copy->height, format, 1, 1, AV_PIX_FMT_RGB24, SWS_POINT));
+    ASSERT_TRUE(back.SetColorspace(matrix.swsColorspace, matrix.fullRange));
+    ASSERT_EQ(back.Scale(copy->data, copy->linesize, 0, copy->height, dst, dstStrides), 1);
+    EXPECT_GE(rgb[0], 250);
+    EXPECT_LE(rgb[1], 5);
+    EXPECT_LE(rgb[2], 5);
+    av_frame_free(&copy);
+    av_frame_free(&red);
+}

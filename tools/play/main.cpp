@@ -4,8 +4,9 @@
 //              [--sub FILE] [--sub-size N] [--sub-delay MS] [--sub-stream N] [--no-subs]
 //              [--at SECONDS:ACTION]... [--format-option KEY=VALUE]... [--size WxH] [--no-display] FILE-OR-URL
 // Actions at a playback position: "sub-off" closes the subtitle track, "sub=N" switches it to the
-// input's stream N, "sub-delay=MS" sets the subtitle delay, "pause" toggles the pause, "mark" does
-// nothing, "quit" ends playback there (live streams have no end). Each prints "ACTION at POSITION" on the error output, so that scripts can follow playback.
+// input's stream N, "sub-delay=MS" sets the subtitle delay, "pause" toggles the pause, "snapshot=FILE"
+// saves the picture on screen (with its subtitles) as the main window's snapshot command does,
+// "mark" does nothing, "quit" ends playback there (live streams have no end). Each prints "ACTION at POSITION" on the error output, so that scripts can follow playback.
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,7 @@ extern "C" {
 
 #include "engine/pelmora.h"
 #include "media/sdl_init.h"
+#include "media/snapshot.h"
 
 namespace {
 
@@ -62,7 +64,8 @@ int Usage()
     fprintf(stderr,
             "usage: pelmora-play [--start SECONDS] [--seek-after SECONDS:TARGET] [--speed X] [--audio-lang CODE] "
             "[--sub FILE] [--sub-size N] [--sub-delay MS] [--sub-stream N] [--no-subs]\n"
-            "       [--at SECONDS:sub-off|sub=N|sub-delay=MS|pause|mark|quit]... [--format-option KEY=VALUE]...\n"
+            "       [--at SECONDS:sub-off|sub=N|sub-delay=MS|pause|snapshot=FILE|mark|quit]...\n"
+            "       [--format-option KEY=VALUE]...\n"
             "       [--size WxH] [--no-display] [--ab-loop A:B] [--audio-delay MS] [--deinterlace auto|on|off]\n"
             "       [--normalize] [--tonemap on|off] [--secondary-sub N] FILE-OR-URL\n");
     return 2;
@@ -125,7 +128,8 @@ bool Parse(int argc, char** argv, Arguments* a)
                 action.action == "sub-off" || action.action == "pause" || action.action == "mark" ||
                 action.action == "quit" ||
                 (action.action.rfind("sub=", 0) == 0 && ParseNumber(action.action.c_str() + 4, &n) && n >= 0) ||
-                (action.action.rfind("sub-delay=", 0) == 0 && ParseNumber(action.action.c_str() + 10, &n));
+                (action.action.rfind("sub-delay=", 0) == 0 && ParseNumber(action.action.c_str() + 10, &n)) ||
+                (action.action.rfind("snapshot=", 0) == 0 && action.action.size() > 9);
             if (!ParseNumber(first.c_str(), &action.at) || !known) return false;
             a->actions.push_back(action);
         } else if (arg == "--format-option") {
@@ -234,6 +238,12 @@ bool RunDueActions(MediaPlayer::Pelmora* engine, std::vector<Arguments::TimedAct
             engine->CloseTrack(MediaPlayer::kTrackSubtitle);
         } else if (action == "pause") {
             engine->TogglePause();
+        } else if (action.rfind("snapshot=", 0) == 0) {
+            MediaPlayer::Snapshot snapshot(action.substr(9), engine->GetPictureWithSubtitles());
+            if (snapshot.Save() < 0)
+                fprintf(stderr, "pelmora-play: no snapshot\n");
+            else
+                fprintf(stderr, "pelmora-play: snapshot saved as %s\n", snapshot.SavedPath().c_str());
         } else if (action.rfind("sub-delay=", 0) == 0) {
             engine->SetSubtitleDelay(atoll(action.c_str() + 10));
         } else if (action.rfind("sub=", 0) == 0) {

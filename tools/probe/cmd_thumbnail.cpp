@@ -75,7 +75,7 @@ bool WritePng(const AVFrame* frame, const std::string& out)
         MediaPlayer::YuvMatrixFor(format, frame->color_range, frame->colorspace, frame->height);
     MediaPlayer::SwsConvertCtx sws;
     if (!sws.Prepare(frame->width, frame->height, format, rgb->width, rgb->height, AV_PIX_FMT_RGB24, SWS_BICUBIC) ||
-        !sws.SetColorspace(matrix.swsColorspace, matrix.fullRange) ||
+        (MediaPlayer::IsYuvFormat(format) && !sws.SetColorspace(matrix.swsColorspace, matrix.fullRange)) ||
         sws.Scale(frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize) <= 0)
         return false;
     encoder->width = rgb->width;
