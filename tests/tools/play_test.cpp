@@ -133,19 +133,24 @@ std::vector<std::string> NeededLibraries(const std::string& program)
     return needed;
 }
 
-// Guards against start-up loading the filter and capture libraries (with some fifty libraries of their own)
-// again before main, and against losing the lookup order that puts the C library first.
-TEST(ProgramLinks, FiltersAndCaptureLoadOnDemandAndTheCLibraryIsSearchedFirst)
+// Guards against start-up loading the capture library (both programs) and the filters' library (the main
+// window: it loads them beside building the window) before main again, and against losing the lookup order
+// that puts the C library first.
+TEST(ProgramLinks, RarelyUsedLibrariesLoadOnDemandAndTheCLibraryIsSearchedFirst)
 {
+    const struct {
+        const char* program;
+        std::vector<std::string> notNeeded;
+    } programs[] = {{"/tools/pelmora-play", {"libavdevice."}}, {"/pelmora", {"libavdevice.", "libavfilter."}}};
     int checked = 0;
-    for (const char* program : {"/tools/pelmora-play", "/pelmora"}) {
+    for (const auto& [program, notNeeded] : programs) {
         const std::string path = std::string(PELMORA_BINARY_DIR) + program;
         if (!std::ifstream(path).good()) continue;
         const std::vector<std::string> needed = NeededLibraries(path);
         ASSERT_FALSE(needed.empty()) << path;
         EXPECT_EQ(needed.front(), "libc.so.6") << path;
         for (const std::string& lib : needed)
-            EXPECT_TRUE(lib.rfind("libavfilter.", 0) != 0 && lib.rfind("libavdevice.", 0) != 0) << path << ": " << lib;
+            for (const std::string& prefix : notNeeded) EXPECT_NE(lib.rfind(prefix, 0), 0u) << path << ": " << lib;
         ++checked;
     }
     if (checked == 0) GTEST_SKIP() << "no program is built";

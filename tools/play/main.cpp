@@ -25,7 +25,6 @@ extern "C" {
 }
 
 #include "engine/pelmora.h"
-#include "media/filter_library.h"
 #include "media/sdl_init.h"
 
 namespace {
@@ -317,8 +316,6 @@ int main(int argc, char** argv)
 {
     Arguments args;
     if (!Parse(argc, argv, &args)) return Usage();
-    // The filters' library loads on the other core while the window and the input open.
-    FilterLibrary::LoadInBackground();
     av_log_set_level(getenv("PELMORA_LOG") ? AV_LOG_VERBOSE : AV_LOG_ERROR);  // NOLINT(concurrency-mt-unsafe)
     avformat_network_init();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
