@@ -21,7 +21,6 @@ extern "C" {
 #include "app/command_line_parser.h"
 #include "app/commands/manual_page.h"
 #include "app/pelmora_app.h"
-#include "media/filter_library.h"
 
 namespace {
 
@@ -79,9 +78,6 @@ int main(int argc, char** argv)
 
     PrepareDisplayEnvironment();
     QApplication application(argc, argv);
-    // The filters' library loads on the other core while the window and the input open (after
-    // Qt's platform plugin: the two loads would only wait for each other).
-    FilterLibrary::LoadInBackground();
     // Desktops match the window, its notifications and its remote control to pelmora.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("pelmora"));
     QStringList fullArguments{QCoreApplication::applicationFilePath()};
