@@ -110,7 +110,8 @@ bool CPelmoraApp::InitInstance(const QStringList& arguments)
         return false;
     }
     m_mainFrame->show();
-    // 25. Command-line actions.
+    // 25. Command-line actions; reading the other entries of the playlist waits for the first picture.
+    m_mainFrame->HoldScanUntilFirstPicture();
     CarryOutCommandLine(info);
     // 26. Update checks.
     StartUpdateChecks();

@@ -80,6 +80,9 @@ public:
 
     // The view's SDL window (shows SDL's error text and fails like window creation would).
     bool CreateVideoWindow(QString* error);
+    // For a start's own media: the playlist's metadata scan waits for the first picture (at most a
+    // few seconds, for a start that shows none).
+    void HoldScanUntilFirstPicture();
     // Gives the SDL window up while SDL and the native window still exist.
     void ReleaseVideoWindow();
     // Full screen as the frame made it (also where no window manager honours the request).

@@ -200,7 +200,10 @@ void CMainFrame::OnRefreshTick()
 {
     MediaPlayer::Pelmora& engine = *m_engine;
     if (!engine.Usable() || !engine.RefreshVideo()) return;
-    if (m_pendingThumbnailStream >= 0) StartPendingThumbnails();
+    if (engine.Stats().first_picture_time > 0) {
+        if (m_pendingThumbnailStream >= 0) StartPendingThumbnails();
+        m_playList->ReleaseMetadataScan();
+    }
     // The start-up figure: the first picture of the process.
     static bool firstPictureLogged = false;
     if (!firstPictureLogged && engine.Stats().first_picture_time > 0) {
