@@ -18,6 +18,7 @@ extern "C" {
 #include "app/settings/app_settings.h"
 #include "app/frame/main_frame.h"
 #include "app/desktop/signal_quit.h"
+#include "media/filter_library.h"
 #include "media/sdl_init.h"
 #include "net/curl_wrapper.h"
 #include "platform/ffmpeg_log.h"
@@ -73,6 +74,9 @@ bool CPelmoraApp::InitInstance(const QStringList& arguments)
         case Instance::Failed:
             return false;
     }
+    // The filters' library (some thirty libraries) loads on the other core while the window is built
+    // and the input opens; a start that only hands its arguments over never loads it.
+    FilterLibrary::LoadInBackground();
     // 5.–6. Settings with their defaults, then the stored values.
     m_settings = std::make_unique<CAppSettings>();
     m_profile = std::make_unique<CProfileStore>();
@@ -106,7 +110,8 @@ bool CPelmoraApp::InitInstance(const QStringList& arguments)
         return false;
     }
     m_mainFrame->show();
-    // 25. Command-line actions.
+    // 25. Command-line actions; reading the other entries of the playlist waits for the first picture.
+    m_mainFrame->HoldScanUntilFirstPicture();
     CarryOutCommandLine(info);
     // 26. Update checks.
     StartUpdateChecks();

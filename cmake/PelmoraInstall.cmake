@@ -61,10 +61,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 # The shared libraries the program links come from dpkg-shlibdeps; what it loads at run time
-# without linking it (Qt's X11 platform plugin, FFmpeg's capture inputs) is named here.
+# without linking it (Qt's X11 platform plugin, FFmpeg's capture inputs and filters) is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 string(REGEX MATCH "^[0-9]+" avdevice_major "${FFMPEG_libavdevice_VERSION}")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libavdevice${avdevice_major}")
+string(REGEX MATCH "^[0-9]+" avfilter_major "${FFMPEG_libavfilter_VERSION}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libavdevice${avdevice_major}, libavfilter${avfilter_major}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus-user-session, fonts-liberation2, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ffmpeg")
 include(CPack)

@@ -31,3 +31,17 @@ function(pelmora_library name)
     target_link_libraries(${name} INTERFACE ${A_LINKS} Threads::Threads)
   endif()
 endfunction()
+
+# pelmora_lookup_first(TARGET lib...)
+# Start-up: the dynamic loader looks each symbol up through the loaded libraries in load order, and
+# most lookups end in a few of them (the C and C++ runtimes, Qt's core, libavutil). Those go first
+# in the program's list of needed libraries; give only libraries the program loads anyway. Left out
+# of the sanitizer builds, whose runtime must come first.
+function(pelmora_lookup_first target)
+  if(PELMORA_SANITIZE OR PELMORA_FUZZ)
+    return()
+  endif()
+  list(TRANSFORM ARGN PREPEND "-l:" OUTPUT_VARIABLE libs)
+  list(JOIN libs " " joined)
+  target_link_options(${target} PRIVATE "SHELL:-Wl,--push-state,--no-as-needed ${joined} -Wl,--pop-state")
+endfunction()

@@ -15,8 +15,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
@@ -183,9 +181,9 @@ int PelmoraEngine::OpenAudioPath(AVCodecContext* context, int position)
         int ret = ConfigureAudioFilters(context, graph, nullptr, params);
         if (ret < 0) return ret;
         m_audio_reconfigure = false;
-        rate = av_buffersink_get_sample_rate(graph.Sink());
+        rate = graph.SinkSampleRate();
         AVChannelLayout out{};
-        av_buffersink_get_ch_layout(graph.Sink(), &out);
+        graph.SinkChannelLayout(&out);
         channels = out.nb_channels;
         layout = out.order == AV_CHANNEL_ORDER_NATIVE ? out.u.mask : 0;
         av_channel_layout_uninit(&out);

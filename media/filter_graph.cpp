@@ -8,25 +8,26 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
+
+#include "media/filter_library.h"
 
 namespace MediaPlayer {
 
 FilterGraph::~FilterGraph()
 {
-    avfilter_graph_free(&m_graph);
+    if (m_graph) m_lib->graph_free(&m_graph);
 }
 
 bool FilterGraph::Reset()
 {
     m_source = m_sink = m_head = nullptr;
-    AVFilterGraph* fresh = avfilter_graph_alloc();
-    avfilter_graph_free(&m_graph);
+    if (!m_lib) m_lib = FilterLibrary::Get();
+    if (!m_lib) return false;
+    AVFilterGraph* fresh = m_lib->graph_alloc();
+    m_lib->graph_free(&m_graph);
     m_graph = fresh;
     return m_graph != nullptr;
 }
@@ -34,10 +35,10 @@ bool FilterGraph::Reset()
 int FilterGraph::Create(AVFilterContext** out, const char* name, const char* args)
 {
     if (!m_graph) return AVERROR(EINVAL);
-    const AVFilter* filter = avfilter_get_by_name(name);
+    const AVFilter* filter = m_lib->get_by_name(name);
     if (!filter) return AVERROR_FILTER_NOT_FOUND;
     const std::string instance = std::string("plm_") + name;
-    return avfilter_graph_create_filter(out, filter, instance.c_str(), args, nullptr, m_graph);
+    return m_lib->graph_create_filter(out, filter, instance.c_str(), args, nullptr, m_graph);
 }
 
 int FilterGraph::AddSource(const char* name, const char* args)
@@ -58,7 +59,7 @@ int FilterGraph::InsertFilter(const char* name, const char* args)
     AVFilterContext* filter = nullptr;
     int ret = Create(&filter, name, args);
     if (ret < 0) return ret;
-    ret = avfilter_link(filter, 0, m_head, 0);
+    ret = m_lib->link(filter, 0, m_head, 0);
     if (ret < 0) return ret;
     m_head = filter;
     return 0;
@@ -86,11 +87,11 @@ int FilterGraph::Configure(AVCodecContext* decoder, const char* chain, AVFilterC
     const unsigned before = m_graph->nb_filters;
     int ret = 0;
     if (chain) {
-        AVFilterInOut* outputs = avfilter_inout_alloc();
-        AVFilterInOut* inputs = avfilter_inout_alloc();
+        AVFilterInOut* outputs = m_lib->inout_alloc();
+        AVFilterInOut* inputs = m_lib->inout_alloc();
         if (!outputs || !inputs) {
-            avfilter_inout_free(&outputs);
-            avfilter_inout_free(&inputs);
+            m_lib->inout_free(&outputs);
+            m_lib->inout_free(&inputs);
             return AVERROR(ENOMEM);
         }
         outputs->name = av_strdup("in");
@@ -101,11 +102,11 @@ int FilterGraph::Configure(AVCodecContext* decoder, const char* chain, AVFilterC
         inputs->filter_ctx = last;
         inputs->pad_idx = 0;
         inputs->next = nullptr;
-        ret = avfilter_graph_parse_ptr(m_graph, chain, &inputs, &outputs, nullptr);
-        avfilter_inout_free(&outputs);
-        avfilter_inout_free(&inputs);
+        ret = m_lib->graph_parse_ptr(m_graph, chain, &inputs, &outputs, nullptr);
+        m_lib->inout_free(&outputs);
+        m_lib->inout_free(&inputs);
     } else {
-        ret = avfilter_link(source, 0, last, 0);
+        ret = m_lib->link(source, 0, last, 0);
     }
     if (ret < 0) return ret;
 
@@ -121,31 +122,31 @@ int FilterGraph::Configure(AVCodecContext* decoder, const char* chain, AVFilterC
             if (!f->hw_device_ctx) return AVERROR(ENOMEM);
         }
     }
-    return avfilter_graph_config(m_graph, nullptr);
+    return m_lib->graph_config(m_graph, nullptr);
 }
 
 int FilterGraph::SetSourceHardwareFrames(AVBufferRef* hwFrames)
 {
     if (!m_source) return AVERROR(EINVAL);
-    AVBufferSrcParameters* par = av_buffersrc_parameters_alloc();
+    AVBufferSrcParameters* par = m_lib->buffersrc_parameters_alloc();
     if (!par) return AVERROR(ENOMEM);
     par->format = -1;
     par->hw_frames_ctx = hwFrames;
-    const int ret = av_buffersrc_parameters_set(m_source, par);
+    const int ret = m_lib->buffersrc_parameters_set(m_source, par);
     av_free(par);
     return ret;
 }
 
 int FilterGraph::PushFrame(AVFrame* frame)
 {
-    const int ret = m_source ? av_buffersrc_add_frame(m_source, frame) : AVERROR(EINVAL);
+    const int ret = m_source ? m_lib->buffersrc_add_frame(m_source, frame) : AVERROR(EINVAL);
     if (ret < 0) av_log(nullptr, AV_LOG_ERROR, "Failed to submit frame to filter graph: %d\n", ret);
     return ret;
 }
 
 int FilterGraph::PullFrame(AVFrame* frame)
 {
-    const int ret = m_sink ? av_buffersink_get_frame_flags(m_sink, frame, 0) : AVERROR(EINVAL);
+    const int ret = m_sink ? m_lib->buffersink_get_frame_flags(m_sink, frame, 0) : AVERROR(EINVAL);
     if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
         av_log(nullptr, AV_LOG_ERROR, "Failed to receive frame from filter graph: %d\n", ret);
     return ret;
@@ -153,12 +154,22 @@ int FilterGraph::PullFrame(AVFrame* frame)
 
 AVRational FilterGraph::SinkFrameRate() const
 {
-    return m_sink ? av_buffersink_get_frame_rate(m_sink) : AVRational{0, 1};
+    return m_sink ? m_lib->buffersink_get_frame_rate(m_sink) : AVRational{0, 1};
 }
 
 AVRational FilterGraph::SinkTimeBase() const
 {
-    return m_sink ? av_buffersink_get_time_base(m_sink) : AVRational{0, 1};
+    return m_sink ? m_lib->buffersink_get_time_base(m_sink) : AVRational{0, 1};
+}
+
+int FilterGraph::SinkSampleRate() const
+{
+    return m_sink ? m_lib->buffersink_get_sample_rate(m_sink) : 0;
+}
+
+int FilterGraph::SinkChannelLayout(AVChannelLayout* layout) const
+{
+    return m_sink ? m_lib->buffersink_get_ch_layout(m_sink, layout) : AVERROR(EINVAL);
 }
 
 }  // namespace MediaPlayer

@@ -6,10 +6,15 @@ extern "C" {
 }
 
 struct AVBufferRef;
+struct AVChannelLayout;
 struct AVCodecContext;
 struct AVFilterContext;
 struct AVFilterGraph;
 struct AVFrame;
+
+namespace FilterLibrary {
+struct Functions;
+}
 
 namespace MediaPlayer {
 
@@ -38,6 +43,9 @@ public:
     int PullFrame(AVFrame* frame);
     AVRational SinkFrameRate() const;
     AVRational SinkTimeBase() const;
+    int SinkSampleRate() const;
+    // Fills `layout` (the caller uninitialises it); a negative FFmpeg code without a sink.
+    int SinkChannelLayout(AVChannelLayout* layout) const;
 
     AVFilterGraph* Graph() const { return m_graph; }
     AVFilterContext* Source() const { return m_source; }
@@ -47,6 +55,7 @@ public:
 private:
     int Create(AVFilterContext** out, const char* name, const char* args);
 
+    const FilterLibrary::Functions* m_lib = nullptr;  // set by the first Reset
     AVFilterGraph* m_graph = nullptr;
     AVFilterContext* m_source = nullptr;
     AVFilterContext* m_sink = nullptr;

@@ -133,6 +133,11 @@ public:
     void StartMetadataScan();
     void StopMetadataScan();
     bool IsScanRunning() const { return !m_workers.empty(); }
+    // While held, a scan asked for (or running) waits until the release starts it: a start's first
+    // picture goes before reading the other entries.
+    void HoldMetadataScan();
+    void ReleaseMetadataScan();
+    bool IsScanHeld() const { return m_scanHeld; }
     int ScanWorkerCount() const { return static_cast<int>(m_workers.size()); }
 
     // --- Navigation
@@ -170,6 +175,8 @@ private:
     std::atomic<bool> m_abort{false};
     std::atomic<size_t> m_nextScanIndex{0};
     bool m_scanNetwork = false;  // settings copy for the workers
+    bool m_scanHeld = false;     // see HoldMetadataScan (the owner's thread only, as Start and Stop)
+    bool m_scanWanted = false;   // a scan was asked for while held
 
     std::mt19937_64 m_random;
     bool m_seeded = false;

@@ -2,6 +2,7 @@
 // The background metadata scan: worker threads read titles and durations with libavformat.
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "playlist/formats/uri_util.h"
 #include "playlist/media_metadata.h"
@@ -10,12 +11,34 @@
 void CPlayList::StartMetadataScan()
 {
     StopMetadataScan();
+    if (m_scanHeld) {
+        m_scanWanted = true;
+        return;
+    }
     m_abort = false;
     m_nextScanIndex = 0;
     m_scanNetwork = m_settings.searchForNetworkMetadata;
     // One worker per core, two at most: the scan is background work beside playback.
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
     for (unsigned i = 0; i < workers; ++i) m_workers.emplace_back(&CPlayList::ScanWorker, this);
+}
+
+void CPlayList::HoldMetadataScan()
+{
+    if (m_scanHeld) return;
+    if (IsScanRunning()) {
+        // An entry cut short is read again by the scan the release starts.
+        StopMetadataScan();
+        m_scanWanted = true;
+    }
+    m_scanHeld = true;
+}
+
+void CPlayList::ReleaseMetadataScan()
+{
+    if (!m_scanHeld) return;
+    m_scanHeld = false;
+    if (std::exchange(m_scanWanted, false)) StartMetadataScan();
 }
 
 void CPlayList::StopMetadataScan()

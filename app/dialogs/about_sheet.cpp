@@ -21,7 +21,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
 #include <libswresample/swresample.h>
@@ -30,6 +29,7 @@ extern "C" {
 
 #include "app/pelmora_app.h"
 #include "app/desktop/update_checker.h"
+#include "media/filter_library.h"
 #include "platform/capture_library.h"
 #include "platform/string_table.h"
 
@@ -122,7 +122,7 @@ std::vector<std::pair<QString, QStringList>> LibraryVersions()
                               QStringLiteral("libavformat: ") + Ident("Lavf", avformat_version()),
                               QStringLiteral("libavutil: ") + Ident("Lavu", avutil_version()),
                               QStringLiteral("libavdevice: ") + Ident("Lavd", CaptureLibrary::Version()),
-                              QStringLiteral("libavfilter: ") + Ident("Lavfi", avfilter_version()),
+                              QStringLiteral("libavfilter: ") + Ident("Lavfi", FilterLibrary::Version()),
                               QStringLiteral("libswresample: ") + Ident("SwR", swresample_version()),
                               QStringLiteral("libswscale: ") + Ident("SwS", swscale_version()),
                           });

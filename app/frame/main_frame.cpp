@@ -53,6 +53,7 @@ Q_LOGGING_CATEGORY(lcFrame, "pelmora.frame")
 namespace {
 
 constexpr int kResumeCheckIntervalMs = 1000;
+constexpr int kScanHoldMaxMs = 3000;
 
 }  // namespace
 
@@ -442,4 +443,10 @@ void CMainFrame::MetadataUpdated(int mainIndex)
         },
         Qt::QueuedConnection);
     emit PlaylistMetadataUpdated(mainIndex);
+}
+
+void CMainFrame::HoldScanUntilFirstPicture()
+{
+    m_playList->HoldMetadataScan();
+    QTimer::singleShot(kScanHoldMaxMs, this, [this] { m_playList->ReleaseMetadataScan(); });
 }

@@ -80,6 +80,9 @@ public:
 
     // The view's SDL window (shows SDL's error text and fails like window creation would).
     bool CreateVideoWindow(QString* error);
+    // For a start's own media: the playlist's metadata scan waits for the first picture (at most a
+    // few seconds, for a start that shows none).
+    void HoldScanUntilFirstPicture();
     // Gives the SDL window up while SDL and the native window still exist.
     void ReleaseVideoWindow();
     // Full screen as the frame made it (also where no window manager honours the request).
@@ -219,6 +222,7 @@ private:
     bool OnWindowMessage(int message, QEvent* event);
     void OnPlaybackEnded(int how, int result);
     void OnRefreshTick();
+    void StartPendingThumbnails();
     void OnPlaybackStarted();
     void OnSeekDone(int seconds);
     void ShowPosition(double seconds);
@@ -295,6 +299,7 @@ private:
     QString m_lastClosedPath;             // what "Play next file in the folder" continues from
     QString m_pendingSubtitle;            // a command line's subtitle, added once playback has started
     int m_pendingSecondarySubtitle = -1;  // the stream kept as this file's secondary subtitle
+    int m_pendingThumbnailStream = -1;    // seek thumbnails start once the first picture showed
     QString m_failureText;                // the OSD text of the last failure
     QString m_failureNotice;              // a failure the list moved on from, shown as the next entry starts
     std::int64_t m_resumedAtUs = 0;       // where the open media resumes (0: from its start)

@@ -259,6 +259,7 @@ void CMainFrame::ResetAfterClose()
     seek.setEnabled(false);
     seek.SetChapters({});
     seek.SetDuration(CSliderCtrlEx::kNoDuration);
+    m_pendingThumbnailStream = -1;
     m_commands->StopThumbnails();
     m_controlBar->SetPlaying(false);
     m_controlBar->SetRecording(false, false);

@@ -202,6 +202,10 @@ void CMainFrame::OnRefreshTick()
 {
     MediaPlayer::Pelmora& engine = *m_engine;
     if (!engine.Usable() || !engine.RefreshVideo()) return;
+    if (engine.Stats().first_picture_time > 0) {
+        if (m_pendingThumbnailStream >= 0) StartPendingThumbnails();
+        m_playList->ReleaseMetadataScan();
+    }
     // The start-up figure: the first picture of the process.
     static bool firstPictureLogged = false;
     if (!firstPictureLogged && engine.Stats().first_picture_time > 0) {
@@ -219,6 +223,12 @@ void CMainFrame::OnRefreshTick()
     if (paused) return;
     m_desktop->ShowProgress(SeekBarPosition(p, engine.Duration()));
     if (m_playbackStarted && !m_resumeTimer->isActive()) m_resumeTimer->start();
+}
+
+void CMainFrame::StartPendingThumbnails()
+{
+    if (!m_engine || m_engine->Stats().first_picture_time <= 0) return;
+    m_commands->StartThumbnails(std::exchange(m_pendingThumbnailStream, -1));
 }
 
 // The elapsed and remaining time and the seek bar for a position in seconds.
@@ -286,9 +296,12 @@ void CMainFrame::OnPlaybackStarted()
     m_resumeSeekAtUs = notice.isEmpty() ? resumedAt : 0;
     for (const QString& path : std::exchange(m_subtitlesAtStart, {})) AddSubtitleFile(path, -1, true);
     ShowNowPlaying();
-    // 9. Seek thumbnails for local media with a picture.
-    if (m_settings.ThumbnailPreview && video >= 0 && engine.Kind() != MediaPlayer::InputKind::kNetwork)
-        m_commands->StartThumbnails(engine.VideoStreamIndex());
+    // 9. Seek thumbnails for local media with a picture. Their second opening of the input waits
+    // for the first picture, so as not to take the processor from it.
+    if (m_settings.ThumbnailPreview && video >= 0 && engine.Kind() != MediaPlayer::InputKind::kNetwork) {
+        m_pendingThumbnailStream = engine.VideoStreamIndex();
+        StartPendingThumbnails();
+    }
     // A subtitle of the command line, now that the streams are chosen.
     if (!m_pendingSubtitle.isEmpty()) AddSubtitleFile(std::exchange(m_pendingSubtitle, QString()), -1, true);
     // The secondary subtitle this file showed last time, a stream of the input.

@@ -12,6 +12,7 @@
 
 extern "C" {
 #include <libavcodec/version.h>
+#include <libavfilter/version_major.h>
 #include <libavutil/log.h>
 }
 
@@ -155,6 +156,9 @@ TEST_F(InformationWindows, LibraryVersionsAreTheRunningOnes)
     EXPECT_TRUE(versions[0].first.startsWith("FFmpeg: "));
     ASSERT_EQ(versions[0].second.size(), 7);
     EXPECT_TRUE(versions[0].second[0].startsWith(QString("libavcodec: Lavc%1.").arg(LIBAVCODEC_VERSION_MAJOR)));
+    // The filters' library is loaded on demand, and is then the one the player was built for.
+    EXPECT_TRUE(versions[0].second[4].startsWith(QString("libavfilter: Lavfi%1.").arg(LIBAVFILTER_VERSION_MAJOR)))
+        << versions[0].second[4].toStdString();
     QStringList roots;
     for (const auto& [root, children] : versions) roots << root.section(':', 0, 0);
     for (const char* name : {"SDL", "libass", "Qt", "SQLite", "cURL", "tinyxml2", "uriparser"})

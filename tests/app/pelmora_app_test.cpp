@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QTest>
 
 #include "app/settings/app_settings.h"
 #include "app/frame/main_frame.h"
@@ -13,6 +14,8 @@
 #include "app/desktop/signal_quit.h"
 #include "platform/isolated_home.h"
 #include "platform/profile_store.h"
+#include "playlist/play_list.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -56,6 +59,23 @@ TEST(PelmoraApp, StartsWithTheCommandLineAndSavesAtExit)
     EXPECT_EQ(profile.GetProfileInt("v2", "SeekIncrVal", 0), 33);
     EXPECT_EQ(profile.GetProfileString("v2", "AppPath"), QCoreApplication::applicationDirPath());
     EXPECT_EQ(profile.GetProfileString("Recent File List", "File1"), "http://127.0.0.1:9/clip.mp4");
+}
+
+// Guards against the playlist's metadata scan opening the start's media a second time beside its first picture.
+TEST(PelmoraApp, PlaylistScanOfAStartWaitsForItsFirstPicture)
+{
+    pelmora_test::IsolatedHome home;
+    QApplication qt(g_argc, g_argv);
+    TestApp app;
+    ASSERT_TRUE(app.InitInstance({"pelmora", QString::fromStdString(pelmora_test::Fixture("small.mp4"))}));
+    CPlayList& list = app.MainFrame()->PlayList();
+    ASSERT_EQ(list.DisplayedCount(), 1);
+    EXPECT_TRUE(list.IsScanHeld());
+    EXPECT_FALSE(list.IsScanRunning());
+    // The first picture (or, without one, a few seconds) lets the scan read the entry.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.ItemAt(0).Duration() > 0; }, 20000));
+    EXPECT_FALSE(list.IsScanHeld());
+    app.ExitInstance();
 }
 
 TEST(PelmoraApp, CorruptDatabaseShowsItsMessageAndStops)

@@ -91,8 +91,11 @@ TEST_F(ThumbnailPreview, HoveringTheSeekBarShowsThePictureOfTheHoveredTime)
     frame->OpenMedia(QString::fromStdString(pelmora_test::Fixture("colours.mp4")), -1, -1, -1, 0, -1);
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return frame->Engine() && (frame->Engine()->State() & MediaPlayer::kStatePlaying); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return frame->ControlBar().SeekBar().findChild<ThumbnailWindow*>(); }, 15000))
+        << "the preview exists while playing";
+    // Guards against the preview's own opening of the input taking the processor before the first picture.
+    EXPECT_GT(frame->Engine()->Stats().first_picture_time, 0.0);
     frame->OnCommand(32860);  // paused, so the clip does not end under the test
-    ASSERT_TRUE(frame->ControlBar().SeekBar().findChild<ThumbnailWindow*>()) << "the preview exists while playing";
 
     const struct {
         double seconds;

@@ -47,10 +47,10 @@ deb=$(ls "$work"/deb/pelmora_*.deb 2>/dev/null | head -n 1)
 listing=$(dpkg-deb -c "$deb")
 for f in "${expected[@]}"; do grep -q " \./usr/$f\$" <<<"$listing" || fail "not in the package: usr/$f"; done
 
-# Runtime dependencies: Qt, FFmpeg (its capture inputs too, loaded when wanted), SDL and the X11
+# Runtime dependencies: Qt, FFmpeg (its capture inputs and filters too, loaded when wanted), SDL and the X11
 # platform plugin, each an installed package.
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6dbus6 libavcodec libavformat libavdevice libsdl2 libass qt6-qpa-plugins; do
+for needed in libqt6widgets6 libqt6dbus6 libavcodec libavformat libavdevice libavfilter libsdl2 libass qt6-qpa-plugins; do
   grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 for name in $(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g' | sort -u); do

@@ -209,3 +209,43 @@ TEST(MetadataScanTest, SortingAndDeletingDuringTheScanKeepEntriesTheirOwnMetadat
     }
     fs::remove_all(dir);
 }
+
+TEST(MetadataScanTest, AHeldScanWaitsAndTheReleaseReadsEveryEntry)
+{
+    const std::string dir = pelmora_test::MakeTempDir();
+    constexpr int kFiles = 20;
+    FakePlaylistHost host;
+    CPlayList list(&host);
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string path = dir + "/f" + std::to_string(i) + ".wav";
+        wav_fixture::WriteWav(path, "Title " + std::to_string(i), 800);
+        list.AddItem(CPlayListItem::ForLocation(path));
+    }
+    // Held before the scan is asked for: nothing runs.
+    list.HoldMetadataScan();
+    list.StartMetadataScan();
+    EXPECT_FALSE(list.IsScanRunning());
+    EXPECT_EQ(host.metadataUpdates.load(), 0);
+    list.ReleaseMetadataScan();
+    EXPECT_FALSE(list.IsScanHeld());
+    EXPECT_TRUE(WaitFor([&] { return host.metadataUpdates.load() >= kFiles; }, std::chrono::seconds(60)));
+    list.StopMetadataScan();
+
+    // Held while running: the scan stops, and the release finishes it with no entry left unread.
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string path = dir + "/g" + std::to_string(i) + ".wav";
+        wav_fixture::WriteWav(path, "Second " + std::to_string(i), 800);
+        list.AddItem(CPlayListItem::ForLocation(path));
+    }
+    list.StartMetadataScan();
+    list.HoldMetadataScan();
+    EXPECT_FALSE(list.IsScanRunning());
+    list.ReleaseMetadataScan();
+    EXPECT_TRUE(WaitFor([&] { return host.metadataUpdates.load() >= 2 * kFiles; }, std::chrono::seconds(60)));
+    list.StopMetadataScan();
+    for (int i = 0; i < 2 * kFiles; ++i) EXPECT_EQ(list.ItemAt(i).Duration(), 100'000) << i;
+    // A release without a hold starts nothing.
+    list.ReleaseMetadataScan();
+    EXPECT_FALSE(list.IsScanRunning());
+    fs::remove_all(dir);
+}

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,47 @@ TEST_F(PlayToolTest, FeatureOptionsReachTheEngine)
     const std::regex av(R"(av: mean_ms=([0-9.]+) )");
     ASSERT_TRUE(std::regex_search(run.out, m, av)) << run.out;
     EXPECT_LT(std::stod(m[1]), 80.0);
+}
+
+// The libraries a program names, in the order the dynamic loader searches them.
+std::vector<std::string> NeededLibraries(const std::string& program)
+{
+    std::vector<std::string> needed;
+    FILE* pipe = popen(("readelf -d '" + program + "' 2>/dev/null").c_str(), "r");
+    if (!pipe) return needed;
+    char line[512];
+    const std::string marker = "Shared library: [";
+    while (std::fgets(line, sizeof line, pipe)) {
+        const std::string text = line;
+        const size_t at = text.find(marker);
+        if (at != std::string::npos)
+            needed.push_back(text.substr(at + marker.size(), text.find(']', at) - at - marker.size()));
+    }
+    pclose(pipe);
+    return needed;
+}
+
+// Guards against start-up loading the capture library (both programs) and the filters' library (the main
+// window: it loads them beside building the window) before main again, and against losing the lookup order
+// that puts the C library first.
+TEST(ProgramLinks, RarelyUsedLibrariesLoadOnDemandAndTheCLibraryIsSearchedFirst)
+{
+    const struct {
+        const char* program;
+        std::vector<std::string> notNeeded;
+    } programs[] = {{"/tools/pelmora-play", {"libavdevice."}}, {"/pelmora", {"libavdevice.", "libavfilter."}}};
+    int checked = 0;
+    for (const auto& [program, notNeeded] : programs) {
+        const std::string path = std::string(PELMORA_BINARY_DIR) + program;
+        if (!std::ifstream(path).good()) continue;
+        const std::vector<std::string> needed = NeededLibraries(path);
+        ASSERT_FALSE(needed.empty()) << path;
+        EXPECT_EQ(needed.front(), "libc.so.6") << path;
+        for (const std::string& lib : needed)
+            for (const std::string& prefix : notNeeded) EXPECT_NE(lib.rfind(prefix, 0), 0u) << path << ": " << lib;
+        ++checked;
+    }
+    if (checked == 0) GTEST_SKIP() << "no program is built";
 }
 
 }  // namespace
