@@ -29,33 +29,23 @@
 #include "platform/isolated_home.h"
 #include "playlist/play_list.h"
 #include "support/app_test_doubles.h"
+#include "support/main_window_fixture.h"
 #include "support/test_support.h"
 
 namespace {
 
-using pelmora_test::NoPower;
 using pelmora_test::QuietApp;
 
 using namespace CommandId;
 using MediaPlayer::kStatePausedByUser;
 using MediaPlayer::kStatePlaying;
 
-int g_argc = 1;
-char g_name[] = "main_frame_commands_test";
-char* g_argv[] = {g_name, nullptr};
-
-class FrameCommands : public ::testing::Test {
+class FrameCommands : public pelmora_test::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        m_qt = std::make_unique<QApplication>(g_argc, g_argv);
-        ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb")
-            << "runs on an X server (tests/support/run_on_x.sh)";
-        m_app = std::make_unique<QuietApp>();
-        ASSERT_TRUE(m_app->InitInstance({"pelmora"}));
-        frame = m_app->MainFrame();
-        frame->SetPowerActions(&m_power);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         if (frame->IsPlaylistPaneVisible()) frame->TogglePlaylistPane();  // the view gets the window's width
         Settings().Repeat = 1;  // the 6 s clip loops instead of ending mid-test
         Settings().SeekIncrVal = 2;
@@ -63,27 +53,8 @@ protected:
         Settings().nVolume = 128;
     }
 
-    void TearDown() override
-    {
-        if (m_app) m_app->ExitInstance();
-        m_app.reset();
-        m_qt.reset();
-    }
-
-    // Ends the application (which stores the settings) and starts it again in the same home.
-    bool Restart()
-    {
-        m_app->ExitInstance();
-        m_app = std::make_unique<QuietApp>();
-        if (!m_app->InitInstance({"pelmora"})) return false;
-        frame = m_app->MainFrame();
-        frame->SetPowerActions(&m_power);
-        return QTest::qWaitForWindowExposed(frame);
-    }
-
     QString Osd() { return frame->View().OSD().Text(); }
 
-    CAppSettings& Settings() { return *m_app->Settings(); }
     MediaPlayer::Pelmora& Engine() { return *frame->Engine(); }
     int State() const { return frame->Engine() ? frame->Engine()->State() : 0; }
     bool Playing() const { return frame->Engine() && (State() & kStatePlaying) && !frame->IsOpeningMedia(); }
@@ -171,13 +142,8 @@ protected:
         return QTest::qWaitFor([&] { return std::fabs(PictureWidth() - reference * ratio) < reference * 0.05; }, 5000);
     }
 
-    CMainFrame* frame = nullptr;
-
 private:
     pelmora_test::IsolatedHome m_home;
-    std::unique_ptr<QApplication> m_qt;
-    std::unique_ptr<QuietApp> m_app;
-    NoPower m_power;
 };
 
 TEST_F(FrameCommands, KeysOnTheViewDrivePlaybackAndANewEngineKeepsSpeedAndZoom)

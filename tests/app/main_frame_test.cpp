@@ -55,6 +55,7 @@ extern "C" {
 #include "playlist/play_list.h"
 #include "support/http_test_server.h"
 #include "support/app_test_doubles.h"
+#include "support/main_window_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -64,9 +65,6 @@ using pelmora_test::QuietApp;
 using MediaPlayer::kStatePausedByUser;
 using MediaPlayer::kStatePlaying;
 
-int g_argc = 1;
-char g_name[] = "main_frame_test";
-char* g_argv[] = {g_name, nullptr};
 const char* const kResumePhase = "PELMORA_RESUME_PHASE";
 
 // Records the power requests instead of sending them to the desktop.
@@ -116,30 +114,15 @@ int ThreadCount()
     return static_cast<int>(std::count(names.begin(), names.end(), '\n'));
 }
 
-class MainFrame : public ::testing::Test {
+class MainFrame : public pelmora_test::MainWindowFixture {
 protected:
     void SetUp() override
     {
         // The resume check's first process shares its parent's home.
         if (!getenv(kResumePhase)) m_home = std::make_unique<pelmora_test::IsolatedHome>();
-        m_qt = std::make_unique<QApplication>(g_argc, g_argv);
-        ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb")
-            << "runs on an X server (tests/support/run_on_x.sh)";
-        m_app = std::make_unique<QuietApp>();
-        ASSERT_TRUE(m_app->InitInstance({"pelmora"}));
-        frame = m_app->MainFrame();
-        frame->SetPowerActions(&power);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        MainWindowFixture::SetUp();
     }
 
-    void TearDown() override
-    {
-        if (m_app) m_app->ExitInstance();
-        m_app.reset();
-        m_qt.reset();
-    }
-
-    CAppSettings& Settings() { return *m_app->Settings(); }
     CProfileStore& Profile() { return *m_app->Profile(); }
     int State() const { return frame->Engine() ? frame->Engine()->State() : 0; }
     bool Playing() const { return frame->Engine() && (State() & kStatePlaying) && frame->IsOpeningMedia() == false; }
@@ -157,13 +140,11 @@ protected:
     }
     QString LabelText(int id) { return static_cast<QLabel*>(frame->ControlBar().Control(id))->text(); }
 
-    CMainFrame* frame = nullptr;
+    IPowerActions& Power() override { return power; }
     RecordingPower power;
 
 private:
     std::unique_ptr<pelmora_test::IsolatedHome> m_home;
-    std::unique_ptr<QApplication> m_qt;
-    std::unique_ptr<QuietApp> m_app;
 };
 
 // Guards the seek bar formula against clips shorter than a second (0 whole seconds of duration).

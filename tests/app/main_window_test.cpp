@@ -34,43 +34,19 @@
 #include "engine/pelmora.h"
 #include "platform/isolated_home.h"
 #include "support/app_test_doubles.h"
+#include "support/main_window_fixture.h"
 #include "support/test_support.h"
 
 namespace {
 
-using pelmora_test::NoPower;
 using pelmora_test::QuietApp;
 
 using namespace CommandId;
 using MediaPlayer::kStatePausedByUser;
 using MediaPlayer::kStatePlaying;
 
-int g_argc = 1;
-char g_name[] = "main_window_test";
-char* g_argv[] = {g_name, nullptr};
-
-class MainWindow : public ::testing::Test {
+class MainWindow : public pelmora_test::MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        m_qt = std::make_unique<QApplication>(g_argc, g_argv);
-        ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb")
-            << "runs on an X server (tests/support/run_on_x.sh)";
-        m_app = std::make_unique<QuietApp>();
-        ASSERT_TRUE(m_app->InitInstance({"pelmora"}));
-        frame = m_app->MainFrame();
-        frame->SetPowerActions(&m_power);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    }
-
-    void TearDown() override
-    {
-        if (m_app) m_app->ExitInstance();
-        m_app.reset();
-        m_qt.reset();
-    }
-
-    CAppSettings& Settings() { return *m_app->Settings(); }
     CObjectHolder& Bar() { return frame->ControlBar(); }
     int State() const { return frame->Engine() ? frame->Engine()->State() : 0; }
     bool Playing() const { return frame->Engine() && (State() & kStatePlaying) && !frame->IsOpeningMedia(); }
@@ -101,13 +77,8 @@ protected:
         }
     }
 
-    CMainFrame* frame = nullptr;
-
 private:
     pelmora_test::IsolatedHome m_home;
-    std::unique_ptr<QApplication> m_qt;
-    std::unique_ptr<QuietApp> m_app;
-    NoPower m_power;
 };
 
 TEST_F(MainWindow, ControlBarLayoutAtTheDefaultAndTheSmallestSize)

@@ -40,18 +40,14 @@
 #include "playlist/play_list.h"
 #include "support/http_test_server.h"
 #include "support/app_test_doubles.h"
+#include "support/main_window_fixture.h"
 #include "support/test_support.h"
 
 namespace {
 
-using pelmora_test::NoPower;
 using pelmora_test::QuietApp;
 
 using namespace CommandId;
-
-int g_argc = 1;
-char g_name[] = "open_dialogs_screen_test";
-char* g_argv[] = {g_name, nullptr};
 
 std::string ReadFile(const std::string& path)
 {
@@ -59,29 +55,15 @@ std::string ReadFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class OpenDialogsScreen : public ::testing::Test {
+class OpenDialogsScreen : public pelmora_test::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        m_qt = std::make_unique<QApplication>(g_argc, g_argv);
-        ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb")
-            << "runs on an X server (tests/support/run_on_x.sh)";
-        m_app = std::make_unique<QuietApp>();
-        ASSERT_TRUE(m_app->InitInstance({"pelmora"}));
-        frame = m_app->MainFrame();
-        frame->SetPowerActions(&m_power);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         Settings().Repeat = 1;  // clips loop while the test looks at them
     }
 
-    void TearDown() override
-    {
-        if (m_app) m_app->ExitInstance();
-        m_app.reset();
-        m_qt.reset();
-    }
-
-    CAppSettings& Settings() { return *m_app->Settings(); }
     CPlayList& PlayList() { return frame->PlayList(); }
     bool Playing() const
     {
@@ -139,15 +121,11 @@ protected:
         url = QString::fromStdString(m_server->Url("/red.mp4"));
     }
 
-    CMainFrame* frame = nullptr;
     QString url;
 
 private:
     pelmora_test::IsolatedHome m_home;
-    std::unique_ptr<QApplication> m_qt;
-    std::unique_ptr<QuietApp> m_app;
     std::unique_ptr<pelmora_test::HttpTestServer> m_server;
-    NoPower m_power;
 };
 
 TEST_F(OpenDialogsScreen, NetworkDialogPlaysAnHttpAddressWithOrWithoutAPlaylistEntry)

@@ -35,19 +35,15 @@ extern "C" {
 #include "platform/isolated_home.h"
 #include "platform/known_folders.h"
 #include "support/app_test_doubles.h"
+#include "support/main_window_fixture.h"
 #include "support/test_support.h"
 
 namespace {
 
-using pelmora_test::NoPower;
 using pelmora_test::QuietApp;
 
 using namespace CommandId;
 namespace fs = std::filesystem;
-
-int g_argc = 1;
-char g_name[] = "recording_test";
-char* g_argv[] = {g_name, nullptr};
 
 struct Probe {
     bool ok = false;
@@ -84,28 +80,14 @@ std::vector<std::string> FilesIn(const QString& folder)
     return files;
 }
 
-class Recording : public ::testing::Test {
+class Recording : public pelmora_test::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        m_qt = std::make_unique<QApplication>(g_argc, g_argv);
-        ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb")
-            << "runs on an X server (tests/support/run_on_x.sh)";
-        m_app = std::make_unique<QuietApp>();
-        ASSERT_TRUE(m_app->InitInstance({"pelmora"}));
-        frame = m_app->MainFrame();
-        frame->SetPowerActions(&m_power);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         Settings().Repeat = 1;
     }
-    void TearDown() override
-    {
-        if (m_app) m_app->ExitInstance();
-        m_app.reset();
-        m_qt.reset();
-    }
-
-    CAppSettings& Settings() { return *m_app->Settings(); }
     QAction& Action(int id) { return *frame->Commands().Menu().Action(id); }
     QAbstractButton& RecordButton()
     {
@@ -129,13 +111,9 @@ protected:
         QTest::keyClick(&frame->View(), key, modifiers);
     }
 
-    CMainFrame* frame = nullptr;
     pelmora_test::IsolatedHome home;
 
 private:
-    std::unique_ptr<QApplication> m_qt;
-    std::unique_ptr<QuietApp> m_app;
-    NoPower m_power;
 };
 
 TEST_F(Recording, CtrlRRecordsFourSecondsIntoTheVideosFolder)

@@ -266,8 +266,9 @@ TEST(SubtitleDlDlg, DefaultSizeShowsEveryHeaderWhole)
     }
     EXPECT_GT(f.dialog->width(), 660);
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen && screen->availableGeometry().width() * 9 / 10 >= sum + 40)
+    if (screen && screen->availableGeometry().width() * 9 / 10 >= sum + 40) {
         EXPECT_GE(f.dialog->width(), sum) << "the window holds every column";
+    }
 }
 
 TEST(SubtitleDlDlg, SettingsAreKeptAndBadWidthsGiveTheDefaults)
