@@ -126,6 +126,7 @@ def check_batch(batch, dones, folder):
     r = subprocess.run(["clang-tidy", "--config-file", os.path.join(ROOT, ".clang-tidy"), "-p", folder, "--quiet",
                         source], capture_output=True, text=True)
     if not clean(r):
+        open(os.path.join(folder, "findings.txt"), "w").write(r.stdout + r.stderr)
         return [rel for rel, _ in batch], False, None
     for done in dones:
         open(done, "w").close()
@@ -145,7 +146,7 @@ def main():
     wanted = [os.path.relpath(os.path.abspath(f), ROOT) for f in args] or sorted(all_entries)
     wanted = [rel for rel in wanted if rel in all_entries]
     workers = os.cpu_count() or 2
-    failed = 0
+    failed = rechecked = 0
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
         keys = pool.map(lambda rel: cache_key(rel, all_entries[rel], config), wanted)
         done = {rel: os.path.join(cache, key) for rel, key in zip(wanted, keys)}
@@ -169,11 +170,13 @@ def main():
             for job in finished:
                 rels, ok, text = job.result()
                 if text is None:  # a unit with findings: each of its files on its own
+                    rechecked += 1
                     jobs |= {pool.submit(check, rel, build, done[rel]) for rel in rels}
                 elif not ok:
                     failed += 1
                     print(f"--- {rels[0]}\n{text}", flush=True)
-    print(f"clang-tidy: {len(wanted) - failed} of {len(wanted)} files clean")
+    print(f"clang-tidy: {len(wanted) - failed} of {len(wanted)} files clean ({len(todo)} checked, "
+          f"{rechecked} combined units again file by file)")
     return 1 if failed else 0
 
 
