@@ -5,9 +5,9 @@ compile database: tools/lint.py BUILD_DIR [--qt-free] [FILE...]. --qt-free keeps
 without Qt (the engine, media, network, subtitle and playlist cores). A file whose preprocessed text, compile command
 and check list are unchanged since its last clean run is skipped (cache: $PELMORA_LINT_CACHE).
 
-Most of a Qt source's cost is parsing Qt's headers and walking their declarations, not its own code, so the
-Qt sources of one target are checked a few at a time as one unit (their texts one after the other); a unit
-with any finding or error is checked again file by file, which gives what is reported."""
+Most of a source's cost is parsing the headers (Qt's above all) and walking their declarations, not its own
+code, so the sources of one target are checked a few at a time as one unit (their texts one after the
+other); a unit with any finding or error is checked again file by file, which gives what is reported."""
 import concurrent.futures
 import hashlib
 import json
@@ -71,7 +71,7 @@ QT_HANDOVER = re.compile(r"^/usr/include/\S*/qt6/QtCore/q(objectdefs|timer)\.h:\
 ERROR = re.compile(r"^\S+:\d+:\d+: error: ", re.M)
 
 
-# Qt sources per combined unit: the headers' share is paid once per unit, and a unit with a finding costs
+# Sources per combined unit: the headers' share is paid once per unit, and a unit with a finding costs
 # its files a second run each.
 BATCH = 8
 
@@ -153,8 +153,7 @@ def main():
         todo = [rel for rel in wanted if not os.path.exists(done[rel])]
         groups = {}
         for rel in todo:
-            qt = "qt6" in json.dumps(all_entries[rel]).lower()
-            groups.setdefault(flags(all_entries[rel]) if qt else rel, []).append(rel)
+            groups.setdefault(flags(all_entries[rel]), []).append(rel)
         jobs = set()
         for group in groups.values():
             if len(group) == 1:
