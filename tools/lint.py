@@ -127,7 +127,8 @@ def check_batch(batch, dones, folder):
                         source], capture_output=True, text=True)
     if not clean(r):
         open(os.path.join(folder, "findings.txt"), "w").write(r.stdout + r.stderr)
-        return [rel for rel, _ in batch], False, None
+        # Two sources may each define a name of their own (a helper, a constant): then halves, else file by file.
+        return [rel for rel, _ in batch], False, "split" if "[clang-diagnostic-error]" in r.stdout else None
     for done in dones:
         open(done, "w").close()
     return [rel for rel, _ in batch], True, ""
@@ -146,11 +147,17 @@ def main():
     wanted = [os.path.relpath(os.path.abspath(f), ROOT) for f in args] or sorted(all_entries)
     wanted = [rel for rel in wanted if rel in all_entries]
     workers = os.cpu_count() or 2
-    failed = rechecked = 0
+    failed = rechecked = split = 0
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
         keys = pool.map(lambda rel: cache_key(rel, all_entries[rel], config), wanted)
         done = {rel: os.path.join(cache, key) for rel, key in zip(wanted, keys)}
         todo = [rel for rel in wanted if not os.path.exists(done[rel])]
+
+        def submit_batch(rels):
+            folder = os.path.join(build, "lint-units", hashlib.sha1(" ".join(rels).encode()).hexdigest()[:12])
+            return pool.submit(check_batch, [(rel, all_entries[rel]) for rel in rels], [done[rel] for rel in rels],
+                               folder)
+
         groups = {}
         for rel in todo:
             groups.setdefault(flags(all_entries[rel]), []).append(rel)
@@ -161,21 +168,23 @@ def main():
                 continue
             size = min(BATCH, -(-len(group) // workers))
             for i in range(0, len(group), size):
-                batch = [(rel, all_entries[rel]) for rel in group[i:i + size]]
-                folder = os.path.join(build, "lint-units", hashlib.sha1(group[i].encode()).hexdigest()[:12])
-                jobs.add(pool.submit(check_batch, batch, [done[rel] for rel, _ in batch], folder))
+                jobs.add(submit_batch(group[i:i + size]))
         while jobs:
             finished, jobs = concurrent.futures.wait(jobs, return_when=concurrent.futures.FIRST_COMPLETED)
             for job in finished:
                 rels, ok, text = job.result()
-                if text is None:  # a unit with findings: each of its files on its own
+                if text == "split" and len(rels) > 3:
+                    split += 1
+                    for half in (rels[:len(rels) // 2], rels[len(rels) // 2:]):
+                        jobs.add(submit_batch(half))
+                elif text in (None, "split"):  # a unit with findings: each of its files on its own
                     rechecked += 1
                     jobs |= {pool.submit(check, rel, build, done[rel]) for rel in rels}
                 elif not ok:
                     failed += 1
                     print(f"--- {rels[0]}\n{text}", flush=True)
     print(f"clang-tidy: {len(wanted) - failed} of {len(wanted)} files clean ({len(todo)} checked, "
-          f"{rechecked} combined units again file by file)")
+          f"{split} combined units split in two, {rechecked} checked again file by file)")
     return 1 if failed else 0
 
 
