@@ -39,10 +39,10 @@ fixtures=$PWD/build/fixtures
 
 pass "release build" bash tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 suite "release tests" --test-dir build -j"$jobs" --output-on-failure --timeout 300
-# Bug patterns (.clang-tidy) over the Qt-free sources (PELMORA_LINT_ALL=1: every source, the Qt ones
-# included); files unchanged since a clean run are skipped.
+# Bug patterns (.clang-tidy) over every source, the Qt ones included; files unchanged since a clean run
+# are skipped.
 if [[ ${PELMORA_SKIP_LINT:-0} != 1 ]]; then
-  if [[ ${PELMORA_LINT_ALL:-0} == 1 ]]; then pass "lint" python3 tools/lint.py build; else pass "lint" python3 tools/lint.py build --qt-free; fi
+  pass "lint" python3 tools/lint.py build
 fi
 
 if [[ ${PELMORA_SKIP_ASAN:-0} != 1 ]]; then

@@ -3,7 +3,11 @@
 """Runs clang-tidy (the .clang-tidy at the top) over the project's own sources in a build folder's
 compile database: tools/lint.py BUILD_DIR [--qt-free] [FILE...]. --qt-free keeps to the sources built
 without Qt (the engine, media, network, subtitle and playlist cores). A file whose preprocessed text, compile command
-and check list are unchanged since its last clean run is skipped (cache: $PELMORA_LINT_CACHE)."""
+and check list are unchanged since its last clean run is skipped (cache: $PELMORA_LINT_CACHE).
+
+Most of a source's cost is parsing the headers (Qt's above all) and walking their declarations, not its own
+code, so the sources of one target are checked a few at a time as one unit (their texts one after the
+other); a unit with any finding or error is checked again file by file, which gives what is reported."""
 import concurrent.futures
 import hashlib
 import json
@@ -67,22 +71,67 @@ QT_HANDOVER = re.compile(r"^/usr/include/\S*/qt6/QtCore/q(objectdefs|timer)\.h:\
 ERROR = re.compile(r"^\S+:\d+:\d+: error: ", re.M)
 
 
+# Sources per combined unit: the headers' share is paid once per unit, and a unit with a finding costs
+# its files a second run each.
+BATCH = 8
+
+
 def only_qt_handovers(output):
     handovers = len(QT_HANDOVER.findall(output))
     return handovers > 0 and handovers == len(ERROR.findall(output))
 
 
-def check(rel, entry, build, cache, config):
-    key = cache_key(rel, entry, config)
-    done = os.path.join(cache, key)
-    if os.path.exists(done):
-        return rel, True, ""
+def clean(r):
+    return r.returncode == 0 or only_qt_handovers(r.stdout)
+
+
+def check(rel, build, done):
     r = subprocess.run(["clang-tidy", "-p", build, "--quiet", os.path.join(ROOT, rel)],
                        capture_output=True, text=True)
-    if r.returncode == 0 or only_qt_handovers(r.stdout):
+    if clean(r):
         open(done, "w").close()
-        return rel, True, ""
-    return rel, False, r.stdout + r.stderr
+        return [rel], True, ""
+    return [rel], False, r.stdout + r.stderr
+
+
+def flags(entry):
+    """The compile command without what differs per source (the source, the object and dependency files)."""
+    args, out, skip = preprocess_args(entry)[:-2], [], False
+    for a in args:
+        if skip:
+            skip = False
+        elif a in ("-MT", "-MF", "-MQ"):
+            skip = True
+        elif a not in ("-MD", "-MMD", entry["file"]):
+            out.append(a)
+    return entry["directory"], tuple(out)
+
+
+def check_batch(batch, dones, folder):
+    """One clang-tidy run over the batch's sources put one after the other (#line keeps __FILE__)."""
+    entry = dict(batch[0][1])
+    os.makedirs(folder, exist_ok=True)
+    source = os.path.join(folder, "unit.cpp")
+    with open(source, "w") as out:
+        for rel, _ in batch:
+            out.write(f'#line 1 "{os.path.join(ROOT, rel)}"\n')
+            out.write(open(os.path.join(ROOT, rel)).read() + "\n")
+    args = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
+    args = [source if a == entry["file"] else a for a in args]
+    # A quoted include is looked up beside its own source first.
+    args[1:1] = [f"-iquote{os.path.dirname(os.path.join(ROOT, rel))}" for rel, _ in batch]
+    entry.pop("arguments", None)
+    entry.update(file=source, command=shlex.join(args))
+    json.dump([entry], open(os.path.join(folder, "compile_commands.json"), "w"))
+    r = subprocess.run(["clang-tidy", "--config-file", os.path.join(ROOT, ".clang-tidy"), "-p", folder, "--quiet",
+                        source], capture_output=True, text=True)
+    if not clean(r):
+        open(os.path.join(folder, "findings.txt"), "w").write(r.stdout + r.stderr)
+        # Two sources may each define a name of their own (a helper, a constant): then halves, else file by file.
+        return [rel for rel, _ in batch], False, "split" if "[clang-diagnostic-error]" in r.stdout else None
+    for done in dones:
+        open(done, "w").close()
+    return [rel for rel, _ in batch], True, ""
 
 
 def main():
@@ -96,15 +145,46 @@ def main():
     args = [a for a in args if a != "--qt-free"]
     all_entries = entries(build, qt_free)
     wanted = [os.path.relpath(os.path.abspath(f), ROOT) for f in args] or sorted(all_entries)
-    failed = 0
-    with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
-        jobs = [pool.submit(check, rel, all_entries[rel], build, cache, config) for rel in wanted if rel in all_entries]
-        for job in concurrent.futures.as_completed(jobs):
-            rel, ok, text = job.result()
-            if not ok:
-                failed += 1
-                print(f"--- {rel}\n{text}", flush=True)
-    print(f"clang-tidy: {len(jobs) - failed} of {len(jobs)} files clean")
+    wanted = [rel for rel in wanted if rel in all_entries]
+    workers = os.cpu_count() or 2
+    failed = rechecked = split = 0
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        keys = pool.map(lambda rel: cache_key(rel, all_entries[rel], config), wanted)
+        done = {rel: os.path.join(cache, key) for rel, key in zip(wanted, keys)}
+        todo = [rel for rel in wanted if not os.path.exists(done[rel])]
+
+        def submit_batch(rels):
+            folder = os.path.join(build, "lint-units", hashlib.sha1(" ".join(rels).encode()).hexdigest()[:12])
+            return pool.submit(check_batch, [(rel, all_entries[rel]) for rel in rels], [done[rel] for rel in rels],
+                               folder)
+
+        groups = {}
+        for rel in todo:
+            groups.setdefault(flags(all_entries[rel]), []).append(rel)
+        jobs = set()
+        for group in groups.values():
+            if len(group) == 1:
+                jobs.add(pool.submit(check, group[0], build, done[group[0]]))
+                continue
+            size = min(BATCH, -(-len(group) // workers))
+            for i in range(0, len(group), size):
+                jobs.add(submit_batch(group[i:i + size]))
+        while jobs:
+            finished, jobs = concurrent.futures.wait(jobs, return_when=concurrent.futures.FIRST_COMPLETED)
+            for job in finished:
+                rels, ok, text = job.result()
+                if text == "split" and len(rels) > 3:
+                    split += 1
+                    for half in (rels[:len(rels) // 2], rels[len(rels) // 2:]):
+                        jobs.add(submit_batch(half))
+                elif text in (None, "split"):  # a unit with findings: each of its files on its own
+                    rechecked += 1
+                    jobs |= {pool.submit(check, rel, build, done[rel]) for rel in rels}
+                elif not ok:
+                    failed += 1
+                    print(f"--- {rels[0]}\n{text}", flush=True)
+    print(f"clang-tidy: {len(wanted) - failed} of {len(wanted)} files clean ({len(todo)} checked, "
+          f"{split} combined units split in two, {rechecked} checked again file by file)")
     return 1 if failed else 0
 
 

@@ -344,6 +344,7 @@ void CMainMenu::Fill(const DynamicPopup& popup)
                         QStringLiteral("[%1 : %2]").arg(QString::fromStdString(key), QString::fromStdString(value));
                 for (int stream : program.streamIndexes) {
                     QString text = QStringLiteral("Program %1 ").arg(stream);
+                    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): no engine, no programs to list
                     const int type = engine->StreamMediaType(stream);
                     if (type == 0 || type == 1 || type == 3)
                         text += QStringLiteral("[%1]").arg(Str(type == 0 ? 212 : (type == 1 ? 213 : 214)));

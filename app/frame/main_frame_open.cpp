@@ -122,7 +122,7 @@ bool CMainFrame::ExpandVideoSitePlaylist(const QString& url)
     if (!VideoSitePlaylist::IsPlaylistUrl(url)) return false;
     if (!m_playlistReader) m_playlistReader = std::make_unique<VideoSitePlaylistReader>();
     EndPlaylistReading();
-    const bool started = m_playlistReader->Start(url, [this, url](std::vector<VideoSiteEntry> entries) {
+    const bool started = m_playlistReader->Start(url, [this, url](const std::vector<VideoSiteEntry>& entries) {
         EndPlaylistReading();
         if (entries.empty())
             OpenUrlAsMedia(url);
