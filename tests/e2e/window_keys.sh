@@ -9,17 +9,9 @@
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
-exe=$build/pelmora
-[[ -x $exe ]] || { echo "pelmora missing"; exit 77; }
-for tool in xvfb-run xdotool openbox import convert python3 ffmpeg; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
 # shellcheck source=../support/e2e_player.sh
 source "$src/tests/support/e2e_player.sh"
-work=$(mktemp -d)
-trap '[[ -n ${KEEP:-} ]] || rm -rf "$work"' EXIT
-e2e_isolated_home "$work"
-fail() { echo "FAIL: $*"; cat "$work/steps" 2>/dev/null; tail -n 30 "$work/player.out" 2>/dev/null; exit 1; }
+e2e_window_work "$build"
 # A minute: long enough that a jump of 10 s and back stays far from the end.
 ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=160x120:rate=10:duration=60 -f lavfi -i sine=duration=60 \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest "$work/Clip.mp4" || fail "no clip"

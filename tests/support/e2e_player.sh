@@ -47,3 +47,19 @@ wait "$pid" || true
 SH
   xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/grab.sh" "$player" "$input" "$work" "$@"
 }
+
+# The start of the scripts that drive the main window under a window manager: skips (77) without
+# BUILD/pelmora or a tool they use; sets `exe`, makes `work` (removed on exit unless KEEP is set)
+# with a private home, and defines `fail`, which shows the steps taken and the player's output.
+e2e_window_work() {
+  exe=$1/pelmora
+  [[ -x $exe ]] || { echo "pelmora missing"; exit 77; }
+  local tool
+  for tool in xvfb-run xdotool openbox import convert python3 ffmpeg; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
+  done
+  work=$(mktemp -d)
+  trap '[[ -n ${KEEP:-} ]] || rm -rf "$work"' EXIT
+  e2e_isolated_home "$work"
+  fail() { echo "FAIL: $*"; cat "$work/steps" 2>/dev/null; tail -n 30 "$work/player.out" 2>/dev/null; exit 1; }
+}
