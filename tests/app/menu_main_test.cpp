@@ -18,6 +18,7 @@
 #include "app/commands/menu_languages.h"
 #include "platform/language.h"
 #include "tests/app/command_fakes.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST(MenuLanguages, BuiltInPlusEveryTranslationFile)
 
 TEST_F(MainMenu, GermanTranslationReachesTheMenuAndTheChoiceIsStored)
 {
-    const QString folder = QStringLiteral(PELMORA_BINARY_DIR "/lang");
+    const QString folder = QString::fromStdString(pelmora_test::BinaryPath("lang"));
     if (!QFileInfo::exists(folder + "/pelmora.de.qm")) GTEST_SKIP() << "translations not built";
     target.languages = InterfaceLanguagesIn({folder});
     ASSERT_EQ(target.languages.size(), 2u);

@@ -145,7 +145,7 @@ TEST_F(Recording, CtrlRRecordsFourSecondsIntoTheVideosFolder)
     EXPECT_LE(recorded.seconds, 5.0);
 
     QProcess play;
-    play.start(QStringLiteral(PELMORA_BINARY_DIR "/tools/pelmora-play"),
+    play.start(QString::fromStdString(pelmora_test::BinaryPath("tools/pelmora-play")),
                {QStringLiteral("--no-display"), QString::fromStdString(files[0])});
     ASSERT_TRUE(play.waitForFinished(30000));
     EXPECT_EQ(play.exitCode(), 0) << play.readAllStandardError().toStdString();

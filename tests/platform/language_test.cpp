@@ -5,6 +5,7 @@
 
 #include "platform/language.h"
 #include "platform/string_table.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ namespace {
 
 TEST(Language, GermanTranslationLoadsAndBuiltInUnloadsIt)
 {
-    const QString folder = QStringLiteral(PELMORA_BINARY_DIR "/lang");
+    const QString folder = QString::fromStdString(pelmora_test::BinaryPath("lang"));
     if (!QFileInfo::exists(folder + "/pelmora.de.qm")) GTEST_SKIP() << "translations not built";
     int argc = 1;
     char name[] = "language_test";

@@ -24,6 +24,11 @@ std::string SourcePath(const std::string& relative)
     return std::string(PELMORA_SOURCE_DIR) + "/" + relative;
 }
 
+std::string BinaryPath(const std::string& relative)
+{
+    return std::string(PELMORA_BINARY_DIR) + "/" + relative;
+}
+
 std::string CorpusDir()
 {
     const std::filesystem::path dir = PELMORA_CORPUS_DIR;

@@ -12,6 +12,9 @@ std::string Fixture(const std::string& name);
 // Absolute path below the source tree (e.g. "tests/data/x.m3u").
 std::string SourcePath(const std::string& relative);
 
+// A file of the build folder, such as "tools/pelmora-play".
+std::string BinaryPath(const std::string& relative);
+
 // The shared real-world corpus, or "" when the folder is absent (tests then GTEST_SKIP).
 std::string CorpusDir();
 

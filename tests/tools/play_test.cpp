@@ -23,7 +23,7 @@ struct PlayRun {
 // `wrapper` goes in front of the program (for example a time limit).
 PlayRun Play(const std::string& args, const std::string& wrapper = "")
 {
-    std::string player = std::string(PELMORA_BINARY_DIR) + "/tools/pelmora-play";
+    std::string player = pelmora_test::BinaryPath("tools/pelmora-play");
     std::string err_file = pelmora_test::MakeTempDir() + "/stderr";
     PlayRun run;
     // The dummy video driver keeps Mesa, and its leaks under the sanitizer build, out of the child.
@@ -61,7 +61,7 @@ class PlayToolTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::ifstream(std::string(PELMORA_BINARY_DIR) + "/tools/pelmora-play").good())
+        if (!std::ifstream(pelmora_test::BinaryPath("tools/pelmora-play")).good())
             GTEST_SKIP() << "pelmora-play is not built";
     }
 };
@@ -141,10 +141,10 @@ TEST(ProgramLinks, RarelyUsedLibrariesLoadOnDemandAndTheCLibraryIsSearchedFirst)
     const struct {
         const char* program;
         std::vector<std::string> notNeeded;
-    } programs[] = {{"/tools/pelmora-play", {"libavdevice."}}, {"/pelmora", {"libavdevice.", "libavfilter."}}};
+    } programs[] = {{"tools/pelmora-play", {"libavdevice."}}, {"pelmora", {"libavdevice.", "libavfilter."}}};
     int checked = 0;
     for (const auto& [program, notNeeded] : programs) {
-        const std::string path = std::string(PELMORA_BINARY_DIR) + program;
+        const std::string path = pelmora_test::BinaryPath(program);
         if (!std::ifstream(path).good()) continue;
         const std::vector<std::string> needed = NeededLibraries(path);
         ASSERT_FALSE(needed.empty()) << path;

@@ -24,8 +24,8 @@ struct Output {
 
 Output ProbeCues(const std::string& options, const fs::path& file)
 {
-    const std::string command = std::string(PELMORA_BINARY_DIR) + "/tools/pelmora-probe cues " + options + " '" +
-                                file.string() + "' 2>/dev/null";
+    const std::string command =
+        pelmora_test::BinaryPath("tools/pelmora-probe") + " cues " + options + " '" + file.string() + "' 2>/dev/null";
     Output out{-1, {}};
     FILE* p = popen(command.c_str(), "r");
     if (!p) return out;

@@ -21,7 +21,7 @@ struct Output {
 
 Output Probe(const std::string& args)
 {
-    const std::string command = std::string(PELMORA_BINARY_DIR) + "/tools/pelmora-probe " + args + " 2>/dev/null";
+    const std::string command = pelmora_test::BinaryPath("tools/pelmora-probe") + " " + args + " 2>/dev/null";
     Output out{-1, {}};
     FILE* p = popen(command.c_str(), "r");
     if (!p) return out;

@@ -34,7 +34,7 @@ Output Shell(const std::string& command)
 
 std::string Probe()
 {
-    return "'" + std::string(PELMORA_BINARY_DIR) + "/tools/pelmora-probe'";
+    return "'" + pelmora_test::BinaryPath("tools/pelmora-probe") + "'";
 }
 
 // The RGB of the picture's centre, read back with the ffmpeg command.
@@ -52,8 +52,7 @@ class ProbeThumbnail : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!fs::exists(std::string(PELMORA_BINARY_DIR) + "/tools/pelmora-probe"))
-            GTEST_SKIP() << "pelmora-probe is not built";
+        if (!fs::exists(pelmora_test::BinaryPath("tools/pelmora-probe"))) GTEST_SKIP() << "pelmora-probe is not built";
     }
     const fs::path dir = pelmora_test::MakeTempDir();
 };
