@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pelmora-play's interface that scripts rely on: exit status and the final stats line.
+#include <algorithm>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -148,7 +149,13 @@ TEST(ProgramLinks, RarelyUsedLibrariesLoadOnDemandAndTheCLibraryIsSearchedFirst)
         if (!std::ifstream(path).good()) continue;
         const std::vector<std::string> needed = NeededLibraries(path);
         ASSERT_FALSE(needed.empty()) << path;
-        EXPECT_EQ(needed.front(), "libc.so.6") << path;
+        // A sanitizer build puts its runtime first and keeps the linker's order.
+        const bool sanitized = std::any_of(needed.begin(), needed.end(), [](const std::string& lib) {
+            return lib.rfind("libasan.", 0) == 0 || lib.rfind("libtsan.", 0) == 0;
+        });
+        if (!sanitized) {
+            EXPECT_EQ(needed.front(), "libc.so.6") << path;
+        }
         for (const std::string& lib : needed)
             for (const std::string& prefix : notNeeded) EXPECT_NE(lib.rfind(prefix, 0), 0u) << path << ": " << lib;
         ++checked;
