@@ -25,23 +25,13 @@ cp "$work/shot.png" "$build/e2e-shots/playlist_pane.png"
 convert "$work/shot.png" "$work/shot.ppm"
 
 # The window sits at the top left (no window manager); the pane docks at its right quarter.
-python3 - "$work/shot.ppm" <<'PY'
+python3 - "$work/shot.ppm" "$(dirname "$0")/../support" <<'PY'
 import sys
-data = open(sys.argv[1], "rb").read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    start = pos
-    while not data[pos:pos + 1].isspace():
-        pos += 1
-    fields.append(data[start:pos])
-width, pixels = int(fields[1]), data[pos + 1:]
-def pixel(x, y):
-    i = (y * width + x) * 3
-    return tuple(pixels[i:i + 3])
+sys.path.insert(0, sys.argv[2])
+from ppm import pixel, read_ppm
+image = read_ppm(sys.argv[1])
 # One column of the pane, in an empty cell area (right of the numbers in the "#" column).
-column = [pixel(780, y) for y in range(80, 600)]  # below the search box and the header
+column = [pixel(image, 780, y) for y in range(80, 600)]  # below the search box and the header
 current = sum(1 for p in column if p == (240, 248, 255))
 white = sum(1 for p in column if p == (255, 255, 255))
 background = sum(1 for p in column if p == (255, 250, 250))

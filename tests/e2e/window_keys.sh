@@ -107,20 +107,13 @@ grep -q '^Shuffle=1' "$conf" || fail "shuffle was not kept"
 grep -q "saved playlist: 1 entries" "$work/player2.out" || fail "the command line's file is not in the saved playlist"
 # Its row is marked playing: the current entry's background in the pane (right of the window).
 convert "$work/pane.png" "$work/pane.ppm"
-python3 - "$work/pane.ppm" <<'PY' || fail "no playing row in the pane"
+python3 - "$work/pane.ppm" "$src/tests/support" <<'PY' || fail "no playing row in the pane"
 import sys
-data = open(sys.argv[1], "rb").read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    start = pos
-    while not data[pos:pos + 1].isspace():
-        pos += 1
-    fields.append(data[start:pos])
-width, height, pixels = int(fields[1]), int(fields[2]), data[pos + 1:]
-x = width - 40
-column = [tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]) for y in range(40, height - 60)]
+sys.path.insert(0, sys.argv[2])
+from ppm import pixel, read_ppm
+image = read_ppm(sys.argv[1])
+width, height, _ = image
+column = [pixel(image, width - 40, y) for y in range(40, height - 60)]
 current = sum(1 for p in column if p == (240, 248, 255))
 print(f"current row {current} px")
 sys.exit(0 if current >= 10 else 1)
