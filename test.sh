@@ -8,19 +8,43 @@ set -euo pipefail
 cd "$(dirname "$0")"
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
-passes=()
-# pass NAME COMMAND...: runs the command, keeping its duration for the closing table.
+chain=
+passes=$logs/passes
+# record NAME START: keeps a pass's duration (from START, in $SECONDS) for the closing table.
+record() {
+  printf '%-28s %4d:%02d\n' "$1" $(((SECONDS - $2) / 60)) $(((SECONDS - $2) % 60)) >>"$passes"
+}
+# pass NAME COMMAND...: runs the command, keeping its duration.
 pass() {
   local name=$1 start=$SECONDS
   shift
   "$@"
-  passes+=("$(printf '%-28s %4d:%02d' "$name" $(((SECONDS - start) / 60)) $(((SECONDS - start) % 60)))")
+  record "$name" "$start"
 }
 # suite NAME CTEST-ARGS...: one ctest run, its summary kept for the totals.
 suite() {
   local name=$1
   shift
   pass "$name" bash -c 'set -o pipefail; ctest "$@" | tee "$0"' "$logs/$name.log" "$@"
+}
+# behind NAME COMMAND...: a pass of the background chain (see below); its output is kept for `await`.
+behind() {
+  local name=$1 start=$SECONDS rc=0
+  shift
+  chrt --idle 0 "$@" >"$logs/$name.out" 2>&1 || rc=$?
+  record "$name (behind)" "$start"
+  echo "$rc" >"$logs/$name.rc"
+  return "$rc"
+}
+# await NAME: waits for a pass of the background chain, shows its output, and stops on its failure.
+await() {
+  local name=$1
+  while [[ ! -f $logs/$name.rc ]]; do
+    kill -0 "$chain" 2>/dev/null || { echo "the background chain ended before $name" >&2; exit 1; }
+    sleep 1
+  done
+  cat "$logs/$name.out"
+  [[ $(cat "$logs/$name.rc") == 0 ]] || { echo "$name failed" >&2; exit 1; }
 }
 
 pass "install" bash tools/install-deps.sh
@@ -36,19 +60,47 @@ python3 tools/include_cycles.py
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 fixtures=$PWD/build/fixtures
+skip_fuzz=${PELMORA_SKIP_FUZZ:-0}
+ls tests/fuzz/*/*_fuzz.cpp >/dev/null 2>&1 || skip_fuzz=1
 
-pass "release build" bash tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables (-g1) are all a backtrace of a failing test needs; full debug data costs a fifth of the build.
+pass "release build" bash tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+
+# The other builds and the lint run behind the test suites, one after another, at idle priority
+# (SCHED_IDLE): a test gets the CPU whenever it wants it, and the builds take what the suites leave
+# while they wait on clocks, servers and X. A suite that needs a build waits for it.
+set -m
+(
+  set -e
+  if [[ ${PELMORA_SKIP_ASAN:-0} != 1 ]]; then
+    # Line tables are all a sanitizer's reports need (-g1): less to compile and link than full debug data.
+    behind "asan build" bash tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON \
+      -DPELMORA_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DPELMORA_FIXTURE_DIR="$fixtures"
+  fi
+  if [[ ${PELMORA_SKIP_TSAN:-0} != 1 ]]; then
+    behind "tsan build" bash tools/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=thread \
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+      -DPELMORA_FIXTURE_DIR="$fixtures"
+  fi
+  if [[ $skip_fuzz != 1 ]]; then
+    behind "fuzz build" env CC=clang CXX=clang++ bash tools/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DPELMORA_FUZZ=ON
+  fi
+  # Bug patterns (.clang-tidy) over every source, the Qt ones included; files unchanged since a clean run
+  # are skipped.
+  if [[ ${PELMORA_SKIP_LINT:-0} != 1 ]]; then
+    behind "lint" python3 tools/lint.py build
+  fi
+) &
+chain=$!
+set +m
+trap 'kill -- -"$chain" 2>/dev/null; rm -rf "$logs"' EXIT
+
 suite "release tests" --test-dir build -j"$jobs" --output-on-failure --timeout 300
-# Bug patterns (.clang-tidy) over every source, the Qt ones included; files unchanged since a clean run
-# are skipped.
-if [[ ${PELMORA_SKIP_LINT:-0} != 1 ]]; then
-  pass "lint" python3 tools/lint.py build
-fi
 
 if [[ ${PELMORA_SKIP_ASAN:-0} != 1 ]]; then
-  # Line tables are all a sanitizer's reports need (-g1): less to compile and link than full debug data.
-  pass "asan build" bash tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON -DPELMORA_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DPELMORA_FIXTURE_DIR="$fixtures"
+  await "asan build"
   # End-to-end scripts and most window suites drive the release build; the sanitizer pass runs the
   # unit and integration tests, plus the main frame's window suites (many engines opened and replaced).
   suite "asan tests" --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600 -LE 'e2e|gui'
@@ -59,20 +111,23 @@ fi
 # ThreadSanitizer over the Qt-free suites whose code runs on threads (listed in tests/CMakeLists.txt),
 # one test at a time: their timing checks do not hold with two slowed-down engines side by side.
 if [[ ${PELMORA_SKIP_TSAN:-0} != 1 ]]; then
-  pass "tsan build" bash tools/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=thread \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-    -DPELMORA_FIXTURE_DIR="$fixtures"
+  await "tsan build"
   suite "tsan tests" --test-dir build-tsan --output-on-failure --timeout 600
 fi
 
-if [[ ${PELMORA_SKIP_FUZZ:-0} != 1 ]] && ls tests/fuzz/*/*_fuzz.cpp >/dev/null 2>&1; then
-  pass "fuzz build" env CC=clang CXX=clang++ bash tools/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_FUZZ=ON
+if [[ $skip_fuzz != 1 ]]; then
+  await "fuzz build"
   suite "fuzz" --test-dir build-fuzz -j"$jobs" --output-on-failure -L fuzz
 fi
+if [[ ${PELMORA_SKIP_LINT:-0} != 1 ]]; then
+  await "lint"
+fi
+wait "$chain"
+record "whole run" 0
 
 echo
-echo "Passes:"
-printf '  %s\n' "${passes[@]}"
+echo "Passes (those marked behind ran beside the suites):"
+sed 's/^/  /' "$passes"
 passed=0 failed=0
 for log in "$logs"/*.log; do
   line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1) || continue

@@ -73,7 +73,34 @@ ERROR = re.compile(r"^\S+:\d+:\d+: error: ", re.M)
 
 # Sources per combined unit: the headers' share is paid once per unit, and a unit with a finding costs
 # its files a second run each.
-BATCH = 8
+BATCH = 16
+
+
+# Names a source defines at its top level (its helpers and constants, in an anonymous namespace or not):
+# two sources that define one name cannot share a unit. Members (A::f) and declarations are left out.
+TOP_LEVEL_NAME = re.compile(r"^(?!return\b|namespace\b|using\b|#)[A-Za-z_][\w:<>,*& ]*?\b([A-Za-z_]\w*)\s*[(\[{=]", re.M)
+# X11's headers define words (None, Unsorted, Bool) that other sources' Qt headers use.
+X11_INCLUDE = re.compile(r"^#include <(X11/|SDL_syswm\.h)", re.M)
+
+
+def top_level_names(rel):
+    text = open(os.path.join(ROOT, rel), errors="replace").read()
+    return {m.group(1) for m in TOP_LEVEL_NAME.finditer(text) if text[m.start(1) - 2:m.start(1)] != "::"}
+
+
+def units(group, size):
+    """Splits a group of sources into units of at most `size`, no two sources of a unit defining one name."""
+    packed = []
+    for rel in group:
+        names = top_level_names(rel)
+        for unit in packed:
+            if len(unit[0]) < size and not unit[1] & names:
+                unit[0].append(rel)
+                unit[1].update(names)
+                break
+        else:
+            packed.append(([rel], set(names)))
+    return [unit for unit, _ in packed]
 
 
 def only_qt_handovers(output):
@@ -159,16 +186,18 @@ def main():
                                folder)
 
         groups = {}
-        for rel in todo:
-            groups.setdefault(flags(all_entries[rel]), []).append(rel)
         jobs = set()
+        for rel in todo:
+            if X11_INCLUDE.search(open(os.path.join(ROOT, rel), errors="replace").read()):
+                jobs.add(pool.submit(check, rel, build, done[rel]))
+            else:
+                groups.setdefault(flags(all_entries[rel]), []).append(rel)
         for group in groups.values():
             if len(group) == 1:
                 jobs.add(pool.submit(check, group[0], build, done[group[0]]))
                 continue
-            size = min(BATCH, -(-len(group) // workers))
-            for i in range(0, len(group), size):
-                jobs.add(submit_batch(group[i:i + size]))
+            for unit in units(group, min(BATCH, -(-len(group) // workers))):
+                jobs.add(submit_batch(unit))
         while jobs:
             finished, jobs = concurrent.futures.wait(jobs, return_when=concurrent.futures.FIRST_COMPLETED)
             for job in finished:
