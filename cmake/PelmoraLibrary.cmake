@@ -34,9 +34,12 @@ endfunction()
 
 # pelmora_lookup_first(TARGET lib...)
 # Start-up: the dynamic loader looks each symbol up through the loaded libraries in load order, and
-# most lookups end in a few of them (the C and C++ runtimes, Qt's core, libavutil). Those go first
-# in the program's list of needed libraries; give only libraries the program loads anyway. Left out
-# of the sanitizer builds, whose runtime must come first.
+# most lookups end in a few dozen of them (the C and C++ runtimes, Qt, GLib, the TLS stacks, and
+# libraries that look their own symbols up). Those go first in the program's list of needed
+# libraries, the ones with the most lookups first (count them with LD_DEBUG=bindings); give only
+# libraries the program loads anyway, by their sonames, and compare the bindings before and after:
+# only identical copies of inline code and type information may change provider. Left out of the
+# sanitizer builds, whose runtime must come first.
 function(pelmora_lookup_first target)
   if(PELMORA_SANITIZE OR PELMORA_FUZZ)
     return()
