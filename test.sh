@@ -27,7 +27,7 @@ suite() {
   shift
   pass "$name" bash -c 'set -o pipefail; ctest "$@" | tee "$0"' "$logs/$name.log" "$@"
 }
-# behind NAME COMMAND...: a pass of the background chain (see below); its output is kept for `await`.
+# behind NAME COMMAND...: a pass run behind the suites (see below); its output is kept for `await`.
 behind() {
   local name=$1 start=$SECONDS rc=0
   shift
@@ -36,7 +36,7 @@ behind() {
   echo "$rc" >"$logs/$name.rc"
   return "$rc"
 }
-# await NAME: waits for a pass of the background chain, shows its output, and stops on its failure.
+# await NAME: waits for a pass run behind, shows its output, and stops on its failure.
 await() {
   local name=$1
   while [[ ! -f $logs/$name.rc ]]; do
@@ -67,26 +67,12 @@ ls tests/fuzz/*/*_fuzz.cpp >/dev/null 2>&1 || skip_fuzz=1
 pass "release build" bash tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
-# The other builds and the lint run behind the test suites, one after another, at idle priority
-# (SCHED_IDLE): a test gets the CPU whenever it wants it, and the builds take what the suites leave
-# while they wait on clocks, servers and X. A suite that needs a build waits for it.
+# The lint runs behind the suites at idle priority (SCHED_IDLE): a test gets the CPU whenever it wants
+# it, and clang-tidy takes what the suites leave while they wait on clocks, servers and X. (Builds do
+# not: a build whose objects come from ccache writes so much that engine tests missed their limits.)
 set -m
 (
   set -e
-  if [[ ${PELMORA_SKIP_ASAN:-0} != 1 ]]; then
-    # Line tables are all a sanitizer's reports need (-g1): less to compile and link than full debug data.
-    behind "asan build" bash tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON \
-      -DPELMORA_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DPELMORA_FIXTURE_DIR="$fixtures"
-  fi
-  if [[ ${PELMORA_SKIP_TSAN:-0} != 1 ]]; then
-    behind "tsan build" bash tools/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=thread \
-      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-      -DPELMORA_FIXTURE_DIR="$fixtures"
-  fi
-  if [[ $skip_fuzz != 1 ]]; then
-    behind "fuzz build" env CC=clang CXX=clang++ bash tools/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DPELMORA_FUZZ=ON
-  fi
   # Bug patterns (.clang-tidy) over every source, the Qt ones included; files unchanged since a clean run
   # are skipped.
   if [[ ${PELMORA_SKIP_LINT:-0} != 1 ]]; then
@@ -100,7 +86,9 @@ trap 'kill -- -"$chain" 2>/dev/null; rm -rf "$logs"' EXIT
 suite "release tests" --test-dir build -j"$jobs" --output-on-failure --timeout 300
 
 if [[ ${PELMORA_SKIP_ASAN:-0} != 1 ]]; then
-  await "asan build"
+  # Line tables are all a sanitizer's reports need (-g1): less to compile and link than full debug data.
+  pass "asan build" bash tools/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON -DPELMORA_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DPELMORA_FIXTURE_DIR="$fixtures"
   # End-to-end scripts and most window suites drive the release build; the sanitizer pass runs the
   # unit and integration tests, plus the main frame's window suites (many engines opened and replaced).
   suite "asan tests" --test-dir build-asan -j"$jobs" --output-on-failure --timeout 600 -LE 'e2e|gui'
@@ -111,12 +99,14 @@ fi
 # ThreadSanitizer over the Qt-free suites whose code runs on threads (listed in tests/CMakeLists.txt),
 # one test at a time: their timing checks do not hold with two slowed-down engines side by side.
 if [[ ${PELMORA_SKIP_TSAN:-0} != 1 ]]; then
-  await "tsan build"
+  pass "tsan build" bash tools/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_SANITIZE=thread \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    -DPELMORA_FIXTURE_DIR="$fixtures"
   suite "tsan tests" --test-dir build-tsan --output-on-failure --timeout 600
 fi
 
 if [[ $skip_fuzz != 1 ]]; then
-  await "fuzz build"
+  pass "fuzz build" env CC=clang CXX=clang++ bash tools/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_FUZZ=ON
   suite "fuzz" --test-dir build-fuzz -j"$jobs" --output-on-failure -L fuzz
 fi
 if [[ ${PELMORA_SKIP_LINT:-0} != 1 ]]; then
