@@ -8,7 +8,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
-chain=
 passes=$logs/passes
 # record NAME START: keeps a pass's duration (from START, in $SECONDS) for the closing table.
 record() {
@@ -27,26 +26,6 @@ suite() {
   shift
   pass "$name" bash -c 'set -o pipefail; ctest "$@" | tee "$0"' "$logs/$name.log" "$@"
 }
-# behind NAME COMMAND...: a pass run behind the suites (see below); its output is kept for `await`.
-behind() {
-  local name=$1 start=$SECONDS rc=0
-  shift
-  chrt --idle 0 "$@" >"$logs/$name.out" 2>&1 || rc=$?
-  record "$name (behind)" "$start"
-  echo "$rc" >"$logs/$name.rc"
-  return "$rc"
-}
-# await NAME: waits for a pass run behind, shows its output, and stops on its failure.
-await() {
-  local name=$1
-  while [[ ! -f $logs/$name.rc ]]; do
-    kill -0 "$chain" 2>/dev/null || { echo "the background chain ended before $name" >&2; exit 1; }
-    sleep 1
-  done
-  cat "$logs/$name.out"
-  [[ $(cat "$logs/$name.rc") == 0 ]] || { echo "$name failed" >&2; exit 1; }
-}
-
 pass "install" bash tools/install-deps.sh
 # One style everywhere: unformatted files are refused before any time goes into building.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
@@ -67,23 +46,12 @@ ls tests/fuzz/*/*_fuzz.cpp >/dev/null 2>&1 || skip_fuzz=1
 pass "release build" bash tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
-# The lint runs behind the suites at idle priority (SCHED_IDLE): a test gets the CPU whenever it wants
-# it, and clang-tidy takes what the suites leave while they wait on clocks, servers and X. (Builds do
-# not: a build whose objects come from ccache writes so much that engine tests missed their limits.)
-set -m
-(
-  set -e
-  # Bug patterns (.clang-tidy) over every source, the Qt ones included; files unchanged since a clean run
-  # are skipped.
-  if [[ ${PELMORA_SKIP_LINT:-0} != 1 ]]; then
-    behind "lint" python3 tools/lint.py build
-  fi
-) &
-chain=$!
-set +m
-trap 'kill -- -"$chain" 2>/dev/null; rm -rf "$logs"' EXIT
-
 suite "release tests" --test-dir build -j"$jobs" --output-on-failure --timeout 300
+# Bug patterns (.clang-tidy) over every source, the Qt ones included; files unchanged since a clean run
+# are skipped. (Run beside the suites, even at idle priority, it made timing-bound tests miss.)
+if [[ ${PELMORA_SKIP_LINT:-0} != 1 ]]; then
+  pass "lint" python3 tools/lint.py build
+fi
 
 if [[ ${PELMORA_SKIP_ASAN:-0} != 1 ]]; then
   # Line tables are all a sanitizer's reports need (-g1): less to compile and link than full debug data.
@@ -109,14 +77,10 @@ if [[ $skip_fuzz != 1 ]]; then
   pass "fuzz build" env CC=clang CXX=clang++ bash tools/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_FUZZ=ON
   suite "fuzz" --test-dir build-fuzz -j"$jobs" --output-on-failure -L fuzz
 fi
-if [[ ${PELMORA_SKIP_LINT:-0} != 1 ]]; then
-  await "lint"
-fi
-wait "$chain"
 record "whole run" 0
 
 echo
-echo "Passes (those marked behind ran beside the suites):"
+echo "Passes:"
 sed 's/^/  /' "$passes"
 passed=0 failed=0
 for log in "$logs"/*.log; do
