@@ -8,10 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
-passes=$logs/passes
+passes=()
 # record NAME START: keeps a pass's duration (from START, in $SECONDS) for the closing table.
 record() {
-  printf '%-28s %4d:%02d\n' "$1" $(((SECONDS - $2) / 60)) $(((SECONDS - $2) % 60)) >>"$passes"
+  passes+=("$(printf '%-28s %4d:%02d' "$1" $(((SECONDS - $2) / 60)) $(((SECONDS - $2) % 60)))")
 }
 # pass NAME COMMAND...: runs the command, keeping its duration.
 pass() {
@@ -26,6 +26,7 @@ suite() {
   shift
   pass "$name" bash -c 'set -o pipefail; ctest "$@" | tee "$0"' "$logs/$name.log" "$@"
 }
+
 pass "install" bash tools/install-deps.sh
 # One style everywhere: unformatted files are refused before any time goes into building.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
@@ -39,13 +40,10 @@ python3 tools/include_cycles.py
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 fixtures=$PWD/build/fixtures
-skip_fuzz=${PELMORA_SKIP_FUZZ:-0}
-ls tests/fuzz/*/*_fuzz.cpp >/dev/null 2>&1 || skip_fuzz=1
 
 # Line tables (-g1) are all a backtrace of a failing test needs; full debug data costs a fifth of the build.
 pass "release build" bash tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-
 suite "release tests" --test-dir build -j"$jobs" --output-on-failure --timeout 300
 # Bug patterns (.clang-tidy) over every source, the Qt ones included; files unchanged since a clean run
 # are skipped. (Run beside the suites, even at idle priority, it made timing-bound tests miss.)
@@ -73,7 +71,7 @@ if [[ ${PELMORA_SKIP_TSAN:-0} != 1 ]]; then
   suite "tsan tests" --test-dir build-tsan --output-on-failure --timeout 600
 fi
 
-if [[ $skip_fuzz != 1 ]]; then
+if [[ ${PELMORA_SKIP_FUZZ:-0} != 1 ]] && ls tests/fuzz/*/*_fuzz.cpp >/dev/null 2>&1; then
   pass "fuzz build" env CC=clang CXX=clang++ bash tools/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_FUZZ=ON
   suite "fuzz" --test-dir build-fuzz -j"$jobs" --output-on-failure -L fuzz
 fi
@@ -81,7 +79,7 @@ record "whole run" 0
 
 echo
 echo "Passes:"
-sed 's/^/  /' "$passes"
+printf '  %s\n' "${passes[@]}"
 passed=0 failed=0
 for log in "$logs"/*.log; do
   line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1) || continue

@@ -9,6 +9,7 @@ Most of a source's cost is parsing the headers (Qt's above all) and walking thei
 code, so the sources of one target are checked a few at a time as one unit (their texts one after the
 other); a unit with any finding or error is checked again file by file, which gives what is reported."""
 import concurrent.futures
+import functools
 import hashlib
 import json
 import os
@@ -83,8 +84,13 @@ TOP_LEVEL_NAME = re.compile(r"^(?!return\b|namespace\b|using\b|#)[A-Za-z_][\w:<>
 X11_INCLUDE = re.compile(r"^#include <(X11/|SDL_syswm\.h)", re.M)
 
 
+@functools.lru_cache(maxsize=None)
+def source_text(rel):
+    return open(os.path.join(ROOT, rel), errors="replace").read()
+
+
 def top_level_names(rel):
-    text = open(os.path.join(ROOT, rel), errors="replace").read()
+    text = source_text(rel)
     return {m.group(1) for m in TOP_LEVEL_NAME.finditer(text) if text[m.start(1) - 2:m.start(1)] != "::"}
 
 
@@ -188,7 +194,7 @@ def main():
         groups = {}
         jobs = set()
         for rel in todo:
-            if X11_INCLUDE.search(open(os.path.join(ROOT, rel), errors="replace").read()):
+            if X11_INCLUDE.search(source_text(rel)):
                 jobs.add(pool.submit(check, rel, build, done[rel]))
             else:
                 groups.setdefault(flags(all_entries[rel]), []).append(rel)
